@@ -1,0 +1,30 @@
+// How the core speaks to the user: the GUI shows message boxes, the CLI prints, tests record.
+#pragma once
+
+#include <string>
+
+namespace qtm {
+
+enum class MessageIcon { Error, Warning, Information, Question };
+
+struct Message {
+    std::string text;
+    std::string caption;
+    MessageIcon icon = MessageIcon::Information;
+    bool systemModal = false;  // stays on top of every window until answered
+};
+
+enum class SoundKind { Warning, Error, Information };
+
+class IPrompts {
+public:
+    virtual ~IPrompts() = default;
+
+    // Shows the message and returns once the user has dismissed it.
+    virtual void ShowMessage(const Message& message) = 0;
+    // True for Yes.
+    virtual bool AskYesNo(const Message& question) = 0;
+    virtual void PlaySound(SoundKind sound) = 0;
+};
+
+}  // namespace qtm

@@ -1,0 +1,12 @@
+// Baud rates that termios has no constant for (7200, 14400, 28800, 76800, ...).
+#pragma once
+
+#include <cstdint>
+
+namespace qtm {
+
+// Sets both speeds of the tty to `baud` through Linux's termios2 (BOTHER); leaves every other
+// termios field as it is. False with errno set when the driver refuses.
+bool SetCustomBaud(int fd, std::uint32_t baud);
+
+}  // namespace qtm

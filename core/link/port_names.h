@@ -1,0 +1,14 @@
+// How a COM port number turns into the name of a device.
+#pragma once
+
+#include <string>
+
+namespace qtm {
+
+// The Windows rule the module's users know: "COM%d" below 10, "\\.\COM%d" from 10 on.
+std::string WindowsPortName(int number);
+
+// Here a port is a tty: COM n is /dev/ttyS(n-1), as the serial driver numbers the same UARTs.
+std::string PortDevicePath(int number);
+
+}  // namespace qtm

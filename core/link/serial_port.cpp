@@ -1,0 +1,321 @@
+#include "link/serial_port.h"
+
+#include "link/custom_baud.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace qtm {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kNoWait = std::numeric_limits<std::uint32_t>::max();
+
+// A pseudo-terminal refuses what only a real UART has (modem lines); that is not a failure.
+bool NotForThisTty()
+{
+    return errno == EINVAL || errno == ENOTTY;
+}
+
+speed_t StandardSpeed(std::uint32_t baud)
+{
+    struct Entry {
+        std::uint32_t baud;
+        speed_t speed;
+    };
+    static constexpr Entry kSpeeds[] = {
+        {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
+        {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+        {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+        {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    };
+    for (const Entry& e : kSpeeds)
+        if (e.baud == baud)
+            return e.speed;
+    return B0;
+}
+
+tcflag_t CharacterSize(std::uint8_t dataBits)
+{
+    switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+// Milliseconds left until `deadline`, for poll(); 0 once it has passed.
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
+}
+
+// Waits for `events` on fd until `timeoutMs` (negative: not at all bounded). True when ready.
+bool WaitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int r = poll(&p, 1, timeoutMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0;
+    }
+}
+
+}  // namespace
+
+CCSerial::~CCSerial()
+{
+    Close();
+}
+
+bool CCSerial::Fail()
+{
+    error_ = static_cast<std::uint32_t>(errno);
+    return false;
+}
+
+bool CCSerial::Apply(const termios& base, const LineSettings& settings)
+{
+    if (settings.dataBits < 5 || settings.dataBits > 8) {
+        errno = EINVAL;
+        return Fail();
+    }
+    termios t = base;
+    // Raw, 8-bit clean input and output: the frames are binary. Hardware flow control stays as
+    // the device had it; software flow control would swallow 0x11 and 0x13, so it goes.
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                        IXOFF | IXANY | INPCK);
+    if (settings.parityCheck)
+        t.c_iflag |= INPCK;
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+    t.c_cflag |= CLOCAL | CREAD | CharacterSize(settings.dataBits);
+    if (settings.parity != Parity::None)
+        t.c_cflag |= PARENB;
+    if (settings.parity == Parity::Odd)
+        t.c_cflag |= PARODD;
+    if (settings.stopBits == StopBits::Two)
+        t.c_cflag |= CSTOPB;
+    // VMIN = VTIME = 0: read() never blocks; poll() does the waiting against our time-outs.
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+
+    const speed_t speed = StandardSpeed(settings.baudRate);
+    if (speed != B0) {
+        cfsetispeed(&t, speed);
+        cfsetospeed(&t, speed);
+    }
+    if (tcsetattr(fd_, TCSANOW, &t) != 0)
+        return Fail();
+    if (speed == B0 && !SetCustomBaud(fd_, settings.baudRate))
+        return Fail();
+
+    int lines = 0;
+    if (settings.dtrOn)
+        lines |= TIOCM_DTR;
+    if (settings.rtsOn)
+        lines |= TIOCM_RTS;
+    if (lines != 0 && ioctl(fd_, TIOCMBIS, &lines) != 0 && !NotForThisTty())
+        return Fail();
+    applied_ = settings;
+    return true;
+}
+
+void CCSerial::RecordTimeouts(const SerialTimeouts& timeouts)
+{
+    // The time-outs in force are the ones to put back at close.
+    restoreTimeouts_ = appliedTimeouts_;
+    appliedTimeouts_ = timeouts;
+}
+
+bool CCSerial::ReleaseDevice()
+{
+    // Lift the exclusive hold first: on a pseudo-terminal it would outlive our descriptor.
+    ioctl(fd_, TIOCNXCL);
+    const bool closed = close(fd_) == 0 || Fail();
+    fd_ = -1;
+    open_ = false;
+    return closed;
+}
+
+int CCSerial::AbandonOpen()
+{
+    // The error that stopped the open is the one to report, not a later one of the clean-up.
+    const std::uint32_t error = error_;
+    ReleaseDevice();
+    error_ = error;
+    return 0;
+}
+
+int CCSerial::Open(const std::string& device, const LineSettings& settings, const SerialTimeouts& timeouts,
+                   std::uint32_t /*queueSize*/)
+{
+    if (open_)
+        return 1;
+    fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        return Fail();
+
+    // Nobody else may open the device while the link holds it.
+    const bool ok = (ioctl(fd_, TIOCEXCL) == 0 || NotForThisTty() || Fail()) &&
+                    (tcgetattr(fd_, &restoreTermios_) == 0 || Fail()) && Apply(restoreTermios_, settings);
+    if (!ok)
+        return AbandonOpen();
+    RecordTimeouts(timeouts);
+    // A tty has no event mask: poll() waits for exactly what each call needs.
+    if (tcflush(fd_, TCIOFLUSH) != 0) {
+        Fail();
+        return AbandonOpen();
+    }
+    open_ = true;
+    return 1;
+}
+
+int CCSerial::Close()
+{
+    if (fd_ < 0)
+        return 1;
+    // A failed purge is remembered but does not stop the device from getting its settings back.
+    if (tcflush(fd_, TCIOFLUSH) != 0)
+        Fail();
+    const bool restored = tcsetattr(fd_, TCSANOW, &restoreTermios_) == 0 || Fail();
+    appliedTimeouts_ = restoreTimeouts_;
+    const bool released = ReleaseDevice();
+    return restored && released ? 1 : 0;
+}
+
+int CCSerial::Read(std::uint8_t* buffer, std::size_t n)
+{
+    // Nothing to read is not worth a wait, and the caller's buffer may have no room at all.
+    if (!open_ || n == 0)
+        return 0;
+    if (preReadPause_.count() > 0)
+        std::this_thread::sleep_for(preReadPause_);
+
+    const SerialTimeouts& t = appliedTimeouts_;
+    const std::uint64_t totalMs =
+        static_cast<std::uint64_t>(t.readTotalMultiplier) * n + t.readTotalConstant;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    // A read interval bounds the gap between two bytes once the first one is in.
+    const bool gapBounded = t.readIntervalTimeout != 0 && t.readIntervalTimeout != kNoWait;
+    const int gapMs = static_cast<int>(std::min<std::uint32_t>(t.readIntervalTimeout, std::numeric_limits<int>::max()));
+
+    std::size_t got = 0;
+    while (got < n) {
+        // Without any total time-out only the bytes already there are taken, so that a zero
+        // time-out can never hang the caller.
+        int waitMs = totalMs > 0 ? MillisecondsLeft(deadline) : 0;
+        if (gapBounded && got > 0)
+            waitMs = totalMs > 0 ? std::min(waitMs, gapMs) : gapMs;
+        if (!WaitFor(fd_, POLLIN, waitMs))
+            break;
+        const ssize_t r = ::read(fd_, buffer + got, n - got);
+        if (r > 0) {
+            got += static_cast<std::size_t>(r);
+        } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+            // The other end hung up (EIO on a pty whose master is gone) or the device failed.
+            if (r < 0)
+                Fail();
+            break;
+        }
+    }
+    return got == n ? static_cast<int>(n) : 0;
+}
+
+int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
+{
+    if (!open_ || fd_ < 0 || count == 0)
+        return 0;
+    PurgeTx();
+
+    const SerialTimeouts& t = appliedTimeouts_;
+    std::uint64_t totalMs = static_cast<std::uint64_t>(t.writeTotalMultiplier) * count + t.writeTotalConstant;
+    if (totalMs == 0) {
+        // No write time-out set: allow the bytes their time on the wire and a second more, so that
+        // a line held by flow control cannot hang the caller.
+        const std::uint64_t baud = std::max<std::uint32_t>(applied_.baudRate, 50);
+        totalMs = count * 11 * 1000 / baud + 1000;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+
+    std::size_t sent = 0;
+    while (sent < count) {
+        const ssize_t w = ::write(fd_, bytes + sent, count - sent);
+        if (w > 0) {
+            sent += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno != EAGAIN && errno != EINTR) {
+            Fail();
+            break;
+        }
+        if (!WaitFor(fd_, POLLOUT, MillisecondsLeft(deadline)))
+            break;
+    }
+    if (sent < count) {
+        // A tty has no error state to clear: dropping what is left queued is all there is.
+        PurgeTx();
+    }
+    return 0;
+}
+
+int CCSerial::Reconfigure(const LineSettings& settings, const SerialTimeouts& timeouts, std::uint32_t /*queueSize*/)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return Fail();
+    }
+    termios current{};
+    if (tcgetattr(fd_, &current) != 0)
+        return Fail();
+    restoreTermios_ = current;
+    if (!Apply(current, settings))
+        return 0;
+    RecordTimeouts(timeouts);
+    return 1;
+}
+
+int CCSerial::GetTimeouts(SerialTimeouts& timeouts)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return Fail();
+    }
+    restoreTimeouts_ = appliedTimeouts_;
+    timeouts = appliedTimeouts_;
+    return 1;
+}
+
+int CCSerial::SetTimeouts(const SerialTimeouts& timeouts)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return Fail();
+    }
+    RecordTimeouts(timeouts);
+    return 1;
+}
+
+bool CCSerial::PurgeRx()
+{
+    return open_ && (tcflush(fd_, TCIFLUSH) == 0 || Fail());
+}
+
+bool CCSerial::PurgeTx()
+{
+    return open_ && (tcflush(fd_, TCOFLUSH) == 0 || Fail());
+}
+
+}  // namespace qtm

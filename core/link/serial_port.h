@@ -1,0 +1,73 @@
+// CCSerial: one serial device (a tty) opened for the module link.
+//
+// A POSIX tty keeps its own termios but no read time-outs: the time-outs of the classic
+// five-value record live in this object and bound every Read and Write with poll(). The
+// termios found at open is put back at close, so the device is left as the program found it.
+#pragma once
+
+#include "link/line_settings.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <termios.h>
+
+namespace qtm {
+
+class CCSerial {
+public:
+    static constexpr std::chrono::milliseconds kDefaultPreReadPause{214};
+
+    CCSerial() = default;
+    ~CCSerial();
+    CCSerial(const CCSerial&) = delete;
+    CCSerial& operator=(const CCSerial&) = delete;
+
+    // 1 on success (or when already open, changing nothing); 0 on failure, GetError() says why.
+    // The queue size has no meaning for a POSIX tty and is accepted as it is.
+    int Open(const std::string& device, const LineSettings& settings, const SerialTimeouts& timeouts,
+             std::uint32_t queueSize);
+    // 1 when closed or nothing was open; 0 when the device refused to take back its old
+    // settings. Either way the device is released.
+    int Close();
+
+    // Waits the pre-read pause, then reads until n bytes are in or the time-outs run out.
+    // Returns n when exactly n bytes arrived, otherwise 0 (a short read's bytes stay in buffer).
+    int Read(std::uint8_t* buffer, std::size_t n);
+    // Always 0: a failed write shows up only as a missing reply.
+    int Write(const std::uint8_t* bytes, std::size_t count);
+
+    int Reconfigure(const LineSettings& settings, const SerialTimeouts& timeouts, std::uint32_t queueSize);
+    // Fills `timeouts` with those last applied.
+    int GetTimeouts(SerialTimeouts& timeouts);
+    int SetTimeouts(const SerialTimeouts& timeouts);
+
+    bool PurgeRx();
+    bool PurgeTx();
+
+    // errno of the last failing call; not cleared by later successes.
+    std::uint32_t GetError() const { return error_; }
+    bool IsOpen() const { return open_; }
+
+    void SetPreReadPause(std::chrono::milliseconds pause) { preReadPause_ = pause; }
+    std::chrono::milliseconds PreReadPause() const { return preReadPause_; }
+
+private:
+    bool Fail();  // keeps errno, returns false
+    bool Apply(const termios& base, const LineSettings& settings);
+    void RecordTimeouts(const SerialTimeouts& timeouts);
+    bool ReleaseDevice();
+    int AbandonOpen();
+
+    int fd_ = -1;
+    bool open_ = false;
+    std::uint32_t error_ = 0;
+    termios restoreTermios_{};
+    LineSettings applied_{};
+    SerialTimeouts restoreTimeouts_{};
+    SerialTimeouts appliedTimeouts_{};
+    std::chrono::milliseconds preReadPause_ = kDefaultPreReadPause;
+};
+
+}  // namespace qtm

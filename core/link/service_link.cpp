@@ -1,0 +1,227 @@
+#include "link/service_link.h"
+
+#include "app/string_ids.h"
+#include "link/port_names.h"
+
+#include <algorithm>
+
+namespace qtm {
+
+CServiceLink::Exchange::Exchange(CServiceLink& link) : link_(&link), lock_(link.exchangeMutex_) {}
+
+int CServiceLink::Exchange::SendFrame(const std::uint8_t* bytes, std::size_t length)
+{
+    if (!lock_.owns_lock())
+        lock_.lock();
+    return link_->SendFrame(bytes, length);
+}
+
+TransactionResult CServiceLink::Exchange::ReceiveServiceReply(IReplyStore& store, std::size_t expected)
+{
+    if (!lock_.owns_lock())
+        lock_.lock();
+    const TransactionResult r = link_->ReceiveServiceReply(store, expected);
+    lock_.unlock();
+    link_->Report(ReplyKind::Service, r);
+    return r;
+}
+
+TransactionResult CServiceLink::Exchange::ReceiveModbusReply(IReplyStore& store, std::size_t expected)
+{
+    if (!lock_.owns_lock())
+        lock_.lock();
+    const TransactionResult r = link_->ReceiveModbusReply(store, expected);
+    lock_.unlock();
+    link_->Report(ReplyKind::Modbus, r);
+    return r;
+}
+
+CServiceLink::CServiceLink(IPrompts& prompts, const StringTable& strings)
+    : prompts_(prompts), strings_(strings), deviceName_(PortDevicePath(1))
+{
+}
+
+int CServiceLink::OpenPort()
+{
+    std::unique_lock lock(exchangeMutex_);
+    if (port_.IsOpen()) {
+        lock.unlock();
+        ShowPortMessage(ids::kPortAlreadyOpen, {}, ids::kCaptionError, false);
+        return 0;
+    }
+    const std::string device = DeviceName();
+    if (port_.Open(device, ServiceLineSettings(), ServiceTimeouts(ReplyTimeout()), kServiceQueueSize) == 1) {
+        portOpen_ = true;
+        return 1;
+    }
+    const std::uint32_t error = port_.GetError();
+    lock.unlock();
+    ShowPortMessage(ids::kPortOpenFailed, {error}, ids::kCaptionError, false);
+    return 0;
+}
+
+int CServiceLink::ClosePort()
+{
+    std::unique_lock lock(exchangeMutex_);
+    const int closed = port_.Close();
+    portOpen_ = false;
+    if (closed == 1)
+        return 1;
+    const std::uint32_t error = port_.GetError();
+    lock.unlock();
+    ShowPortMessage(ids::kPortCloseFailed, {error}, ids::kCaptionError, false);
+    return static_cast<int>(error);
+}
+
+void CServiceLink::Shutdown()
+{
+    const int closed = ClosePort();
+    if (closed != 1)
+        ShowPortMessage(ids::kPortCloseFailedAtExit, {GetPortNumber(), closed}, ids::kCaptionWarning, true);
+}
+
+int CServiceLink::SetPort(int number, std::string_view devicePath)
+{
+    std::lock_guard lock(stateMutex_);
+    portNumber_ = number > 0 ? number : 1;
+    deviceName_ = devicePath.empty() ? PortDevicePath(portNumber_) : std::string(devicePath);
+    return portNumber_;
+}
+
+int CServiceLink::GetPortNumber() const
+{
+    std::lock_guard lock(stateMutex_);
+    return portNumber_;
+}
+
+std::string CServiceLink::DeviceName() const
+{
+    std::lock_guard lock(stateMutex_);
+    return deviceName_;
+}
+
+bool CServiceLink::IsPortOpen() const
+{
+    return portOpen_;
+}
+
+void CServiceLink::SetReplyTimeout(std::uint32_t milliseconds)
+{
+    std::lock_guard lock(stateMutex_);
+    replyTimeoutMs_ = milliseconds;
+}
+
+std::uint32_t CServiceLink::ReplyTimeout() const
+{
+    std::lock_guard lock(stateMutex_);
+    return replyTimeoutMs_;
+}
+
+void CServiceLink::SetPreReadPause(std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(exchangeMutex_);
+    port_.SetPreReadPause(pause);
+}
+
+TransactionResult CServiceLink::Transact(IReplyStore& store, const ServiceRequest& request)
+{
+    std::array<std::uint8_t, kRequestBufferSize> frame{};
+    const std::size_t length = BuildServiceRequest(request, frame);
+    if (length == 0 || ServiceReplyLength(request) > kServiceReceiveSize) {
+        Report(ReplyKind::Service, result::kReplyInvalidQuantity);
+        return result::kReplyInvalidQuantity;
+    }
+    Exchange exchange = BeginExchange();
+    exchange.SendFrame(frame.data(), length);
+    return exchange.ReceiveServiceReply(store, ServiceReplyLength(request));
+}
+
+std::string CServiceLink::LastFrameLog() const
+{
+    std::lock_guard lock(stateMutex_);
+    return lastFrameLog_;
+}
+
+std::string CServiceLink::StatusText() const
+{
+    std::lock_guard lock(stateMutex_);
+    return statusText_;
+}
+
+int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
+{
+    // Nothing longer than the request area is ever sent: the checks of the reply read the
+    // request back from there.
+    length = std::min(length, requestBuffer_.size());
+    std::copy_n(bytes, length, requestBuffer_.begin());
+    SetLastFrameLog(FormatFrameLog(requestBuffer_.data(), length, FrameLogMode::Hex, "Tx : "));
+    port_.PurgeRx();
+    port_.Write(requestBuffer_.data(), length);
+    return 0;
+}
+
+std::span<const std::uint8_t> CServiceLink::ReceiveReply(std::span<std::uint8_t> area, std::size_t expected)
+{
+    const std::size_t n = expected <= area.size() ? static_cast<std::size_t>(port_.Read(area.data(), expected)) : 0;
+    const std::span<const std::uint8_t> reply(area.data(), n);
+    std::lock_guard lock(stateMutex_);
+    lastFrameLog_ = FormatFrameLog(reply.data(), reply.size(), FrameLogMode::Hex, "Rx : ");
+    statusText_.clear();
+    return reply;
+}
+
+TransactionResult CServiceLink::ReceiveServiceReply(IReplyStore& store, std::size_t expected)
+{
+    std::array<std::uint8_t, kServiceReceiveSize> area{};
+    const auto reply = ReceiveReply(area, expected);
+    // A reply longer than the receive area is never read: the request asked for too much.
+    if (expected > area.size())
+        return result::kReplyInvalidQuantity;
+    const TransactionResult r = CheckServiceReply(requestBuffer_, reply);
+    if (r == result::kSuccess)
+        StoreServiceReply(store, reply);
+    return r;
+}
+
+TransactionResult CServiceLink::ReceiveModbusReply(IReplyStore& store, std::size_t expected)
+{
+    std::array<std::uint8_t, kModbusReceiveSize> area{};
+    const auto reply = ReceiveReply(area, expected);
+    if (expected > area.size())
+        return result::kReplyInvalidQuantity;
+    const TransactionResult r = CheckModbusReply(requestBuffer_, reply);
+    if (r == result::kSuccess)
+        StoreModbusReply(store, requestBuffer_, reply);
+    return r;
+}
+
+void CServiceLink::Report(ReplyKind kind, TransactionResult r)
+{
+    if (r == result::kSuccess)
+        return;
+    const ResultMessage message = MessageForResult(kind, r);
+    const std::string text = FormatText(strings_.Text(message.textId), {r});
+    if (messageBoxSwitch_) {
+        {
+            std::lock_guard lock(stateMutex_);
+            statusText_ = text;
+        }
+        prompts_.PlaySound(SoundKind::Warning);
+        return;
+    }
+    prompts_.ShowMessage({text, strings_.Text(message.captionId), MessageIcon::Error, true});
+}
+
+void CServiceLink::ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal)
+{
+    prompts_.ShowMessage({FormatText(strings_.Text(textId), args), strings_.Text(captionId), MessageIcon::Error,
+                          systemModal});
+}
+
+void CServiceLink::SetLastFrameLog(std::string line)
+{
+    std::lock_guard lock(stateMutex_);
+    lastFrameLog_ = std::move(line);
+}
+
+}  // namespace qtm

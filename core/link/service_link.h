@@ -1,0 +1,115 @@
+// CServiceLink: the program's one way to the module. It owns the serial port, sends requests,
+// reads and checks replies, hands good data to the store and reports every failure once.
+//
+// One exchange at a time: a request and its reply form one locked Exchange, so a worker
+// thread and the GUI thread cannot interleave frames. Reports go out after the lock is
+// released, so a message box shown for a worker never blocks the other thread's exchange.
+#pragma once
+
+#include "app/prompts.h"
+#include "app/string_table.h"
+#include "app/text_format.h"
+#include "link/frame_log.h"
+#include "link/modbus_frame.h"
+#include "link/reply_store.h"
+#include "link/serial_port.h"
+#include "link/service_frame.h"
+#include "link/transaction_result.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace qtm {
+
+inline constexpr std::uint32_t kDefaultReplyTimeoutMs = 10000;
+
+class CServiceLink {
+public:
+    // One request and its reply, holding the link from the send to the end of the receive.
+    class Exchange {
+    public:
+        // Copies the frame (at most 512 bytes) into the request area, logs it, drops any stale
+        // input and writes it. Returns 0.
+        int SendFrame(const std::uint8_t* bytes, std::size_t length);
+        // Read exactly `expected` bytes, check them against the request just sent, store them
+        // on success; then release the link and report any failure.
+        TransactionResult ReceiveServiceReply(IReplyStore& store, std::size_t expected);
+        TransactionResult ReceiveModbusReply(IReplyStore& store, std::size_t expected);
+
+    private:
+        friend class CServiceLink;
+        explicit Exchange(CServiceLink& link);
+
+        CServiceLink* link_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    // `prompts` and `strings` must outlive the link.
+    CServiceLink(IPrompts& prompts, const StringTable& strings);
+
+    // Opens the chosen port as the service link (9600 8N1, the reply time-out). 1 open,
+    // 0 failed; the failure has been shown.
+    int OpenPort();
+    // 1 closed; otherwise the port's error code, the failure shown.
+    int ClosePort();
+    // Closes the port as the program ends; a failure is reported once more with the port number.
+    void Shutdown();
+    // COM n means /dev/ttyS(n-1) unless a device path is given; n of 0 or less becomes 1.
+    // Returns the number in force.
+    int SetPort(int number, std::string_view devicePath = {});
+    int GetPortNumber() const;
+    std::string DeviceName() const;
+    bool IsPortOpen() const;
+
+    // Takes effect at the next OpenPort.
+    void SetReplyTimeout(std::uint32_t milliseconds);
+    std::uint32_t ReplyTimeout() const;
+    // On: failures beep and go to StatusText instead of a message box.
+    void SetMessageBoxSwitch(bool on) { messageBoxSwitch_ = on; }
+    bool MessageBoxSwitch() const { return messageBoxSwitch_; }
+    void SetPreReadPause(std::chrono::milliseconds pause);
+
+    Exchange BeginExchange() { return Exchange(*this); }
+
+    // Builds the request, sends it, waits for the reply of the length its function implies,
+    // checks and stores it, and reports a failure. A request that does not fit the request area,
+    // or whose reply would not fit the receive area, is not sent and gives 131 (invalid data
+    // quantity).
+    TransactionResult Transact(IReplyStore& store, const ServiceRequest& request);
+
+    std::string LastFrameLog() const;
+    std::string StatusText() const;
+
+private:
+    int SendFrame(const std::uint8_t* bytes, std::size_t length);
+    TransactionResult ReceiveServiceReply(IReplyStore& store, std::size_t expected);
+    TransactionResult ReceiveModbusReply(IReplyStore& store, std::size_t expected);
+    // Reads the reply into `area`; logs it and empties StatusText. The span is what arrived.
+    std::span<const std::uint8_t> ReceiveReply(std::span<std::uint8_t> area, std::size_t expected);
+    void Report(ReplyKind kind, TransactionResult result);
+    void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal);
+    void SetLastFrameLog(std::string line);
+
+    IPrompts& prompts_;
+    const StringTable& strings_;
+
+    std::mutex exchangeMutex_;  // held for one exchange, and while the port opens or closes
+    CCSerial port_;
+    std::array<std::uint8_t, kRequestBufferSize> requestBuffer_{};
+    std::atomic<bool> portOpen_{false};  // mirrors the port for readers outside an exchange
+
+    mutable std::mutex stateMutex_;  // the texts and the port's name, read from any thread
+    int portNumber_ = 1;
+    std::string deviceName_;
+    std::uint32_t replyTimeoutMs_ = kDefaultReplyTimeoutMs;
+    std::string lastFrameLog_;
+    std::string statusText_;
+    std::atomic<bool> messageBoxSwitch_{false};
+};
+
+}  // namespace qtm
