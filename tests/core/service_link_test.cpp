@@ -1,0 +1,361 @@
+#include "link/service_link.h"
+
+#include "pty_pair.h"
+#include "recording_prompts.h"
+#include "recording_store.h"
+#include "scripted_peer.h"
+#include "test_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace qtm;
+using namespace qtm::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Hex(const Bytes& bytes)
+{
+    std::string text;
+    char cell[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(cell, sizeof cell, "%02X ", b);
+        text += cell;
+    }
+    return text;
+}
+
+const StringTable& English()
+{
+    return StringTable::BuiltIn(Language::English);
+}
+
+// A link on the slave side of a pseudo-terminal, with a short reply time-out.
+class LinkFixture {
+protected:
+    explicit LinkFixture(const StringTable& strings = English()) : link_(prompts_, strings)
+    {
+        link_.SetPort(1, pty_.SlavePath());
+        link_.SetReplyTimeout(300);
+        link_.SetPreReadPause(0ms);
+    }
+
+    PtyPair pty_;
+    RecordingPrompts prompts_;
+    RecordingStore store_;
+    CServiceLink link_;
+};
+
+struct ReplyCase {
+    const char* name;
+    ReplyKind kind;
+    ServiceRequest service;  // for ReplyKind::Service
+    Bytes data;              // the service request's data
+    ModbusReadRequest modbus;  // for ReplyKind::Modbus
+    Bytes reply;             // what the module sends back; empty: nothing
+    TransactionResult result;
+    int messageId;  // 0: nothing to report
+    std::vector<StoreCall> stored;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReplyCase& c)
+{
+    return os << c.name;
+}
+
+ServiceRequest Svc(std::uint8_t function, std::uint16_t start, std::uint16_t quantity)
+{
+    return {function, start, quantity, {}};
+}
+
+const ModbusReadRequest kNoModbus{};
+
+std::vector<ReplyCase> ServiceCases()
+{
+    const Bytes p128 = Pattern(128), p24 = Pattern(24), p2 = Pattern(2), p4 = Pattern(4), p7 = Pattern(7),
+                p12 = Pattern(12);
+    Bytes config127 = ServiceHeader(3, 0x0040, 127);
+    config127.insert(config127.end(), p128.begin(), p128.end());
+    Bytes config0x15 = ServiceHeader(3, 0x0040, 128, 0x15);
+    config0x15.insert(config0x15.end(), p128.begin(), p128.end());
+    Bytes function1 = ServiceHeader(1, 0x1234, 0x5678);
+    function1.resize(128 + 6, 0xEE);
+    const auto S = ReplyKind::Service;
+    const auto none = std::vector<StoreCall>{};
+
+    return {
+        {"ConfigBlock", S, Svc(3, 0x0040, 128), {}, kNoModbus, ServiceReadReply(3, 0x0040, 128, p128), 0, 0,
+         {{"StoreConfigBlock", p128, 0}}},
+        {"Rs485Counters", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(3, 0x00C0, 2, p2), 0, 0,
+         {{"StoreRs485Counters", p2, 0}}},
+        {"OneWireCounters", S, Svc(3, 0x00C2, 2), {}, kNoModbus, ServiceReadReply(3, 0x00C2, 2, p2), 0, 0,
+         {{"StoreOneWireCounters", p2, 0}}},
+        {"RestartCounters", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceReadReply(3, 0x00C4, 4, p4), 0, 0,
+         {{"StoreRestartCounters", p4, 0}}},
+        {"ChannelBlock", S, Svc(3, 0x0300, 24), {}, kNoModbus, ServiceReadReply(3, 0x0300, 24, p24), 0, 0,
+         {{"StoreChannelBlock", p24, 0x0300}}},
+        {"UnknownStartStoresNothing", S, Svc(3, 0x0100, 4), {}, kNoModbus, ServiceReadReply(3, 0x0100, 4, p4), 0, 0, none},
+        {"BusStatus", S, Svc(2, 0x0500, 7), {}, kNoModbus, ServiceReadReply(2, 0x0500, 7, p7), 0, 0,
+         {{"StoreBusStatus", p7, 0x0500}}},
+        {"ChannelStatus", S, Svc(2, 0x0600 + 5 * 12, 12), {}, kNoModbus, ServiceReadReply(2, 0x063C, 12, p12), 0, 0,
+         {{"StoreChannelStatus", p12, 0x063C}}},
+        {"StatusBelowChannelsStoresNothing", S, Svc(2, 0x0540, 4), {}, kNoModbus, ServiceReadReply(2, 0x0540, 4, p4), 0,
+         0, none},
+        {"WrongStartByte", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(config0x15), 228, 33019, none},
+        {"SwappedCrc", S, Svc(3, 0x0040, 128), {}, kNoModbus, SwapCrc(ServiceReadReply(3, 0x0040, 128, p128)), 132,
+         33017, none},
+        {"Quantity127", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(config127), 131, 33016, none},
+        {"StartAddress0041", S, Svc(3, 0x0040, 128), {}, kNoModbus, ServiceReadReply(3, 0x0041, 128, p128), 130, 33015,
+         none},
+        {"OtherFunction", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(2, 0x00C0, 2, p2), 129, 33014, none},
+        {"UnknownFunction", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(0x42, 0x00C0, 2, p2), 129, 33014, none},
+        {"Function1AcceptedUnchecked", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(function1), 0, 0, none},
+        {"ModulePageError", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 5, 10), 5, 33012, none},
+        {"ModuleErrorZeroIsSuccess", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 0, 10), 0, 0,
+         none},
+        {"ModuleNoFirmware", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceErrorReply(0x81, 0x00C4, 4, 6, 12), 6, 33013,
+         none},
+        {"ModuleErrorUnknown", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 7, 10), 7, 33020,
+         none},
+        {"ModuleErrorWithAProgramCode", S, Svc(3, 0x00C0, 2), {}, kNoModbus,
+         ServiceErrorReply(0x80, 0x00C0, 2, 131, 10), 131, 33016, none},
+        {"EndOfReload", S, Svc(5, 0x00FE, 1), {}, kNoModbus, ServiceEcho(5, 0x00FE, 1), 192, 33018, none},
+        {"CommandEcho", S, Svc(5, 0x00FD, 1), {}, kNoModbus, ServiceEcho(5, 0x00FD, 1), 0, 0, none},
+        {"WriteEcho", S, Svc(16, 0x0218, 24), p24, kNoModbus, ServiceEcho(16, 0x0218, 24), 0, 0, none},
+        {"WriteEchoOtherQuantity", S, Svc(16, 0x0218, 24), p24, kNoModbus, ServiceEcho(16, 0x0218, 12), 131, 33016, none},
+        {"NoReply", S, Svc(3, 0x0040, 128), {}, kNoModbus, {}, -1, 33021, none},
+        {"ShortReply", S, Svc(5, 0x00C9, 1), {}, kNoModbus, Bytes{0x16, 0x05, 0x00, 0xC9, 0x00}, -1, 33021, none},
+    };
+}
+
+std::vector<ReplyCase> ModbusCases()
+{
+    const auto M = ReplyKind::Modbus;
+    const auto none = std::vector<StoreCall>{};
+    const Bytes p8 = Pattern(8), p4 = Pattern(4);
+    auto read = [](std::uint8_t slave, std::uint8_t function, const Bytes& data) {
+        Bytes frame = {slave, function, static_cast<std::uint8_t>(data.size())};
+        frame.insert(frame.end(), data.begin(), data.end());
+        return WithModbusCrc(frame);
+    };
+    auto error = [](std::uint8_t function, std::uint8_t code) {
+        return WithModbusCrc({0x01, function, 0x08, 0x00, 0x00, 0x00, code, 0x00, 0x00, 0x00, 0x00});
+    };
+
+    return {
+        {"ModbusValues", M, {}, {}, {1, 3, 0, 4}, read(1, 3, p8), 0, 0, {{"StoreModbusRegisters/0", p8, 0}}},
+        {"ModbusLimitsByInputRegisters", M, {}, {}, {1, 4, 1300, 2}, read(1, 4, p4), 0, 0,
+         {{"StoreModbusRegisters/5", p4, 1300}}},
+        {"ModbusBeyondTheMap", M, {}, {}, {1, 3, 1800, 2}, read(1, 3, p4), 0, 0, none},
+        {"ModbusOtherAddress", M, {}, {}, {1, 3, 0, 4}, read(2, 3, p8), 228, 33034, none},
+        {"ModbusBadCrc", M, {}, {}, {1, 3, 0, 4}, SwapCrc(read(1, 3, p8)), 132, 33032, none},
+        {"ModbusOtherFunction", M, {}, {}, {1, 3, 0, 4}, read(1, 4, p8), 129, 33029, none},
+        {"ModbusWriteFunction", M, {}, {}, {1, 3, 0, 4}, read(1, 16, p8), 129, 33029, none},
+        {"ModbusException", M, {}, {}, {1, 3, 0, 4}, read(1, 0x83, p8), 129, 33029, none},
+        {"ModbusByteCount", M, {}, {}, {1, 3, 0, 4}, WithModbusCrc({1, 3, 6, 0, 1, 2, 3, 4, 5, 6, 7}), 131, 33031, none},
+        {"ModbusModuleAddressError", M, {}, {}, {1, 3, 0, 4}, error(0x80, 2), 2, 33025, none},
+        {"ModbusModuleNoFirmware", M, {}, {}, {1, 3, 0, 4}, error(0x81, 6), 6, 33037, none},
+        {"ModbusModuleErrorZero", M, {}, {}, {1, 3, 0, 4}, error(0x80, 0), 0, 0, none},
+        {"ModbusFunction1", M, {}, {}, {1, 3, 0, 4}, read(1, 1, p8), 0, 0, none},
+        {"ModbusNoReply", M, {}, {}, {1, 3, 0, 4}, {}, -1, 33036, none},
+    };
+}
+
+std::vector<ReplyCase> AllCases()
+{
+    auto cases = ServiceCases();
+    const auto modbus = ModbusCases();
+    cases.insert(cases.end(), modbus.begin(), modbus.end());
+    return cases;
+}
+
+class ReceiveReply : public LinkFixture, public ::testing::TestWithParam<ReplyCase> {
+protected:
+    // Sends the case's request through the link with the case's reply scripted; returns what the
+    // request looked like on the wire.
+    TransactionResult Run(Bytes& sent)
+    {
+        const ReplyCase& c = GetParam();
+        EXPECT_EQ(link_.OpenPort(), 1);
+        ScriptedPeer peer(pty_, [&](const Bytes&) { return c.reply; });
+        TransactionResult r;
+        if (c.kind == ReplyKind::Service) {
+            ServiceRequest request = c.service;
+            request.data = c.data;
+            r = link_.Transact(store_, request);
+        } else {
+            const auto frame = BuildModbusRequest(c.modbus);
+            auto exchange = link_.BeginExchange();
+            exchange.SendFrame(frame.data(), frame.size());
+            r = exchange.ReceiveModbusReply(store_, ModbusReplyLength(c.modbus));
+        }
+        const auto requests = peer.Requests();
+        EXPECT_EQ(requests.size(), 1u);
+        if (!requests.empty())
+            sent = requests.front();
+        return r;
+    }
+
+    std::string ExpectedText() const
+    {
+        return FormatText(English().Text(GetParam().messageId), {GetParam().result});
+    }
+
+    // The log shows the reply when the expected bytes arrived, and nothing after "Rx : " otherwise.
+    std::string ExpectedLog() const
+    {
+        return GetParam().result == result::kNoConnection ? "Rx : " : "Rx : " + Hex(GetParam().reply);
+    }
+};
+
+TEST_P(ReceiveReply, ResultStoreLogAndMessageBox)
+{
+    const ReplyCase& c = GetParam();
+    Bytes sent;
+    EXPECT_EQ(Run(sent), c.result);
+    EXPECT_EQ(store_.Calls(), c.stored);
+    EXPECT_EQ(link_.LastFrameLog(), ExpectedLog());
+    EXPECT_EQ(link_.StatusText(), "");
+    EXPECT_TRUE(prompts_.Sounds().empty());
+
+    const auto messages = prompts_.Messages();
+    if (c.messageId == 0) {
+        EXPECT_TRUE(messages.empty());
+        return;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, ExpectedText());
+    const bool information = c.result == result::kReloadSuccessful && c.kind == ReplyKind::Service;
+    EXPECT_EQ(messages[0].caption, information ? "INFORMATION.." : "WARRING !");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(messages[0].systemModal);
+}
+
+TEST_P(ReceiveReply, WithTheSwitchOnFailuresBeepIntoStatusText)
+{
+    const ReplyCase& c = GetParam();
+    link_.SetMessageBoxSwitch(true);
+    Bytes sent;
+    EXPECT_EQ(Run(sent), c.result);
+    EXPECT_EQ(store_.Calls(), c.stored);
+    EXPECT_TRUE(prompts_.Messages().empty());
+    if (c.messageId == 0) {
+        EXPECT_EQ(link_.StatusText(), "");
+        EXPECT_TRUE(prompts_.Sounds().empty());
+    } else {
+        EXPECT_EQ(link_.StatusText(), ExpectedText());
+        EXPECT_EQ(prompts_.Sounds(), std::vector<SoundKind>{SoundKind::Warning});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReceiveReply, ::testing::ValuesIn(AllCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ServiceLinkTest : public LinkFixture, public ::testing::Test {};
+
+TEST_F(ServiceLinkTest, SendsTheBuiltFrameAndLogsIt)
+{
+    ASSERT_EQ(link_.OpenPort(), 1);
+    ScriptedPeer peer(pty_, [](const Bytes&) { return ServiceEcho(5, 0x00C9, 1); });
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), 0);
+    const Bytes expected = {0x16, 0x05, 0x00, 0xC9, 0x00, 0x01, 0x12, 0x65};
+    EXPECT_EQ(peer.Requests(), std::vector<Bytes>{expected});
+    EXPECT_EQ(link_.LastFrameLog(), "Rx : 16 05 00 C9 00 01 12 65 ");
+}
+
+TEST_F(ServiceLinkTest, MessagesReadAsTheTechnicianSeesThem)
+{
+    ASSERT_EQ(link_.OpenPort(), 1);
+    ScriptedPeer peer(pty_, [](const Bytes&) { return Bytes{0x15, 0x05, 0x00, 0xC9, 0x00, 0x01, 0x00, 0x00}; });
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), 228);
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text, "QtmUtil Software - Incomplete frame was received.\nError code = 228");
+    EXPECT_EQ(prompts_.Messages()[0].caption, "WARRING !");
+}
+
+TEST_F(ServiceLinkTest, ARequestTooLargeForTheAreaIsNotSent)
+{
+    ASSERT_EQ(link_.OpenPort(), 1);
+    ScriptedPeer peer(pty_, [](const Bytes&) { return Bytes{}; });
+    const Bytes huge(600);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, 7, 0x0100, huge}), result::kReplyInvalidQuantity);
+    // Nor is a read whose reply would not fit the receive area.
+    EXPECT_EQ(link_.Transact(store_, {fn::kRead, 0x0200, 2000, {}}), result::kReplyInvalidQuantity);
+    EXPECT_TRUE(store_.Calls().empty());
+    ASSERT_EQ(prompts_.Messages().size(), 2u);
+    EXPECT_EQ(prompts_.Messages()[0].text,
+              "QtmUtil Software - Protocol error : Invalid data quantity.\nSend data again.\nError code = 131");
+    EXPECT_TRUE(peer.Requests().empty());
+}
+
+TEST_F(ServiceLinkTest, SuccessEmptiesTheStatusTextOfAFailure)
+{
+    link_.SetMessageBoxSwitch(true);
+    ASSERT_EQ(link_.OpenPort(), 1);
+    std::atomic<bool> answer = false;
+    ScriptedPeer peer(pty_, [&](const Bytes&) { return answer ? ServiceEcho(5, 0x00CA, 1) : Bytes{}; });
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    EXPECT_EQ(link_.StatusText(),
+              "QtmUtil Software - None module connection.\nCheck connection of module with computer.");
+    answer = true;
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), 0);
+    EXPECT_EQ(link_.StatusText(), "");
+}
+
+TEST_F(ServiceLinkTest, OpenClosePortAndTheirMessages)
+{
+    ASSERT_EQ(link_.OpenPort(), 1);
+    EXPECT_TRUE(link_.IsPortOpen());
+    EXPECT_EQ(link_.OpenPort(), 0);
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    const Message already = prompts_.Messages()[0];
+    EXPECT_EQ(already.text, "Error : unable to open COM port, because it is already open !!!");
+    EXPECT_EQ(already.caption, "ERROR !");
+    EXPECT_EQ(already.icon, MessageIcon::Error);
+    EXPECT_FALSE(already.systemModal);
+
+    EXPECT_EQ(link_.ClosePort(), 1);
+    EXPECT_FALSE(link_.IsPortOpen());
+    link_.Shutdown();
+    EXPECT_EQ(prompts_.Messages().size(), 1u);
+
+    // With the port closed nothing answers.
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    prompts_.Clear();
+
+    link_.SetPort(4, "/dev/no-such-adapter");
+    EXPECT_EQ(link_.OpenPort(), 0);
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text, "Error = 2 : unable to open COM port.");
+    EXPECT_EQ(prompts_.Messages()[0].caption, "ERROR !");
+}
+
+TEST_F(ServiceLinkTest, PortNumbersAndDevices)
+{
+    EXPECT_EQ(link_.SetPort(0), 1);
+    EXPECT_EQ(link_.DeviceName(), "/dev/ttyS0");
+    EXPECT_EQ(link_.SetPort(-4), 1);
+    EXPECT_EQ(link_.SetPort(12), 12);
+    EXPECT_EQ(link_.DeviceName(), "/dev/ttyS11");
+    EXPECT_EQ(link_.SetPort(3, "/dev/ttyUSB0"), 3);
+    EXPECT_EQ(link_.GetPortNumber(), 3);
+    EXPECT_EQ(link_.DeviceName(), "/dev/ttyUSB0");
+}
+
+class PolishLinkTest : public LinkFixture, public ::testing::Test {
+protected:
+    PolishLinkTest() : LinkFixture(StringTable::BuiltIn(Language::Polish)) {}
+};
+
+TEST_F(PolishLinkTest, SpeaksTheChosenLanguage)
+{
+    ASSERT_EQ(link_.OpenPort(), 1);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].caption, "UWAGA !");
+    EXPECT_EQ(prompts_.Messages()[0].text, StringTable::BuiltIn(Language::Polish).Text(33021));
+}
+
+}  // namespace

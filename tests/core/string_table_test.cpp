@@ -1,0 +1,88 @@
+#include "app/string_ids.h"
+#include "app/string_table.h"
+#include "link/transaction_result.h"
+
+#include <gtest/gtest.h>
+
+using namespace qtm;
+
+TEST(StringTable, ParsesIdsAndCStringLiterals)
+{
+    std::string error;
+    const auto table = StringTable::Parse("# comment\n"
+                                          "\n"
+                                          "32992 \"WARRING !\"\n"
+                                          "  33035\t\"Error = %d\\\"\"  \r\n"
+                                          "32914 \"Module address [1-247] \"\n"
+                                          "1 \"a\\r\\n\\tb\\\\\"",
+                                          &error);
+    ASSERT_TRUE(table.has_value()) << error;
+    EXPECT_EQ(table->Text(32992), "WARRING !");
+    EXPECT_EQ(table->Text(33035), "Error = %d\"");
+    EXPECT_EQ(table->Text(32914), "Module address [1-247] ");
+    EXPECT_EQ(table->Text(1), "a\r\n\tb\\");
+    EXPECT_EQ(table->Ids(), (std::vector<int>{1, 32914, 32992, 33035}));
+    EXPECT_FALSE(table->Contains(2));
+    EXPECT_EQ(table->Text(2), "#2");
+}
+
+struct BadTable {
+    const char* data;
+    const char* error;
+};
+
+class StringTableErrors : public ::testing::TestWithParam<BadTable> {};
+
+TEST_P(StringTableErrors, SaysWhichLineIsWrong)
+{
+    std::string error;
+    EXPECT_FALSE(StringTable::Parse(GetParam().data, &error).has_value());
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StringTableErrors,
+    ::testing::Values(BadTable{"x \"a\"", "line 1: expected a positive numeric id"},
+                      BadTable{"1 \"a\"\n0 \"b\"", "line 2: expected a positive numeric id"},
+                      BadTable{"12\"a\"", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 a", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 \"open", "line 1: unterminated text or unknown escape"},
+                      BadTable{"12 \"bad \\q\"", "line 1: unterminated text or unknown escape"},
+                      BadTable{"12 \"a\" b", "line 1: unexpected characters after the text"},
+                      BadTable{"12 \"a\"\n\n12 \"b\"", "line 3: id given twice"}));
+
+TEST(BuiltInStrings, BothLanguagesHoldTheSameIds)
+{
+    const auto english = StringTable::BuiltIn(Language::English).Ids();
+    const auto polish = StringTable::BuiltIn(Language::Polish).Ids();
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(english, polish);
+}
+
+// Every text the link can show must exist in both tables.
+TEST(BuiltInStrings, EveryLinkMessageResolves)
+{
+    std::vector<int> used = {ids::kCaptionWarning, ids::kCaptionError, ids::kCaptionInformation,
+                             ids::kCaptionQuestion, ids::kPortCloseFailedAtExit, ids::kPortOpenFailed,
+                             ids::kPortAlreadyOpen, ids::kPortCloseFailed};
+    for (int r = -1; r <= 255; ++r) {
+        for (ReplyKind kind : {ReplyKind::Service, ReplyKind::Modbus}) {
+            const ResultMessage m = MessageForResult(kind, r);
+            used.push_back(m.textId);
+            used.push_back(m.captionId);
+        }
+    }
+    for (Language language : {Language::English, Language::Polish})
+        for (int id : used)
+            EXPECT_TRUE(StringTable::BuiltIn(language).Contains(id)) << id;
+}
+
+TEST(BuiltInStrings, EnglishTextsStandAsTheyAre)
+{
+    const StringTable& en = StringTable::BuiltIn(Language::English);
+    EXPECT_EQ(en.Text(32992), "WARRING !");
+    EXPECT_EQ(en.Text(33035), "Program QtmUtil - Unknown protocol error.\nError code = %d\"");
+    EXPECT_EQ(en.Text(33021),
+              "QtmUtil Software - None module connection.\nCheck connection of module with computer.");
+    EXPECT_EQ(StringTable::BuiltIn(Language::Polish).Text(32992), "UWAGA !");
+}

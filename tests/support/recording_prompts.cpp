@@ -1,0 +1,57 @@
+#include "recording_prompts.h"
+
+#include <gtest/gtest.h>
+
+namespace qtm::test {
+
+void RecordingPrompts::ShowMessage(const Message& message)
+{
+    std::lock_guard lock(mutex_);
+    messages_.push_back(message);
+}
+
+bool RecordingPrompts::AskYesNo(const Message& question)
+{
+    std::lock_guard lock(mutex_);
+    messages_.push_back(question);
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected question: " << question.text;
+        return false;
+    }
+    const bool yes = answers_.front();
+    answers_.pop_front();
+    return yes;
+}
+
+void RecordingPrompts::PlaySound(SoundKind sound)
+{
+    std::lock_guard lock(mutex_);
+    sounds_.push_back(sound);
+}
+
+void RecordingPrompts::AnswerNext(bool yes)
+{
+    std::lock_guard lock(mutex_);
+    answers_.push_back(yes);
+}
+
+std::vector<Message> RecordingPrompts::Messages() const
+{
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
+std::vector<SoundKind> RecordingPrompts::Sounds() const
+{
+    std::lock_guard lock(mutex_);
+    return sounds_;
+}
+
+void RecordingPrompts::Clear()
+{
+    std::lock_guard lock(mutex_);
+    messages_.clear();
+    sounds_.clear();
+}
+
+}  // namespace qtm::test
