@@ -18,21 +18,21 @@ int CServiceLink::Exchange::SendFrame(const std::uint8_t* bytes, std::size_t len
 
 TransactionResult CServiceLink::Exchange::ReceiveServiceReply(IReplyStore& store, std::size_t expected)
 {
-    if (!lock_.owns_lock())
-        lock_.lock();
-    const TransactionResult r = link_->ReceiveServiceReply(store, expected);
-    lock_.unlock();
-    link_->Report(ReplyKind::Service, r);
-    return r;
+    return Finish(ReplyKind::Service, store, expected);
 }
 
 TransactionResult CServiceLink::Exchange::ReceiveModbusReply(IReplyStore& store, std::size_t expected)
 {
+    return Finish(ReplyKind::Modbus, store, expected);
+}
+
+TransactionResult CServiceLink::Exchange::Finish(ReplyKind kind, IReplyStore& store, std::size_t expected)
+{
     if (!lock_.owns_lock())
         lock_.lock();
-    const TransactionResult r = link_->ReceiveModbusReply(store, expected);
+    const TransactionResult r = link_->Receive(kind, store, expected);
     lock_.unlock();
-    link_->Report(ReplyKind::Modbus, r);
+    link_->Report(kind, r);
     return r;
 }
 
@@ -160,37 +160,29 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
     return 0;
 }
 
-std::span<const std::uint8_t> CServiceLink::ReceiveReply(std::span<std::uint8_t> area, std::size_t expected)
+TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std::size_t expected)
 {
-    const std::size_t n = expected <= area.size() ? static_cast<std::size_t>(port_.Read(area.data(), expected)) : 0;
-    const std::span<const std::uint8_t> reply(area.data(), n);
-    std::lock_guard lock(stateMutex_);
-    lastFrameLog_ = FormatFrameLog(reply.data(), reply.size(), FrameLogMode::Hex, "Rx : ");
-    statusText_.clear();
-    return reply;
-}
-
-TransactionResult CServiceLink::ReceiveServiceReply(IReplyStore& store, std::size_t expected)
-{
-    std::array<std::uint8_t, kServiceReceiveSize> area{};
-    const auto reply = ReceiveReply(area, expected);
+    const bool service = kind == ReplyKind::Service;
+    std::array<std::uint8_t, kServiceReceiveSize> buffer{};
+    const std::size_t areaSize = service ? kServiceReceiveSize : kModbusReceiveSize;
     // A reply longer than the receive area is never read: the request asked for too much.
-    if (expected > area.size())
+    const bool fits = expected <= areaSize;
+    const std::size_t n = fits ? static_cast<std::size_t>(port_.Read(buffer.data(), expected)) : 0;
+    const std::span<const std::uint8_t> reply(buffer.data(), n);
+    {
+        std::lock_guard lock(stateMutex_);
+        lastFrameLog_ = FormatFrameLog(reply.data(), reply.size(), FrameLogMode::Hex, "Rx : ");
+        statusText_.clear();
+    }
+    if (!fits)
         return result::kReplyInvalidQuantity;
-    const TransactionResult r = CheckServiceReply(requestBuffer_, reply);
-    if (r == result::kSuccess)
-        StoreServiceReply(store, reply);
-    return r;
-}
 
-TransactionResult CServiceLink::ReceiveModbusReply(IReplyStore& store, std::size_t expected)
-{
-    std::array<std::uint8_t, kModbusReceiveSize> area{};
-    const auto reply = ReceiveReply(area, expected);
-    if (expected > area.size())
-        return result::kReplyInvalidQuantity;
-    const TransactionResult r = CheckModbusReply(requestBuffer_, reply);
-    if (r == result::kSuccess)
+    const TransactionResult r = service ? CheckServiceReply(requestBuffer_, reply) : CheckModbusReply(requestBuffer_, reply);
+    if (r != result::kSuccess)
+        return r;
+    if (service)
+        StoreServiceReply(store, reply);
+    else
         StoreModbusReply(store, requestBuffer_, reply);
     return r;
 }

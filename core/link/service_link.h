@@ -44,6 +44,7 @@ public:
     private:
         friend class CServiceLink;
         explicit Exchange(CServiceLink& link);
+        TransactionResult Finish(ReplyKind kind, IReplyStore& store, std::size_t expected);
 
         CServiceLink* link_;
         std::unique_lock<std::mutex> lock_;
@@ -87,10 +88,9 @@ public:
 
 private:
     int SendFrame(const std::uint8_t* bytes, std::size_t length);
-    TransactionResult ReceiveServiceReply(IReplyStore& store, std::size_t expected);
-    TransactionResult ReceiveModbusReply(IReplyStore& store, std::size_t expected);
-    // Reads the reply into `area`; logs it and empties StatusText. The span is what arrived.
-    std::span<const std::uint8_t> ReceiveReply(std::span<std::uint8_t> area, std::size_t expected);
+    // Reads exactly `expected` bytes, logs them, empties StatusText, checks the reply against
+    // the request area and stores it when good. Reports nothing.
+    TransactionResult Receive(ReplyKind kind, IReplyStore& store, std::size_t expected);
     void Report(ReplyKind kind, TransactionResult result);
     void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal);
     void SetLastFrameLog(std::string line);
