@@ -1,7 +1,8 @@
-// Reply frames as a module would send them, for scripted peers.
+// Reply frames as a module would send them, for scripted peers: well-formed ones and the
+// malformed variants the tests need.
 #pragma once
 
-#include "link/checksums.h"
+#include "sim/frames.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,22 +20,8 @@ inline Bytes Pattern(std::size_t n, std::uint8_t first = 0)
     return b;
 }
 
-inline Bytes WithServiceCrc(Bytes frame)
-{
-    const std::uint16_t crc = ServiceCrc16(frame.data(), static_cast<std::uint16_t>(frame.size()));
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    return frame;
-}
-
-inline Bytes WithModbusCrc(Bytes frame)
-{
-    CVCrc16 crc;
-    const std::uint16_t swapped = crc.Compute(frame.data(), static_cast<std::int32_t>(frame.size()));
-    frame.push_back(static_cast<std::uint8_t>(swapped >> 8));
-    frame.push_back(static_cast<std::uint8_t>(swapped & 0xFF));
-    return frame;
-}
+using sim::WithModbusCrc;
+using sim::WithServiceCrc;
 
 inline Bytes ServiceHeader(std::uint8_t function, std::uint16_t start, std::uint16_t quantity, std::uint8_t startByte = 0x16)
 {

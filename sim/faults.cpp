@@ -1,0 +1,148 @@
+#include "faults.h"
+
+#include "frames.h"
+
+#include <charconv>
+
+namespace qtm::sim {
+
+namespace {
+
+constexpr std::string_view kKindNames[] = {
+    "config-read",    "config-write", "counters", "counter-reset", "bus-status", "channel-read",
+    "channel-write",  "channel-status", "command", "firmware", "invalid", "modbus", "any",
+};
+
+constexpr std::string_view kFaultNames[] = {
+    "none", "no-reply", "short", "bad-crc", "wrong-start", "wrong-function", "wrong-address", "wrong-quantity",
+    "error", "delay",
+};
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> Lookup(const std::string_view (&names)[N], std::string_view name)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (names[i] == name)
+            return static_cast<Enum>(i);
+    return std::nullopt;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string_view RequestKindName(RequestKind kind)
+{
+    return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+std::string_view FaultName(FaultType type)
+{
+    return kFaultNames[static_cast<std::size_t>(type)];
+}
+
+Fault FaultPlan::Draw(RequestKind kind, std::mt19937& rng) const
+{
+    Fault fault = faults_[static_cast<std::size_t>(kind)];
+    if (fault.type == FaultType::None)
+        fault = faults_[static_cast<std::size_t>(RequestKind::Any)];
+    if (fault.type == FaultType::None || fault.probability >= 1.0)
+        return fault;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    return chance(rng) < fault.probability ? fault : Fault{};
+}
+
+bool FaultPlan::Parse(std::string_view text, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr)
+            *error = "bad fault \"" + std::string(text) + "\": " + why;
+        return false;
+    };
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos)
+        return fail("expected KIND=FAULT");
+    const auto kind = Lookup<RequestKind>(kKindNames, text.substr(0, eq));
+    if (!kind)
+        return fail("unknown request kind");
+    std::string_view rest = text.substr(eq + 1);
+
+    Fault fault;
+    if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+        if (!ParseNumber(rest.substr(at + 1), fault.probability) || fault.probability < 0 || fault.probability > 1)
+            return fail("the probability must be a number from 0 to 1");
+        rest = rest.substr(0, at);
+    }
+    std::string_view argument;
+    if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
+        argument = rest.substr(colon + 1);
+        rest = rest.substr(0, colon);
+    }
+    const auto type = Lookup<FaultType>(kFaultNames, rest);
+    if (!type)
+        return fail("unknown fault");
+    fault.type = *type;
+    const bool needsArgument = fault.type == FaultType::Error || fault.type == FaultType::Delay;
+    if (needsArgument != !argument.empty())
+        return fail(needsArgument ? "error and delay take a number, as error:5 or delay:500" : "this fault takes no number");
+    if (needsArgument && (!ParseNumber(argument, fault.argument) || fault.argument < 0 ||
+                          (fault.type == FaultType::Error && fault.argument > 255)))
+        return fail("the number is out of range");
+    Set(*kind, fault);
+    return true;
+}
+
+Block ApplyFault(const Fault& fault, std::span<const std::uint8_t> request, Block reply, bool modbus)
+{
+    if (reply.size() < 4)
+        return reply;
+    switch (fault.type) {
+    case FaultType::None:
+    case FaultType::Delay:
+        return reply;
+    case FaultType::NoReply:
+        return {};
+    case FaultType::Short:
+        reply.resize(reply.size() / 2);
+        return reply;
+    case FaultType::BadCrc:
+        reply.back() ^= 0x5A;
+        return reply;
+    case FaultType::Error:
+        return modbus ? ModbusErrorReply(request, static_cast<std::uint8_t>(fault.argument), reply.size())
+                      : ServiceErrorReply(request, static_cast<std::uint8_t>(fault.argument));
+    default:
+        break;
+    }
+    // The rest change one field of an intact frame and seal it again.
+    reply.resize(reply.size() - 2);
+    switch (fault.type) {
+    case FaultType::WrongStart:
+        reply[0] = modbus ? static_cast<std::uint8_t>(reply[0] + 1) : 0x15;
+        break;
+    case FaultType::WrongFunction:
+        // Another function the protocol knows, so that only the echo check can catch it.
+        reply[1] = modbus ? (reply[1] == 3 ? 4 : 3) : (reply[1] == 3 ? 2 : reply[1] == 2 ? 3 : reply[1] == 5 ? 16 : 5);
+        break;
+    case FaultType::WrongAddress:
+        if (!modbus)
+            ++reply[3];
+        break;
+    case FaultType::WrongQuantity:
+        if (modbus)
+            reply[2] = static_cast<std::uint8_t>(reply[2] - 2);
+        else
+            ++reply[5];
+        break;
+    default:
+        break;
+    }
+    return modbus ? WithModbusCrc(std::move(reply)) : WithServiceCrc(std::move(reply));
+}
+
+}  // namespace qtm::sim

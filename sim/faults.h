@@ -1,0 +1,71 @@
+// Faults the virtual module can be told to make, by kind of request. The names are what
+// `qtm-sim --fault` takes and what tests use:
+//
+//   no-reply          say nothing                   -> the program sees no connection (-1)
+//   short             send only half of the reply   -> -1
+//   bad-crc           spoil the reply's CRC         -> 132
+//   wrong-start       wrong first byte              -> 228 (service start byte, Modbus slave address)
+//   wrong-function    echo another function         -> 129
+//   wrong-address     echo another start address    -> 130 (service replies only)
+//   wrong-quantity    echo another quantity         -> 131 (Modbus: another byte count)
+//   error:N           an error reply with code N    -> N
+//   delay:MS          answer MS milliseconds late   -> -1 once MS passes the program's time-out
+#pragma once
+
+#include "module_memory.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qtm::sim {
+
+enum class RequestKind {
+    ConfigRead,
+    ConfigWrite,
+    Counters,
+    CounterReset,
+    BusStatus,
+    ChannelRead,
+    ChannelWrite,
+    ChannelStatus,
+    Command,
+    FirmwarePage,
+    Invalid,  // a request the module refuses with an error reply
+    Modbus,
+    Any,      // in a fault plan: every kind without a fault of its own
+};
+
+enum class FaultType { None, NoReply, Short, BadCrc, WrongStart, WrongFunction, WrongAddress, WrongQuantity, Error, Delay };
+
+struct Fault {
+    FaultType type = FaultType::None;
+    int argument = 0;          // the error code, or the delay in milliseconds
+    double probability = 1.0;  // of striking a request of its kind
+};
+
+std::string_view RequestKindName(RequestKind kind);
+std::string_view FaultName(FaultType type);
+
+class FaultPlan {
+public:
+    void Set(RequestKind kind, Fault fault) { faults_[static_cast<std::size_t>(kind)] = fault; }
+    // The fault to make for one request of this kind now, drawn with `rng`; None most of the time.
+    Fault Draw(RequestKind kind, std::mt19937& rng) const;
+
+    // "KIND=FAULT[:ARG][@PROBABILITY]", e.g. "channel-status=bad-crc@0.25", "any=error:5".
+    bool Parse(std::string_view text, std::string* error);
+
+private:
+    std::array<Fault, static_cast<std::size_t>(RequestKind::Any) + 1> faults_{};
+};
+
+// The reply spoiled by the fault (NoReply and Delay leave the timing to the caller). `request`
+// is the frame the reply answers; `modbus` tells which protocol both speak.
+Block ApplyFault(const Fault& fault, std::span<const std::uint8_t> request, Block reply, bool modbus);
+
+}  // namespace qtm::sim

@@ -1,0 +1,241 @@
+#include "module_state.h"
+
+#include "sensor_scales.h"
+
+#include "link/checksums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qtm::sim {
+
+namespace {
+
+// The sensors a fresh virtual module has, and the channels they are assigned to. Limits and
+// corrections are the raw bytes of the channel block; values are raw, in the channel's unit.
+struct DefaultSensor {
+    int channel;  // -1: on the bus, assigned to no channel
+    std::uint8_t family;
+    std::uint8_t type;
+    std::int16_t nominal;
+    std::int16_t step;
+    std::uint8_t lo, hi;
+    std::int8_t correction;
+    bool enabled;
+    const char* place;
+};
+
+constexpr DefaultSensor kDefaultSensors[] = {
+    {0, family::kDS18B20, 0, 2150, 6, 10, 30, 0, true, "Hall A"},
+    {1, family::kDS18B20, 0, 420, 4, 5, 12, -25, true, "Cold room"},      // below its Lo
+    {2, family::kDS1822, 0, 3510, 8, 10, 30, 0, true, "Boiler"},          // above its Hi
+    {3, family::kDS1820, 0, 1900, 5, 15, 25, 10, true, "Office"},
+    {5, family::kDS2438, 1, 10132, 3, 95, 105, 0, true, "Barometer"},     // 1013.2 hPa
+    {6, family::kDS2438, 2, 4550, 20, 20, 80, 0, true, "Humidity"},       // 45.50 % RH
+    {7, family::kDS2438, 7, 650, 10, 3, 10, 0, true, "CO2 meter"},        // 650 ppm
+    {9, family::kDS2408, 1, 0xA5, 0, 0, 0, 0, true, "Inputs"},
+    {10, family::kDS2408, 0, 0x0F, 0, 0, 0, 0, true, "Outputs"},
+    {12, family::kDS2762, 1, 2315, 5, 0, 25, 0, true, "Oven"},            // 231.5 degC on a PT100
+    {14, family::kDS2401, 0, 0, 0, 0, 0, 0, true, "Door ID"},
+    {20, family::kDS18B20, 0, 2200, 6, 10, 30, 0, false, "Spare"},        // assigned, not enabled
+    {70, family::kDS18B20, 0, 1850, 6, 10, 30, 0, true, "Far end"},       // only a 100-channel module has it
+    {-1, family::kDS18B20, 0, 2050, 6, 0, 0, 0, false, ""},               // found by a search, not assigned
+};
+
+constexpr std::uint8_t kConfigPattern = 0xA5;  // undecoded bytes hold a pattern, so that keeping them shows
+
+Rom MakeRom(std::uint8_t familyCode, int serial)
+{
+    Rom rom = {familyCode, 0x3C, 0x7E, static_cast<std::uint8_t>(serial * 17 + 1), 0x0B, 0x00, 0x00, 0x00};
+    CVCrc8 crc;
+    rom[7] = crc.Compute(rom.data(), 7);
+    return rom;
+}
+
+std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+}  // namespace
+
+ModuleState::ModuleState(const ModuleOptions& options) : rng(options.seed)
+{
+    auto& c = memory.config;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = static_cast<std::uint8_t>(kConfigPattern ^ i);
+    c[cfg::kModuleType] = 102;
+    c[1] = 0;
+    c[cfg::kHwMinor] = options.channels == 64 ? 1 : 2;
+    c[cfg::kHwMajor] = 1;
+    c[cfg::kFwMinor] = options.firmwareMinor;
+    c[cfg::kFwMajor] = options.firmwareMajor;
+    c[cfg::kBaudIndex] = 7;        // 9600 bps
+    c[cfg::kLineFormat] = 0x06;    // 8 data bits, one stop bit, no parity
+    c[cfg::kFrameInterval] = 4;
+    c[27] = 0;                     // Modbus RTU
+    c[cfg::kBusStatusCopy] = 0x03;
+    c[cfg::kLineFormat2] = 0x06;
+    c[cfg::kDeviceAddress] = 1;
+    c[83] = 0;
+    c[85] = 0;                     // 1-Wire at standard speed
+    c[cfg::kReadStep] = 1;
+    c[87] = 0;
+    c[90] = 0;
+    c[cfg::kApcTemperature] = 25;
+    const std::uint8_t groups[] = {family::kDS1820, family::kDS18B20, family::kDS1822, family::kDS2438,
+                                   family::kDS2408, family::kDS2762, family::kDS2401};
+    c[cfg::kGroupCount] = sizeof groups;
+    std::fill(c.begin() + cfg::kGroups, c.begin() + cfg::kGroups + 10, 0);
+    std::copy(std::begin(groups), std::end(groups), c.begin() + cfg::kGroups);
+
+    memory.counters = {3, 1, 2, 5, 0, 4, 1, 0};
+
+    for (int i = 0; i < kMaxChannels; ++i) {
+        const auto block = memory.Channel(i);
+        std::fill(block.begin() + ch::kRom, block.begin() + ch::kRom + 8, 0xFF);
+        block[ch::kSensorConfig] = 0x7F;
+    }
+    int serial = 0;
+    for (const DefaultSensor& d : kDefaultSensors) {
+        const Rom rom = MakeRom(d.family, serial++);
+        sensors.push_back({rom, d.nominal, d.step, d.nominal});
+        if (d.channel < 0 || d.channel >= memory.ChannelCount())
+            continue;
+        const auto block = memory.Channel(d.channel);
+        block[ch::kFlags] = static_cast<std::uint8_t>(0x01 | (d.enabled ? 0x02 : 0));
+        std::copy(rom.begin(), rom.end(), block.begin() + ch::kRom);
+        block[ch::kHi] = d.hi;
+        block[ch::kLo] = d.lo;
+        block[ch::kCorrection] = static_cast<std::uint8_t>(d.correction);
+        block[ch::kType] = d.type;
+        std::strncpy(reinterpret_cast<char*>(block.data() + ch::kPlace), d.place, ch::kPlaceLength);
+    }
+    Search();
+    Convert();
+}
+
+void ModuleState::ResetBus()
+{
+    memory.busStatus[0] = 0;
+    memory.busStatus[1] = bits::kBusController;
+    searched_ = false;
+}
+
+void ModuleState::Search()
+{
+    memory.busStatus[0] = static_cast<std::uint8_t>(std::min<std::size_t>(sensors.size(), 255));
+    memory.busStatus[1] = static_cast<std::uint8_t>(bits::kBusController | bits::kBusThreeWire |
+                                                    (sensors.empty() ? 0 : bits::kBusFound));
+    memory.busStatus[6] = memory.config[cfg::kBusStatusCopy];
+    searched_ = true;
+}
+
+void ModuleState::Convert()
+{
+    for (BusSensor& s : sensors) {
+        if (s.step == 0)
+            continue;
+        std::uniform_int_distribution<int> jitter(-s.step, s.step);
+        // A random walk pulled back toward the nominal value, so readings stay plausible.
+        const int next = s.value + jitter(rng) + (s.nominal - s.value) / 4;
+        s.value = static_cast<std::int16_t>(std::clamp(next, -32768, 32767));
+    }
+    for (int i = 0; i < memory.ChannelCount(); ++i)
+        UpdateStatus(i);
+}
+
+const BusSensor* ModuleState::Sensor(const Rom& rom) const
+{
+    for (const BusSensor& s : sensors)
+        if (s.rom == rom)
+            return &s;
+    return nullptr;
+}
+
+void ModuleState::UpdateStatus(int channel)
+{
+    const auto block = memory.Channel(channel);
+    const Rom rom = memory.ChannelRom(channel);
+    std::uint8_t status = 0;
+    if (block[ch::kFlags] & 0x01)
+        status |= bits::kAssigned;
+    const bool enabled = block[ch::kFlags] & 0x02;
+    if (enabled)
+        status |= bits::kEnabled;
+
+    const bool noSensor = std::all_of(rom.begin(), rom.end(), [](std::uint8_t b) { return b == 0xFF; });
+    if (!noSensor) {
+        CVCrc8 crc;
+        if (crc.Compute(rom.data(), 8) != 0)
+            status |= bits::kCrcError;
+        const BusSensor* sensor = searched_ ? Sensor(rom) : nullptr;
+        if (sensor != nullptr) {
+            status |= bits::kDetected;
+            const SensorScale scale = ScaleOf(rom[0], block[ch::kType]);
+            int value = sensor->value;
+            if (scale.hasLimits) {
+                const auto correction = static_cast<std::int8_t>(block[ch::kCorrection]);
+                value += static_cast<int>(std::lround(correction * scale.correctionUnit / scale.valueUnit));
+                value = std::clamp(value, -32768, 32767);
+            }
+            memory.SetValue(channel, static_cast<std::int16_t>(value));
+            if (enabled && scale.hasLimits) {
+                const double shown = value * scale.valueUnit;
+                if (shown < LimitValue(block[ch::kLo], scale) * scale.limitUnit)
+                    status |= bits::kBelowLo;
+                if (shown > LimitValue(block[ch::kHi], scale) * scale.limitUnit)
+                    status |= bits::kAboveHi;
+            }
+        }
+    }
+    memory.Status(channel)[0] = status;
+}
+
+void ModuleState::BeginUpload()
+{
+    firmware.active = true;
+    firmware.complete = false;
+    firmware.crcMatches = false;
+    firmware.pagesReceived = 0;
+    firmware.image.assign(FirmwareUpload::kBufferSize, 0xFF);
+}
+
+bool ModuleState::StorePage(std::uint16_t page, const std::uint8_t* data)
+{
+    const std::size_t offset = static_cast<std::size_t>(page) * FirmwareUpload::kPageSize;
+    if (!firmware.active || offset + FirmwareUpload::kPageSize > firmware.image.size())
+        return false;
+    std::copy(data, data + FirmwareUpload::kPageSize, firmware.image.begin() + static_cast<std::ptrdiff_t>(offset));
+    ++firmware.pagesReceived;
+    return true;
+}
+
+void ModuleState::EndUpload()
+{
+    firmware.active = false;
+    firmware.complete = true;
+    const auto& image = firmware.image;
+    if (image.size() < 522)
+        return;
+    // The image names its page count and size; its CRC word follows the pages, low byte first.
+    const std::size_t size = static_cast<std::size_t>(Le16(image, 512)) * Le16(image, 514);
+    if (size == 0 || size + 2 > image.size())
+        return;
+    const std::uint16_t crc = ServiceCrc16(image.data(), static_cast<std::uint16_t>(size));
+    firmware.crcMatches = crc == Le16(image, size);
+    if (firmware.crcMatches) {
+        const std::uint16_t version = Le16(image, 520);
+        memory.config[cfg::kFwMajor] = static_cast<std::uint8_t>(version >> 8);
+        memory.config[cfg::kFwMinor] = static_cast<std::uint8_t>(version & 0xFF);
+    }
+}
+
+void ModuleState::CountFrameError()
+{
+    if (memory.counters[0] < 255)
+        ++memory.counters[0];
+}
+
+}  // namespace qtm::sim

@@ -1,0 +1,71 @@
+// Everything the virtual module knows: its memory, the sensors on its 1-Wire bus, a firmware
+// upload in progress, and what the module does on its commands.
+#pragma once
+
+#include "module_memory.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qtm::sim {
+
+struct ModuleOptions {
+    int channels = 100;              // 64 or 100: the hardware version the module reports
+    std::uint8_t firmwareMajor = 2;
+    std::uint8_t firmwareMinor = 5;
+    std::uint32_t seed = 1;          // drift and fault chances repeat for the same seed
+};
+
+// A sensor on the bus. Values are raw, in the unit of the sensor's usual channel type.
+struct BusSensor {
+    Rom rom;
+    std::int16_t nominal;  // the value it drifts around
+    std::int16_t step;     // how far one conversion may move it
+    std::int16_t value;
+};
+
+struct FirmwareUpload {
+    static constexpr std::size_t kPageSize = 256;
+    static constexpr std::size_t kBufferSize = 133120 + kPageSize;
+
+    bool active = false;       // between the begin and the end command
+    bool complete = false;     // an end command closed an upload
+    bool crcMatches = false;   // the image's CRC word matched its pages
+    int pagesReceived = 0;
+    std::vector<std::uint8_t> image;  // 0xFF where no page arrived
+};
+
+class ModuleState {
+public:
+    explicit ModuleState(const ModuleOptions& options);
+
+    ModuleMemory memory;
+    std::vector<BusSensor> sensors;
+    FirmwareUpload firmware;
+    std::mt19937 rng;
+
+    // Command 200: the bus controller restarts and forgets what it found.
+    void ResetBus();
+    // Command 201: every sensor measures; values drift, statuses follow the channels' limits.
+    void Convert();
+    // Command 202: the bus is searched; count and flags describe what answered.
+    void Search();
+
+    void BeginUpload();
+    // False when no upload is under way or the page lies outside the image.
+    bool StorePage(std::uint16_t page, const std::uint8_t* data);
+    void EndUpload();
+
+    // A reply to a frame whose CRC failed counts as a frame error on RS485.
+    void CountFrameError();
+
+private:
+    void UpdateStatus(int channel);
+    const BusSensor* Sensor(const Rom& rom) const;
+
+    bool searched_ = false;  // sensors count as detected only after a search
+};
+
+}  // namespace qtm::sim

@@ -1,0 +1,250 @@
+#include "virtual_module.h"
+
+#include "modbus_server.h"
+#include "service_server.h"
+
+#include "link/frame_log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qtm::sim {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPollStep = 20ms;
+// A frame whose rest has not come within this time never will: drop it.
+constexpr auto kFrameSilence = 50ms;
+
+std::string ErrnoText(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+VirtualModule::VirtualModule(VirtualModuleOptions options)
+    : options_(std::move(options)), state_(options_.module), reader_(options_.mode)
+{
+}
+
+VirtualModule::~VirtualModule()
+{
+    Stop();
+}
+
+bool VirtualModule::Start(std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr)
+            *error = why;
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+        return false;
+    };
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0)
+        return fail(ErrnoText("cannot open a pseudo-terminal"));
+    char name[128];
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0)
+        return fail(ErrnoText("cannot set up the pseudo-terminal"));
+    devicePath_ = name;
+
+    // A raw line from the start, so that a terminal program attached by hand does not echo
+    // the replies back as requests.
+    const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave >= 0) {
+        termios t{};
+        if (tcgetattr(slave, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(slave, TCSANOW, &t);
+        }
+        close(slave);
+    }
+
+    if (!options_.linkPath.empty()) {
+        struct stat st{};
+        // Replace an old link, never a file that is not one.
+        if (lstat(options_.linkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+            return fail(options_.linkPath + " exists and is not a symbolic link");
+        unlink(options_.linkPath.c_str());
+        if (symlink(name, options_.linkPath.c_str()) != 0)
+            return fail(ErrnoText(("cannot link " + options_.linkPath).c_str()));
+    }
+    stop_ = false;
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+}
+
+void VirtualModule::Stop()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
+    if (!options_.linkPath.empty()) {
+        char target[256];
+        const ssize_t n = readlink(options_.linkPath.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == devicePath_)
+            unlink(options_.linkPath.c_str());
+    }
+}
+
+ModuleMemory VirtualModule::Memory() const
+{
+    std::lock_guard lock(mutex_);
+    return state_.memory;
+}
+
+FirmwareUpload VirtualModule::Firmware() const
+{
+    std::lock_guard lock(mutex_);
+    return state_.firmware;
+}
+
+void VirtualModule::SetMode(Sw1Mode mode)
+{
+    std::lock_guard lock(mutex_);
+    reader_.SetMode(mode);
+}
+
+void VirtualModule::SetFault(RequestKind kind, Fault fault)
+{
+    std::lock_guard lock(mutex_);
+    options_.faults.Set(kind, fault);
+}
+
+void VirtualModule::Change(const std::function<void(ModuleState&)>& change)
+{
+    std::lock_guard lock(mutex_);
+    change(state_);
+}
+
+void VirtualModule::Serve()
+{
+    auto lastByte = std::chrono::steady_clock::now();
+    while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(kPollStep.count()));
+        if (r < 0 && errno != EINTR)
+            break;
+        if (r <= 0) {
+            std::lock_guard lock(mutex_);
+            if (reader_.Pending() && std::chrono::steady_clock::now() - lastByte > kFrameSilence)
+                reader_.Drop();
+            continue;
+        }
+        if ((p.revents & POLLIN) == 0) {
+            // Nobody has the device open: wait for the next program without spinning.
+            std::this_thread::sleep_for(kPollStep);
+            std::lock_guard lock(mutex_);
+            reader_.Drop();
+            continue;
+        }
+        std::uint8_t buffer[1024];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        lastByte = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(mutex_);
+            reader_.Feed({buffer, buffer + n});
+        }
+        // Requests that arrived together are served one after the other.
+        for (;;) {
+            std::optional<Request> request;
+            {
+                std::lock_guard lock(mutex_);
+                request = reader_.Next();
+            }
+            if (!request)
+                break;
+            Handle(*request);
+        }
+    }
+}
+
+void VirtualModule::Handle(const Request& request)
+{
+    Log(FormatFrameLog(request.frame.data(), request.frame.size(), FrameLogMode::Hex, "Rx : "));
+    Block reply;
+    Fault fault;
+    std::string event;
+    {
+        std::lock_guard lock(mutex_);
+        RequestKind kind = RequestKind::Modbus;
+        if (request.modbus) {
+            const auto answer = ServeModbus(state_, request.frame);
+            if (!answer)
+                return;
+            reply = *answer;
+        } else {
+            const bool wasUploading = state_.firmware.active;
+            ServiceAnswer answer = ServeService(state_, request.frame);
+            reply = std::move(answer.reply);
+            kind = answer.kind;
+            if (wasUploading && state_.firmware.complete)
+                event = "firmware upload: " + std::to_string(state_.firmware.pagesReceived) + " pages, CRC " +
+                        (state_.firmware.crcMatches ? "matches" : "does not match");
+        }
+        fault = options_.faults.Draw(kind, state_.rng);
+    }
+    if (!event.empty())
+        Log(event);
+    reply = ApplyFault(fault, request.frame, std::move(reply), request.modbus);
+    auto delay = std::chrono::milliseconds(fault.type == FaultType::Delay ? fault.argument : 0);
+    if (options_.wireBaud != 0)
+        delay += std::chrono::milliseconds(reply.size() * 10 * 1000 / options_.wireBaud);
+    if (!Pause(delay) || reply.empty())
+        return;
+    Send(reply);
+    Log(FormatFrameLog(reply.data(), reply.size(), FrameLogMode::Hex, "Tx : "));
+}
+
+void VirtualModule::Send(const Block& reply)
+{
+    std::size_t sent = 0;
+    while (sent < reply.size() && !stop_) {
+        const ssize_t w = write(master_, reply.data() + sent, reply.size() - sent);
+        if (w > 0) {
+            sent += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno != EAGAIN && errno != EINTR)
+            return;  // nobody is listening any more
+        pollfd p{master_, POLLOUT, 0};
+        if (poll(&p, 1, static_cast<int>(kPollStep.count())) < 0 && errno != EINTR)
+            return;
+    }
+}
+
+bool VirtualModule::Pause(std::chrono::milliseconds duration)
+{
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until) {
+        if (stop_)
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPollStep, until - std::chrono::steady_clock::now()));
+    }
+    return !stop_;
+}
+
+void VirtualModule::Log(const std::string& line) const
+{
+    if (options_.log)
+        options_.log(line);
+}
+
+}  // namespace qtm::sim

@@ -1,0 +1,68 @@
+// The virtual QTM-502K: a module on the master side of a pseudo-terminal. Programs open the
+// slave side (DevicePath) as their serial port and talk to it as to the real module.
+#pragma once
+
+#include "faults.h"
+#include "module_state.h"
+#include "request_reader.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace qtm::sim {
+
+struct VirtualModuleOptions {
+    ModuleOptions module;
+    Sw1Mode mode = Sw1Mode::Automatic;
+    FaultPlan faults;
+    std::uint32_t wireBaud = 0;  // when set, every reply waits its time on a line of this speed
+    std::string linkPath;        // when set, a symbolic link to the device is kept there
+    // Told each request and reply ("Rx : ...", "Tx : ...") and each finished firmware upload.
+    std::function<void(const std::string&)> log;
+};
+
+class VirtualModule {
+public:
+    explicit VirtualModule(VirtualModuleOptions options);
+    ~VirtualModule();
+    VirtualModule(const VirtualModule&) = delete;
+    VirtualModule& operator=(const VirtualModule&) = delete;
+
+    // Opens the pseudo-terminal and starts serving. False with the reason in *error.
+    bool Start(std::string* error);
+    // Stops serving and closes the pseudo-terminal; the device path is gone afterwards.
+    void Stop();
+
+    const std::string& DevicePath() const { return devicePath_; }
+
+    // A copy of the module's memory and of the last firmware upload.
+    ModuleMemory Memory() const;
+    FirmwareUpload Firmware() const;
+
+    void SetMode(Sw1Mode mode);
+    void SetFault(RequestKind kind, Fault fault);
+    // Runs `change` on the module's state under its lock, e.g. to place a sensor for a test.
+    void Change(const std::function<void(ModuleState&)>& change);
+
+private:
+    void Serve();
+    void Handle(const Request& request);
+    void Send(const Block& reply);
+    bool Pause(std::chrono::milliseconds duration);  // false when stopped meanwhile
+    void Log(const std::string& line) const;
+
+    VirtualModuleOptions options_;
+    std::string devicePath_;
+    int master_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+
+    mutable std::mutex mutex_;  // the state, the reader's mode and the faults
+    ModuleState state_;
+    RequestReader reader_;
+};
+
+}  // namespace qtm::sim

@@ -1,0 +1,75 @@
+#include "sim/faults.h"
+
+#include <gtest/gtest.h>
+
+using namespace qtm::sim;
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    RequestKind kind = RequestKind::Any;
+    FaultType type = FaultType::None;
+    int argument = 0;
+    double probability = 1.0;
+};
+
+class FaultPlanParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(FaultPlanParse, AcceptsTheDocumentedFormOnly)
+{
+    const ParseCase& c = GetParam();
+    FaultPlan plan;
+    std::string error;
+    ASSERT_EQ(plan.Parse(c.text, &error), c.ok) << error;
+    if (!c.ok) {
+        EXPECT_NE(error.find(c.text), std::string::npos);
+        return;
+    }
+    std::mt19937 rng(1);
+    const Fault f = plan.Draw(c.kind, rng);
+    EXPECT_EQ(f.type, c.type);
+    EXPECT_EQ(f.argument, c.argument);
+    EXPECT_DOUBLE_EQ(f.probability, c.probability);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FaultPlanParse,
+    ::testing::Values(ParseCase{"channel-status=bad-crc", true, RequestKind::ChannelStatus, FaultType::BadCrc, 0, 1.0},
+                      ParseCase{"any=error:5", true, RequestKind::ConfigRead, FaultType::Error, 5, 1.0},
+                      ParseCase{"command=delay:500@1", true, RequestKind::Command, FaultType::Delay, 500, 1.0},
+                      ParseCase{"modbus=no-reply", true, RequestKind::Modbus, FaultType::NoReply, 0, 1.0},
+                      ParseCase{"bogus=bad-crc", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=explode", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=error", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=error:256", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=short:3", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=short@1.5", false, RequestKind::Any, FaultType::None, 0, 1.0}));
+
+TEST(FaultPlan, AKindsOwnFaultComesBeforeAny)
+{
+    FaultPlan plan;
+    ASSERT_TRUE(plan.Parse("any=short", nullptr));
+    ASSERT_TRUE(plan.Parse("command=no-reply", nullptr));
+    std::mt19937 rng(1);
+    EXPECT_EQ(plan.Draw(RequestKind::Command, rng).type, FaultType::NoReply);
+    EXPECT_EQ(plan.Draw(RequestKind::ConfigRead, rng).type, FaultType::Short);
+}
+
+TEST(FaultPlan, AChanceRepeatsWithTheSeed)
+{
+    FaultPlan plan;
+    ASSERT_TRUE(plan.Parse("modbus=bad-crc@0.3", nullptr));
+    auto draws = [&](std::uint32_t seed) {
+        std::mt19937 rng(seed);
+        std::vector<bool> struck;
+        for (int i = 0; i < 200; ++i)
+            struck.push_back(plan.Draw(RequestKind::Modbus, rng).type == FaultType::BadCrc);
+        return struck;
+    };
+    const auto first = draws(7);
+    EXPECT_EQ(first, draws(7));
+    const auto hits = std::count(first.begin(), first.end(), true);
+    EXPECT_GT(hits, 30);
+    EXPECT_LT(hits, 90);
+}
