@@ -14,7 +14,8 @@ struct Message {
     bool systemModal = false;  // stays on top of every window until answered
 };
 
-enum class SoundKind { Warning, Error, Information };
+// The system sounds that go with the message icons, and the plain beep.
+enum class SoundKind { Default, Warning, Error, Information };
 
 class IPrompts {
 public:

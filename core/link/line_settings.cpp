@@ -14,6 +14,11 @@ constexpr std::array<std::uint8_t, 4> kDataBits = {5, 6, 7, 8};
 
 }  // namespace
 
+std::span<const std::uint32_t> BaudRateList()
+{
+    return kBaudRates;
+}
+
 LineSettings ServiceLineSettings()
 {
     return LineSettings{};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace qtm {
 
@@ -34,6 +35,9 @@ struct SerialTimeouts {
 inline constexpr std::uint32_t kServiceQueueSize = 4096;
 LineSettings ServiceLineSettings();
 SerialTimeouts ServiceTimeouts(std::uint32_t replyTimeoutMs);
+
+// The baud rates a module's RS485 line and the monitoring page offer, by list index 0-17.
+std::span<const std::uint32_t> BaudRateList();
 
 // The Modbus monitoring page's four lists, index to value. An index out of range keeps the
 // base's baud rate, and gives 8 data bits, no parity, one stop bit.

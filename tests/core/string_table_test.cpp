@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace qtm;
 
 TEST(StringTable, ParsesIdsAndCStringLiterals)
@@ -85,4 +87,34 @@ TEST(BuiltInStrings, EnglishTextsStandAsTheyAre)
     EXPECT_EQ(en.Text(33021),
               "QtmUtil Software - None module connection.\nCheck connection of module with computer.");
     EXPECT_EQ(StringTable::BuiltIn(Language::Polish).Text(32992), "UWAGA !");
+}
+
+namespace {
+
+// The printf directives of a text, in order: what the code fills in.
+std::vector<std::string> Directives(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && std::strchr("-+ #0123456789.l", text[j]) != nullptr)
+            ++j;
+        if (j < text.size() && std::strchr("diuxXocfeEgGs%", text[j]) != nullptr)
+            found.push_back(text.substr(i, j + 1 - i));
+        i = j;
+    }
+    return found;
+}
+
+}  // namespace
+
+// A translation that drops, adds or reorders a directive would show wrong numbers or none.
+TEST(BuiltInStrings, TranslationsKeepTheDirectivesOfTheEnglishText)
+{
+    const StringTable& en = StringTable::BuiltIn(Language::English);
+    const StringTable& pl = StringTable::BuiltIn(Language::Polish);
+    for (int id : en.Ids())
+        EXPECT_EQ(Directives(en.Text(id)), Directives(pl.Text(id))) << id;
 }

@@ -1,0 +1,298 @@
+#include "model/utl_file.h"
+
+#include "app/text_format.h"
+#include "model/qtm_util_doc.h"
+#include "model/rom_code.h"
+#include "model/sensor_scales.h"
+
+#include <SimpleIni.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qtm {
+
+namespace {
+
+constexpr const char* kGeneral = "general";
+constexpr const char* kChannels = "channels";
+// A private-profile read fills a 64-byte buffer: at most 63 characters of a value arrive.
+constexpr std::size_t kValueLength = 63;
+
+struct GeneralKey {
+    const char* key;
+    int ModuleConfig::*field;
+};
+
+// In the order they are written.
+constexpr GeneralKey kGeneralKeys[] = {
+    {"sysalarmsnd", &ModuleConfig::sysalarmsnd},       {"protocol", &ModuleConfig::protocol},
+    {"devaddress", &ModuleConfig::devaddress},         {"baudrate1", &ModuleConfig::baudrate1},
+    {"bytesize1", &ModuleConfig::bytesize1},           {"parity1", &ModuleConfig::parity1},
+    {"stopbits1", &ModuleConfig::stopbits1},           {"frameinterval1", &ModuleConfig::frameinterval1},
+    {"baudrate2", &ModuleConfig::baudrate2},           {"dataformat", &ModuleConfig::dataformat},
+    {"tempreadstep", &ModuleConfig::tempreadstep},     {"apcmode", &ModuleConfig::apcmode},
+    {"apcmodetemp", &ModuleConfig::apcmodetemp},
+};
+
+// The messages of an invalid channel value. They exist in Polish only, in both languages.
+enum FileMessage { kM1, kM2, kM3, kM4, kM5, kM6, kM7, kM8 };
+constexpr const char* kFileMessages[] = {
+    "Nie obsługiwana grupa urządzeń w danych kanału %d.\nWprowadź poprawny numer seryjny.",
+    "Błąd CRC w numerze seryjnym czujnika kanału %d.\nWprowadź poprawny numer seryjny.",
+    "Błąd w numerze seryjnym czujnika kanału %d.\nWprowadź poprawny numer seryjny.",
+    "Błąd danych kanału %d : %d > Próg Hi > %d.\nPróg Hi zostanie ustawiony na '0'",
+    "Błąd danych kanału %d : %d > Próg Lo > %d.\nPróg Lo zostanie ustawiony na '0'",
+    "Błąd danych kanału %d : %f <= Korekcja pomiaru (%f) <= %f.\nKorekcja pomiaru zostanie ustawiona na '0'",
+    "Błąd danych kanału %d : 0 != Kanał odblokowany != 1.\nKanał odblokowany zostanie ustawiony na '0'",
+    "Błąd danych kanału %d : 0 != Kanał przypisany != 1.\nKanał przypisany zostanie ustawiony na '0'",
+};
+constexpr const char* kFileMessageCaption = "Uwaga !";
+
+std::string ChannelKey(const char* name, int channel)
+{
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%02d", name, channel);
+    return key;
+}
+
+class Reader {
+public:
+    Reader(const CSimpleIniA& ini, IPrompts* prompts) : ini_(ini), prompts_(prompts) {}
+
+    std::string Text(const char* section, const std::string& key, const char* missing) const
+    {
+        const char* value = ini_.GetValue(section, key.c_str(), missing);
+        return std::string(value).substr(0, kValueLength);
+    }
+
+    long Integer(const char* section, const std::string& key) const
+    {
+        return std::strtol(Text(section, key, "0").c_str(), nullptr, 10);
+    }
+
+    void Tell(FileMessage m, std::initializer_list<FormatArg> args, bool errorSound = false) const
+    {
+        if (prompts_ == nullptr)
+            return;
+        if (errorSound)
+            prompts_->PlaySound(SoundKind::Error);
+        prompts_->ShowMessage({FormatText(kFileMessages[m], args), kFileMessageCaption, MessageIcon::Warning, false});
+    }
+
+private:
+    const CSimpleIniA& ini_;
+    IPrompts* prompts_;
+};
+
+void ReadChannel(const Reader& r, int i, ChannelConfig& c)
+{
+    c.index = i;
+    std::string sn = r.Text(kChannels, ChannelKey("sensorsn", i), "");
+    for (char& ch : sn)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (sn.size() == 16) {
+        RomCode rom;
+        const bool valid = IsRomCodeValid(sn, rom);
+        if (valid && IsKnownFamily(rom[0])) {
+            c.sensorsn = sn;
+            c.sensorfamily = rom[0];
+        } else {
+            c.sensorsn.clear();
+            c.sensorfamily = 0;
+            r.Tell(valid ? kM1 : kM2, {i}, true);
+        }
+    } else if (!sn.empty()) {
+        c.sensorsn.clear();
+        r.Tell(kM3, {i}, true);
+    }
+
+    c.sensorfamily = static_cast<int>(r.Integer(kChannels, ChannelKey("sensorfamily", i)));
+    c.sensortype = static_cast<int>(r.Integer(kChannels, ChannelKey("sensortype", i)));
+    c.place = r.Text(kChannels, ChannelKey("place", i), "");
+
+    const ChannelLimits limits = FileLimitsOf(c.sensorfamily, c.sensortype);
+    const long hi = r.Integer(kChannels, ChannelKey("temphi", i));
+    if (hi >= limits.lo && hi <= limits.hi)
+        c.temphi = std::to_string(hi);
+    else
+        r.Tell(kM4, {i, limits.lo, limits.hi});
+    const long lo = r.Integer(kChannels, ChannelKey("templo", i));
+    if (lo >= limits.lo && lo <= limits.hi)
+        c.templo = std::to_string(lo);
+    else
+        r.Tell(kM5, {i, limits.lo, limits.hi});
+
+    const double offset = std::strtod(r.Text(kChannels, ChannelKey("tempoffset", i), "0").c_str(), nullptr);
+    if (offset >= -limits.correction && offset <= limits.correction)
+        c.tempoffset = FormatText("%5.2f", {offset});
+    else
+        r.Tell(kM6, {i, -limits.correction, offset, limits.correction});
+
+    const long enable = r.Integer(kChannels, ChannelKey("enable", i));
+    if (enable == 0 || enable == 1)
+        c.enable = static_cast<int>(enable);
+    else
+        r.Tell(kM7, {i});
+    const long set = r.Integer(kChannels, ChannelKey("set", i));
+    if (set == 0 || set == 1)
+        c.set = static_cast<int>(set);
+    else
+        r.Tell(kM8, {i});
+    c.modified = 1;
+}
+
+bool Fail(std::string* error, const std::string& what)
+{
+    if (error != nullptr)
+        *error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+// A value on one line: a line break inside a text would end the value and start a key.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& content)
+{
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = write(fd, content.data() + written, content.size() - written);
+        if (n > 0)
+            written += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Writes `content` to `path` through a temporary file beside it and a rename, so that a full
+// disk or a crash never leaves half a file.
+bool ReplaceFile(const std::string& path, const std::string& content, std::string* error)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return Fail(error, "cannot create a file beside " + path);
+    struct stat old{};
+    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok)
+        return true;
+    unlink(temporary.c_str());
+    errno = failure;
+    return Fail(error, "cannot write " + path);
+}
+
+}  // namespace
+
+bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, std::string* error)
+{
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return Fail(error, "cannot open " + path);
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Fail(error, "cannot open " + path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad())
+        return Fail(error, "cannot read " + path);
+
+    CSimpleIniA ini(false, false, false);
+    if (ini.LoadData(content.str()) < 0) {
+        if (error != nullptr)
+            *error = path + " is not a configuration file";
+        return false;
+    }
+
+    doc.DeleteContents();
+    const Reader r(ini, prompts);
+    ModuleConfig& config = doc.Config();
+    for (const GeneralKey& k : kGeneralKeys)
+        config.*k.field = static_cast<int>(r.Integer(kGeneral, k.key));
+    // The file does not change how many channels the document has.
+    for (int i = 0; i < doc.channelCount; ++i)
+        ReadChannel(r, i, doc.Channel(i));
+    doc.loadedFromFile = true;
+    return true;
+}
+
+bool WriteConfigurationFile(CQtmUtilDoc& doc, const std::string& path, std::string* error)
+{
+    CSimpleIniA ini(false, false, false);
+    ini.SetSpaces(false);
+    {
+        // Keep what the file already holds besides our keys.
+        std::ifstream file(path, std::ios::binary);
+        if (file) {
+            std::ostringstream content;
+            content << file.rdbuf();
+            if (file.bad() || ini.LoadData(content.str()) < 0)
+                return Fail(error, "cannot read " + path);
+        } else if (errno != ENOENT) {
+            return Fail(error, "cannot open " + path);
+        }
+    }
+
+    const ModuleConfig& config = doc.Config();
+    for (const GeneralKey& k : kGeneralKeys)
+        ini.SetValue(kGeneral, k.key, std::to_string(config.*k.field).c_str());
+    for (int i = 0; i < doc.channelCount; ++i) {
+        const ChannelConfig& c = doc.Channel(i);
+        const std::pair<const char*, std::string> values[] = {
+            {"sensorsn", OneLine(c.sensorsn)},
+            {"sensorfamily", std::to_string(c.sensorfamily)},
+            {"sensortype", std::to_string(c.sensortype)},
+            {"place", OneLine(c.place)},
+            {"temphi", OneLine(c.temphi)},
+            {"templo", OneLine(c.templo)},
+            {"tempoffset", OneLine(c.tempoffset)},
+            {"enable", std::to_string(c.enable)},
+            {"set", std::to_string(c.set)},
+        };
+        for (const auto& [name, value] : values)
+            ini.SetValue(kChannels, ChannelKey(name, i).c_str(), value.c_str());
+    }
+
+    std::string content;
+    if (ini.Save(content) < 0) {
+        if (error != nullptr)
+            *error = "cannot format " + path;
+        return false;
+    }
+    if (!ReplaceFile(path, content, error))
+        return false;
+
+    for (int i = 0; i < doc.channelCount; ++i)
+        doc.Channel(i).modified = 0;
+    doc.loadedFromFile = false;
+    doc.modified = false;
+    return true;
+}
+
+}  // namespace qtm

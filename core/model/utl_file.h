@@ -1,0 +1,21 @@
+// The .utl configuration file: INI text with the sections "general" and "channels".
+#pragma once
+
+#include "app/prompts.h"
+
+#include <string>
+
+namespace qtm {
+
+class CQtmUtilDoc;
+
+// Reads the file into the document (cleared first). Invalid channel values are reported through
+// `prompts` (may be null) one at a time and left at their defaults. False, with the document
+// untouched, when the file cannot be read.
+bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, std::string* error);
+
+// Writes the document's configuration into the file, replacing its keys and keeping every other
+// key, section and comment it holds. The file is replaced whole or not at all.
+bool WriteConfigurationFile(CQtmUtilDoc& doc, const std::string& path, std::string* error);
+
+}  // namespace qtm
