@@ -68,25 +68,8 @@ public:
         return line;
     }
 
-    std::string Errors()
-    {
-        std::string text;
-        char buffer[512];
-        ssize_t n;
-        while (Readable(err_, 2000) && (n = read(err_, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
-        return text;
-    }
-
-    std::string Output()
-    {
-        std::string text;
-        char buffer[4096];
-        ssize_t n;
-        while (Readable(out_, 2000) && (n = read(out_, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
-        return text;
-    }
+    std::string Errors() { return ReadAll(err_); }
+    std::string Output() { return ReadAll(out_); }
 
     // Sends `signal` (none: just waits) and returns the exit status, -1 when it did not exit.
     int Finish(int signal = 0)
@@ -105,6 +88,17 @@ public:
     }
 
 private:
+    // Everything written to `fd` until it stays quiet for two seconds or closes.
+    static std::string ReadAll(int fd)
+    {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while (Readable(fd, 2000) && (n = read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+
     static bool Readable(int fd, int timeoutMs)
     {
         pollfd p{fd, POLLIN, 0};
