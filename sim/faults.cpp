@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kKindNames[] = {
     "config-read",    "config-write", "counters", "counter-reset", "bus-status", "channel-read",
-    "channel-write",  "channel-status", "command", "firmware", "invalid", "modbus", "any",
+    "channel-write",  "channel-status", "search", "conversion", "command", "firmware", "invalid", "modbus", "any",
 };
 
 constexpr std::string_view kFaultNames[] = {

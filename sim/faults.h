@@ -33,7 +33,9 @@ enum class RequestKind {
     ChannelRead,
     ChannelWrite,
     ChannelStatus,
-    Command,
+    Search,      // command 202
+    Conversion,  // command 201
+    Command,     // the other commands: bus reset, begin and end of an upload
     FirmwarePage,
     Invalid,  // a request the module refuses with an error reply
     Modbus,

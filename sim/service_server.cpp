@@ -79,15 +79,16 @@ ServiceAnswer Command(ModuleState& module, std::span<const std::uint8_t> frame, 
     }
     if (quantity != 1)
         return Refuse(frame, error::kInvalidQuantity);
+    RequestKind kind = RequestKind::Command;
     switch (address) {
     case kResetBus: module.ResetBus(); break;
-    case kConversion: module.Convert(); break;
-    case kSearch: module.Search(); break;
+    case kConversion: module.Convert(); kind = RequestKind::Conversion; break;
+    case kSearch: module.Search(); kind = RequestKind::Search; break;
     case kBeginUpload: module.BeginUpload(); break;
     case kEndUpload: module.EndUpload(); break;
     default: return Refuse(frame, error::kInvalidAddress);
     }
-    return {Echo(frame), RequestKind::Command};
+    return {Echo(frame), kind};
 }
 
 }  // namespace

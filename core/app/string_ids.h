@@ -15,4 +15,7 @@ inline constexpr int kPortOpenFailed = 33003;         // error code
 inline constexpr int kPortAlreadyOpen = 33004;
 inline constexpr int kPortCloseFailed = 33005;        // error code
 
+// The standard message of a number outside its range: minimum, maximum.
+inline constexpr int kRangeMessage = 61716;
+
 }  // namespace qtm::ids

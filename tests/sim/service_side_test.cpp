@@ -5,9 +5,9 @@
 #include "link/checksums.h"
 #include "link/service_link.h"
 
-#include "recording_prompts.h"
 #include "recording_store.h"
 #include "test_frames.h"
+#include "virtual_module_link.h"
 
 #include <gtest/gtest.h>
 
@@ -16,46 +16,26 @@
 using namespace qtm;
 using namespace qtm::test;
 using namespace std::chrono_literals;
-using sim::VirtualModule;
-using sim::VirtualModuleOptions;
 
 namespace {
 
-class ModuleFixture {
+class ModuleFixture : public VirtualModuleLink {
 protected:
-    explicit ModuleFixture(int channels = 100) : module_(Options(channels)), link_(prompts_, StringTable::BuiltIn(Language::English))
-    {
-        std::string error;
-        if (!module_.Start(&error))
-            throw std::runtime_error(error);
-        link_.SetPort(1, module_.DevicePath());
-        link_.SetReplyTimeout(500);
-        link_.SetPreReadPause(0ms);
-        if (link_.OpenPort() != 1)
-            throw std::runtime_error("cannot open the virtual module");
-    }
-
-    static VirtualModuleOptions Options(int channels)
-    {
-        VirtualModuleOptions o;
-        o.module.channels = channels;
-        o.module.seed = 3;
-        return o;
-    }
+    explicit ModuleFixture(int channels = 100) : VirtualModuleLink(channels) {}
 
     TransactionResult Read(std::uint8_t function, std::uint16_t address, std::uint16_t quantity)
     {
-        return link_.Transact(store_, {function, address, quantity, {}});
+        return link.Transact(store_, {function, address, quantity, {}});
     }
 
     TransactionResult Write(std::uint16_t address, const Bytes& data)
     {
-        return link_.Transact(store_, {fn::kWrite, address, static_cast<std::uint16_t>(data.size()), data});
+        return link.Transact(store_, {fn::kWrite, address, static_cast<std::uint16_t>(data.size()), data});
     }
 
     TransactionResult Command(std::uint16_t address)
     {
-        return link_.Transact(store_, {fn::kCommand, address, 1, {}});
+        return link.Transact(store_, {fn::kCommand, address, 1, {}});
     }
 
     // The data of the last store call.
@@ -65,10 +45,7 @@ protected:
         return calls.empty() ? Bytes{} : calls.back().data;
     }
 
-    VirtualModule module_;
-    RecordingPrompts prompts_;
     RecordingStore store_;
-    CServiceLink link_;
 };
 
 template <typename Span>
@@ -83,7 +60,7 @@ class ServiceSide : public ModuleFixture, public ::testing::Test {};
 
 TEST_F(ServiceSide, EveryBlockReadsAsTheModuleHoldsIt)
 {
-    const sim::ModuleMemory m = module_.Memory();
+    const sim::ModuleMemory m = module.Memory();
     ASSERT_EQ(Read(fn::kRead, 0x0040, 128), 0);
     EXPECT_EQ(LastStored(), B(m.config));
     ASSERT_EQ(Read(fn::kRead, 0x00C0, 2), 0);
@@ -100,7 +77,7 @@ TEST_F(ServiceSide, EveryBlockReadsAsTheModuleHoldsIt)
         ASSERT_EQ(Read(fn::kReadStatus, static_cast<std::uint16_t>(0x0600 + 12 * i), 12), 0) << i;
         EXPECT_EQ(LastStored(), B(m.Status(i))) << i;
     }
-    EXPECT_TRUE(prompts_.Messages().empty());
+    EXPECT_TRUE(prompts.Messages().empty());
     // A plausible module: a QTM-502K of 100 channels whose sensors carry valid ROM codes.
     EXPECT_EQ(m.config[0], 102);
     EXPECT_EQ(m.ChannelCount(), 100);
@@ -113,7 +90,7 @@ TEST_F(ServiceSide, EveryBlockReadsAsTheModuleHoldsIt)
 
 TEST_F(ServiceSide, WritesChangeExactlyTheirBytes)
 {
-    sim::ModuleMemory expected = module_.Memory();
+    sim::ModuleMemory expected = module.Memory();
 
     const Bytes config = Pattern(76, 0x40);
     ASSERT_EQ(Write(0x0050, config), 0);
@@ -128,15 +105,15 @@ TEST_F(ServiceSide, WritesChangeExactlyTheirBytes)
     ASSERT_EQ(Write(0x00C6, {0}), 0);
     expected.counters[6] = 0;
 
-    EXPECT_TRUE(module_.Memory() == expected);
-    EXPECT_TRUE(prompts_.Messages().empty());
+    EXPECT_TRUE(module.Memory() == expected);
+    EXPECT_TRUE(prompts.Messages().empty());
 }
 
 TEST_F(ServiceSide, CommandsWorkTheBus)
 {
     ASSERT_EQ(Command(command::kResetBus), 0);
-    EXPECT_EQ(module_.Memory().busStatus[0], 0);
-    EXPECT_EQ(module_.Memory().busStatus[1], 0x20);  // controller only
+    EXPECT_EQ(module.Memory().busStatus[0], 0);
+    EXPECT_EQ(module.Memory().busStatus[1], 0x20);  // controller only
 
     ASSERT_EQ(Command(command::kSearch), 0);
     ASSERT_EQ(Read(fn::kReadStatus, 0x0500, 7), 0);
@@ -144,16 +121,16 @@ TEST_F(ServiceSide, CommandsWorkTheBus)
     EXPECT_EQ(bus[0], 14);    // every sensor on the bus, assigned or not
     EXPECT_EQ(bus[1], 0x26);  // controller, 3-conductor bus, sensors found
 
-    const std::int16_t before = module_.Memory().Value(0);
+    const std::int16_t before = module.Memory().Value(0);
     bool moved = false;
     for (int i = 0; i < 5 && !moved; ++i) {
         ASSERT_EQ(Command(command::kConversion), 0);
-        moved = module_.Memory().Value(0) != before;
+        moved = module.Memory().Value(0) != before;
     }
     EXPECT_TRUE(moved);
 
     // Status against each channel's limits: assigned | enabled | detected, and Lo / Hi.
-    const sim::ModuleMemory m = module_.Memory();
+    const sim::ModuleMemory m = module.Memory();
     EXPECT_EQ(m.Status(0)[0], 0x26);
     EXPECT_EQ(m.Status(1)[0], 0x2E);   // 4.20 degC, Lo 5
     EXPECT_EQ(m.Status(2)[0], 0x36);   // 35.10 degC, Hi 30
@@ -182,17 +159,17 @@ TEST_F(ServiceSide, AFirmwareUploadIsReceivedWhole)
     ASSERT_EQ(Command(command::kBeginReload), 0);
     for (std::uint16_t page = 0; page <= 4; ++page) {
         const Bytes data(image.begin() + page * 256, image.begin() + (page + 1) * 256);
-        ASSERT_EQ(link_.Transact(store_, {fn::kCommand, page, 0x0100, data}), 0) << page;
+        ASSERT_EQ(link.Transact(store_, {fn::kCommand, page, 0x0100, data}), 0) << page;
     }
     EXPECT_EQ(Command(command::kEndReload), result::kReloadSuccessful);
 
-    const sim::FirmwareUpload upload = module_.Firmware();
+    const sim::FirmwareUpload upload = module.Firmware();
     EXPECT_TRUE(upload.complete);
     EXPECT_TRUE(upload.crcMatches);
     EXPECT_EQ(upload.pagesReceived, 5);
     EXPECT_EQ(Bytes(upload.image.begin(), upload.image.begin() + 1280), image);
-    EXPECT_EQ(module_.Memory().config[5], 3);  // the module now runs version 3.7
-    EXPECT_EQ(module_.Memory().config[4], 7);
+    EXPECT_EQ(module.Memory().config[5], 3);  // the module now runs version 3.7
+    EXPECT_EQ(module.Memory().config[4], 7);
 }
 
 TEST_F(ServiceSide, ADamagedUploadIsNoticed)
@@ -201,20 +178,20 @@ TEST_F(ServiceSide, ADamagedUploadIsNoticed)
     // One page only: the information block at 512 never arrives, so the image names 0xFFFF
     // pages of 0xFFFF bytes and no CRC word can match.
     const Bytes page0(256, 0x00);
-    ASSERT_EQ(link_.Transact(store_, {fn::kCommand, 0, 0x0100, page0}), 0);
+    ASSERT_EQ(link.Transact(store_, {fn::kCommand, 0, 0x0100, page0}), 0);
     EXPECT_EQ(Command(command::kEndReload), result::kReloadSuccessful);
-    EXPECT_TRUE(module_.Firmware().complete);
-    EXPECT_FALSE(module_.Firmware().crcMatches);
-    EXPECT_EQ(module_.Memory().config[5], 2);  // still the version it had
+    EXPECT_TRUE(module.Firmware().complete);
+    EXPECT_FALSE(module.Firmware().crcMatches);
+    EXPECT_EQ(module.Memory().config[5], 2);  // still the version it had
 }
 
 TEST_F(ServiceSide, APageOutsideAnUploadIsRefused)
 {
     const Bytes data(256, 0x11);
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, 3, 0x0100, data}), result::kReplyCrcError)
+    EXPECT_EQ(link.Transact(store_, {fn::kCommand, 3, 0x0100, data}), result::kReplyCrcError)
         << "an error reply to an 8-byte echo cannot be read whole";
     // Read as a status read of its own length, the error code shows: page verification.
-    auto exchange = link_.BeginExchange();
+    auto exchange = link.BeginExchange();
     std::uint8_t frame[kRequestBufferSize];
     const std::size_t length = BuildServiceRequest({fn::kCommand, 3, 0x0100, data}, frame);
     exchange.SendFrame(frame, length);
@@ -233,7 +210,7 @@ class Refusals : public ModuleFixture, public ::testing::TestWithParam<RefusalCa
 TEST_P(Refusals, TheModuleAnswersWithItsErrorCode)
 {
     const RefusalCase& c = GetParam();
-    auto exchange = link_.BeginExchange();
+    auto exchange = link.BeginExchange();
     exchange.SendFrame(c.frame.data(), c.frame.size());
     EXPECT_EQ(exchange.ReceiveServiceReply(store_, c.expected), c.result);
     EXPECT_TRUE(store_.Calls().empty());
@@ -251,12 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServiceSide, ABrokenRequestCountsAsAnRs485FrameError)
 {
-    const std::uint8_t before = module_.Memory().counters[0];
+    const std::uint8_t before = module.Memory().counters[0];
     const Bytes broken = SwapCrc(WithServiceCrc(ServiceHeader(3, 0x00C0, 2)));
-    auto exchange = link_.BeginExchange();
+    auto exchange = link.BeginExchange();
     exchange.SendFrame(broken.data(), broken.size());
     EXPECT_EQ(exchange.ReceiveServiceReply(store_, 10), 4);
-    EXPECT_EQ(module_.Memory().counters[0], before + 1);
+    EXPECT_EQ(module.Memory().counters[0], before + 1);
 }
 
 struct FaultCase {
@@ -272,15 +249,15 @@ class Faults : public ModuleFixture, public ::testing::TestWithParam<FaultCase> 
 TEST_P(Faults, YieldTheResultTheLinkSpecifies)
 {
     const FaultCase& c = GetParam();
-    module_.SetFault(c.kind, {c.type, c.argument, 1.0});
+    module.SetFault(c.kind, {c.type, c.argument, 1.0});
     TransactionResult r;
     if (c.kind == sim::RequestKind::Modbus) {
         const ModbusReadRequest request{1, 3, 0, 4};
         const auto frame = BuildModbusRequest(request);
-        auto exchange = link_.BeginExchange();
+        auto exchange = link.BeginExchange();
         exchange.SendFrame(frame.data(), frame.size());
         r = exchange.ReceiveModbusReply(store_, ModbusReplyLength(request));
-    } else if (c.kind == sim::RequestKind::Command) {
+    } else if (c.kind == sim::RequestKind::Conversion) {
         r = Command(command::kConversion);
     } else {
         r = Read(fn::kReadStatus, 0x0600 + 12 * 3, 12);
@@ -294,7 +271,7 @@ TEST_P(Faults, YieldTheResultTheLinkSpecifies)
         std::this_thread::sleep_for(std::chrono::milliseconds(c.argument));
     // A fault on one kind leaves the others alone.
     RecordingStore other;
-    EXPECT_EQ(link_.Transact(other, {fn::kRead, 0x0040, 128, {}}), 0);
+    EXPECT_EQ(link.Transact(other, {fn::kRead, 0x0040, 128, {}}), 0);
 }
 
 using sim::FaultType;
@@ -311,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"WrongQuantity", RequestKind::ChannelStatus, FaultType::WrongQuantity, 0, 131},
                       FaultCase{"PageVerifyError", RequestKind::ChannelStatus, FaultType::Error, 5, 5},
                       FaultCase{"NoFirmwareError", RequestKind::ChannelStatus, FaultType::Error, 6, 6},
-                      FaultCase{"ShortDelay", RequestKind::Command, FaultType::Delay, 50, 0},
-                      FaultCase{"DelayPastTheTimeout", RequestKind::Command, FaultType::Delay, 800, -1},
+                      FaultCase{"ShortDelay", RequestKind::Conversion, FaultType::Delay, 50, 0},
+                      FaultCase{"DelayPastTheTimeout", RequestKind::Conversion, FaultType::Delay, 800, -1},
                       FaultCase{"ModbusNoReply", RequestKind::Modbus, FaultType::NoReply, 0, -1},
                       FaultCase{"ModbusBadCrc", RequestKind::Modbus, FaultType::BadCrc, 0, 132},
                       FaultCase{"ModbusWrongSlave", RequestKind::Modbus, FaultType::WrongStart, 0, 228},
@@ -323,17 +300,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServiceSide, TheSwitchInModbusPositionSilencesTheServiceProtocol)
 {
-    module_.SetMode(sim::Sw1Mode::Modbus);
+    module.SetMode(sim::Sw1Mode::Modbus);
     EXPECT_EQ(Read(fn::kRead, 0x0040, 128), -1);
-    module_.SetMode(sim::Sw1Mode::Automatic);
+    module.SetMode(sim::Sw1Mode::Automatic);
     EXPECT_EQ(Read(fn::kRead, 0x0040, 128), 0);
 }
 
 TEST_F(ServiceSide, AProgramThatReopensTheDeviceIsServedAgain)
 {
     ASSERT_EQ(Read(fn::kRead, 0x0040, 128), 0);
-    ASSERT_EQ(link_.ClosePort(), 1);
-    ASSERT_EQ(link_.OpenPort(), 1);
+    ASSERT_EQ(link.ClosePort(), 1);
+    ASSERT_EQ(link.OpenPort(), 1);
     EXPECT_EQ(Read(fn::kRead, 0x0040, 128), 0);
 }
 

@@ -34,10 +34,11 @@ Options:
   --help                     print this text
 
 Request kinds: config-read, config-write, counters, counter-reset, bus-status, channel-read,
-  channel-write, channel-status, command, firmware, invalid, modbus, any.
+  channel-write, channel-status, search, conversion, command (bus reset, upload begin and end),
+  firmware, invalid, modbus, any.
 Faults: no-reply, short, bad-crc, wrong-start, wrong-function, wrong-address (service only),
   wrong-quantity, error:N (an error reply with code N, 0 to 255), delay:MS.
-Example: qtm-sim --fault channel-status=bad-crc@0.1 --fault command=delay:500 --seed 7
+Example: qtm-sim --fault channel-status=bad-crc@0.1 --fault conversion=delay:500 --seed 7
 
 The module: type 102 (QTM-502K) with a dozen sensors of the seven families on assorted
 channels. Service protocol: functions 2, 3 and 16 on its blocks (configuration 64/128 bytes,

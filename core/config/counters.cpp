@@ -1,0 +1,117 @@
+#include "config/counters.h"
+
+#include "app/string_ids.h"
+#include "link/block_addresses.h"
+
+namespace qtm {
+
+namespace {
+
+struct ReadRow {
+    std::uint16_t address;
+    std::uint16_t quantity;
+    int wait, done, failed, failureBox;
+};
+
+constexpr ReadRow kReads[] = {
+    {0x00C0, 2, 33050, 33051, 33052, 33053},  // RS485
+    {0x00C4, 4, 33084, 33085, 33086, 33087},  // restarts
+    {0x00C2, 2, 33061, 33062, 33063, 33066},  // 1-Wire
+};
+
+struct ResetRow {
+    bool ModuleDiagnostics::*guard;
+    int warning, warningCaption;
+    MessageIcon warningIcon;
+    int confirm, wait, done, failed, failureBox;
+    std::uint16_t address;
+    std::uint16_t quantity;
+    std::vector<int ModuleDiagnostics::*> counters;
+};
+
+const ResetRow& ResetOf(CounterReset which)
+{
+    using D = ModuleDiagnostics;
+    static const ResetRow kResets[] = {
+        {&D::countersRead, 33054, ids::kCaptionWarning, MessageIcon::Warning, 33055, 33056, 33057, 33058, 33059, 0x00C0,
+         2, {&D::rs485FrameErrors, &D::rs485ParityErrors}},
+        {&D::restartCountersRead, 33088, ids::kCaptionWarning, MessageIcon::Warning, 33089, 33090, 33091, 33092, 33093,
+         0x00C4, 1, {&D::wdRestarts}},
+        {&D::restartCountersRead, 33095, ids::kCaptionQuestion, MessageIcon::Question, 33096, 33097, 33098, 33099, 33100,
+         0x00C5, 1, {&D::poRestarts}},
+        {&D::restartCountersRead, 33102, ids::kCaptionQuestion, MessageIcon::Question, 33103, 33104, 33105, 33106, 33107,
+         0x00C6, 1, {&D::buttonRestarts}},
+        {&D::restartCountersRead, 33109, ids::kCaptionQuestion, MessageIcon::Question, 33110, 33111, 33112, 33113, 33114,
+         0x00C7, 1, {&D::boRestarts}},
+        {&D::countersRead, 33067, ids::kCaptionWarning, MessageIcon::Error, 33068, 33069, 33070, 33071, 33072, 0x00C2, 2,
+         {&D::oneWireSearchErrors, &D::oneWireReadErrors}},
+    };
+    return kResets[static_cast<std::size_t>(which)];
+}
+
+}  // namespace
+
+CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group)
+{
+    const ReadRow& row = kReads[static_cast<std::size_t>(group)];
+    ModuleDiagnostics& d = ctx.doc.Diagnostics();
+    ctx.OpenProgress(row.wait, 3);
+    const bool ok = ctx.Request({fn::kRead, row.address, row.quantity, {}}) == result::kSuccess;
+    CounterReadResult out{ok, {}};
+    const bool oneWire = group == CounterGroup::OneWire;
+    if (ok) {
+        if (oneWire)
+            ctx.CloseProgressAt(row.done, 3);
+        else
+            ctx.FinishProgress(row.done);
+        if (group == CounterGroup::Restarts)
+            d.restartCountersRead = true;
+        else
+            d.countersRead = true;
+        return out;
+    }
+    if (oneWire) {
+        ctx.CloseProgressAt(row.failed, 2);
+        out.diagnosticLines = {ctx.Text(33064), ctx.Text(33065)};
+    } else {
+        ctx.FinishProgress(row.failed);
+    }
+    // A failed restart read leaves its flag as it was; a failed error-counter read clears the
+    // flag the RS485 and the 1-Wire groups share.
+    if (group != CounterGroup::Restarts)
+        d.countersRead = false;
+    ctx.Show(row.failureBox, ids::kCaptionWarning, MessageIcon::Warning);
+    return out;
+}
+
+bool ResetCounter(OperationContext& ctx, CounterReset which)
+{
+    const ResetRow& row = ResetOf(which);
+    ModuleDiagnostics& d = ctx.doc.Diagnostics();
+    if (!(d.*row.guard) && !ctx.Ask(row.warning, row.warningCaption, row.warningIcon))
+        return false;
+    if (!ctx.Ask(row.confirm, ids::kCaptionQuestion, MessageIcon::Question))
+        return false;
+    ctx.OpenProgress(row.wait, 3);
+    // A pair is reset with the document's zero word, a single restart counter with its first byte.
+    const auto word =
+        which == CounterReset::OneWire ? ctx.doc.GetOneWireCounterWord() : ctx.doc.GetRs485CounterWord();
+    const TransactionResult r =
+        ctx.Request({fn::kWrite, row.address, row.quantity, std::span<const std::uint8_t>(word.data(), row.quantity)});
+    if (r != result::kSuccess) {
+        ctx.CloseProgressAt(row.failed, 2);
+        ctx.Show(row.failureBox, ids::kCaptionWarning, MessageIcon::Warning);
+        return false;
+    }
+    ctx.CloseProgressAt(row.done, 3);
+    for (int ModuleDiagnostics::*counter : row.counters)
+        d.*counter = kNotRead;
+    return true;
+}
+
+std::string CounterText(int value)
+{
+    return value == kNotRead ? "---" : std::to_string(value);
+}
+
+}  // namespace qtm

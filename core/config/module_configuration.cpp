@@ -1,0 +1,82 @@
+#include "config/module_configuration.h"
+
+#include "app/string_ids.h"
+#include "link/block_addresses.h"
+
+namespace qtm {
+
+namespace {
+
+struct RangeRule {
+    int ModuleConfig::*field;
+    RangeViolation range;
+};
+
+constexpr RangeRule kRanges[] = {
+    {&ModuleConfig::devaddress, {"devaddress", 1, 247}},
+    {&ModuleConfig::frameinterval1, {"frameinterval1", 4, 255}},
+    {&ModuleConfig::tempreadstep, {"tempreadstep", 1, 255}},
+    {&ModuleConfig::apcmodetemp, {"apcmodetemp", 0, 50}},
+};
+
+}  // namespace
+
+std::optional<RangeViolation> CheckConfigurationRanges(const ModuleConfig& config)
+{
+    for (const RangeRule& r : kRanges) {
+        const int v = config.*r.field;
+        if (v < r.range.minimum || v > r.range.maximum)
+            return r.range;
+    }
+    return std::nullopt;
+}
+
+bool ReadConfiguration(OperationContext& ctx)
+{
+    ctx.OpenProgress(33040, 3);
+    const TransactionResult r =
+        ctx.Request({fn::kRead, kBlockAddresses.configRead, static_cast<std::uint16_t>(kConfigReadLength), {}});
+    if (r != result::kSuccess) {
+        ctx.FinishProgress(33042);
+        ctx.doc.configRead = false;
+        ctx.doc.channelCount = 64;
+        ctx.Show(33038, ids::kCaptionWarning, MessageIcon::Warning);
+        return false;
+    }
+    ctx.FinishProgress(33041);
+    ctx.doc.configRead = true;
+    ctx.doc.channelCount = ctx.doc.ChannelCountOfHardware();
+    return true;
+}
+
+bool SaveConfiguration(OperationContext& ctx)
+{
+    if (!ctx.doc.configRead && !ctx.Ask(33043, ids::kCaptionWarning, MessageIcon::Error))
+        return false;
+    if (!ctx.Ask(33044, ids::kCaptionWarning, MessageIcon::Question))
+        return false;
+    // A value the module does not accept never leaves the program.
+    if (const auto bad = CheckConfigurationRanges(ctx.doc.Config())) {
+        ctx.Show(ids::kRangeMessage, ids::kCaptionError, MessageIcon::Error, {bad->minimum, bad->maximum});
+        return false;
+    }
+    ctx.doc.BuildConfigWriteBlock();
+
+    ctx.progress.Create();
+    ctx.progress.SetMessage(ctx.Text(33046));
+    ctx.progress.SetRange(0, 3);
+    ctx.progress.SetPos(1);
+    ctx.progress.SetPos(2);
+    const ConfigWriteBlock& block = ctx.doc.GetConfigWriteBlock();
+    const TransactionResult r =
+        ctx.Request({fn::kWrite, kBlockAddresses.configWrite, static_cast<std::uint16_t>(block.size()), block});
+    if (r != result::kSuccess) {
+        ctx.CloseProgressAt(33048, 2);
+        ctx.Show(33049, ids::kCaptionWarning, MessageIcon::Warning);
+        return false;
+    }
+    ctx.CloseProgressAt(33047, 3);
+    return true;
+}
+
+}  // namespace qtm

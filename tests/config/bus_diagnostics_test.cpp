@@ -1,0 +1,108 @@
+#include "config/bus_diagnostics.h"
+
+#include "operation_fixture.h"
+
+using namespace qtm;
+using namespace qtm::test;
+
+namespace {
+
+class BusDiagnosticsOps : public OperationFixture, public ::testing::Test {};
+
+constexpr LineColours G = LineColours::Good;
+constexpr LineColours B = LineColours::Bad;
+
+struct FlagCase {
+    const char* name;
+    int flags;
+    std::optional<int> found;
+    std::vector<int> ids;
+    std::vector<LineColours> colours;
+};
+
+class FlagLines : public ::testing::TestWithParam<FlagCase> {};
+
+}  // namespace
+
+TEST_P(FlagLines, OneLinePerConditionWithItsColours)
+{
+    const auto lines = BusFlagLines(GetParam().flags, GetParam().found, StringTable::BuiltIn(Language::English));
+    std::vector<int> ids;
+    std::vector<LineColours> colours;
+    for (const DiagnosticLine& l : lines) {
+        ids.push_back(l.textId);
+        colours.push_back(l.colours);
+    }
+    EXPECT_EQ(ids, GetParam().ids);
+    EXPECT_EQ(colours, GetParam().colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, FlagLines,
+    ::testing::Values(FlagCase{"Sensors12", 0x22, 12, {32857, 32858, 32870, 32863, 32864}, {G, G, B, G, G}},
+                      FlagCase{"TwoConductor", 0x08, 0, {32857, 32859, 32869, 32863, 32865}, {G, B, G, G, B}},
+                      FlagCase{"WrongBusType", 0x0C, 0, {32857, 32859, 32860, 32863, 32865}, {G, B, B, G, B}},
+                      FlagCase{"ShortCircuit", 0x31, 0, {32856, 32859, 32870, 32862, 32864}, {B, B, B, B, G}},
+                      FlagCase{"ModbusPageWithoutCount", 0x3A, std::nullopt, {32857, 33352, 32869, 32862, 32864},
+                               {G, G, G, B, G}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FlagLines, TheSensorCountStandsInTheText)
+{
+    const auto lines = BusFlagLines(0x22, 12, StringTable::BuiltIn(Language::English));
+    EXPECT_EQ(lines[1].text, "D1. Found DS sensors : 12.");
+}
+
+TEST_F(BusDiagnosticsOps, SearchConvertReadAndShow)
+{
+    const BusDiagnosticsResult r = ReadBusDiagnostics(ctx);
+    ASSERT_TRUE(r.ok);
+    auto step = [&](int n) {
+        return std::vector<std::string>{"Message:" + FormatText(T(33073), {n}), "Pos:" + std::to_string(n)};
+    };
+    EXPECT_EQ(progress.calls, Join({Opened(FormatText(T(33073), {1}), 4), step(1), step(2), step(2), step(3), step(3),
+                                    ClosedAt(FormatText(T(33077), {4}), 4)}));
+    ASSERT_EQ(r.lines.size(), 5u);
+    EXPECT_EQ(r.lines[1].text, "D1. Found DS sensors : 14.");
+    EXPECT_EQ(r.lines[2].textId, 32861);  // the virtual module's bus has three conductors
+    const auto received = Received();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0], "Rx : 16 05 00 CA 00 01 4B 35 ");  // the search first; CRC by binascii.crc_hqx
+}
+
+TEST_F(BusDiagnosticsOps, AModuleThatStopsAnsweringAtTheConversion)
+{
+    module.SetFault(sim::RequestKind::Conversion, {sim::FaultType::NoReply, 0, 1.0});
+    const BusDiagnosticsResult r = ReadBusDiagnostics(ctx);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.lines.empty());
+    auto step = [&](int n) {
+        return std::vector<std::string>{"Message:" + FormatText(T(33073), {n}), "Pos:" + std::to_string(n)};
+    };
+    EXPECT_EQ(progress.calls, Join({Opened(FormatText(T(33073), {1}), 4), step(1), step(2),
+                                    ClosedAt(FormatText(T(33076), {2}), 2)}));
+    EXPECT_EQ(Said().back(), FormatText(T(33075), {2}));
+    EXPECT_EQ(Received().size(), 2u);  // no bus status is read
+}
+
+TEST_F(BusDiagnosticsOps, AModuleThatDoesNotAnswerTheSearch)
+{
+    module.SetFault(sim::RequestKind::Search, {sim::FaultType::NoReply, 0, 1.0});
+    const BusDiagnosticsResult r = ReadBusDiagnostics(ctx);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(progress.calls, Join({Opened(FormatText(T(33073), {1}), 4), ClosedAt(FormatText(T(33074), {1}), 1)}));
+    EXPECT_EQ(Said().back(), FormatText(T(33075), {1}));
+}
+
+TEST_F(BusDiagnosticsOps, AFailedStatusReadLeavesOneLine)
+{
+    module.SetFault(sim::RequestKind::BusStatus, {sim::FaultType::WrongAddress, 0, 1.0});
+    const BusDiagnosticsResult r = ReadBusDiagnostics(ctx);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].text, FormatText(T(33076), {3}));
+    EXPECT_EQ(r.lines[0].colours, LineColours::Plain);
+    const auto& calls = progress.calls;
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 6, calls.end()), ClosedAt(FormatText(T(33076), {3}), 3));
+    EXPECT_EQ(Said(), (std::vector<std::string>{FormatText(T(33015), {130}), FormatText(T(33075), {3})}));
+}

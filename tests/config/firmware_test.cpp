@@ -1,0 +1,214 @@
+#include "config/firmware_update.h"
+
+#include "link/checksums.h"
+
+#include "operation_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace qtm;
+using namespace qtm::test;
+
+namespace {
+
+struct FileShape {
+    std::uint16_t pages = 4;
+    std::uint16_t pageSize = 256;
+    std::uint16_t version = 0x0307;
+    bool scramble = false;
+    bool signature = true;
+    bool spoilCrc = false;
+    std::size_t cutTo = 0;  // 0: the whole file
+};
+
+// A firmware file: pages of a recognisable pattern, the information block, the CRC word after
+// the image, and a little more.
+std::vector<std::uint8_t> MakeFirmware(const FileShape& f)
+{
+    const std::size_t size = static_cast<std::size_t>(f.pages) * f.pageSize;
+    std::vector<std::uint8_t> b(std::max<std::size_t>(size, 600) + 2 + 10);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    auto le16 = [&](std::size_t at, std::uint16_t v) {
+        b[at] = static_cast<std::uint8_t>(v);
+        b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    le16(512, f.pages);
+    le16(514, f.pageSize);
+    le16(520, f.version);
+    if (f.signature)
+        std::copy_n("DAL-VEN", 7, b.begin() + 541);
+    const std::uint16_t crc = ServiceCrc16(b.data(), static_cast<std::uint16_t>(size));
+    le16(size, static_cast<std::uint16_t>(f.spoilCrc ? crc ^ 1 : crc));
+    if (f.scramble)
+        for (std::uint8_t& x : b)
+            x ^= kFirmwareScrambleKey;
+    if (f.cutTo != 0)
+        b.resize(f.cutTo);
+    return b;
+}
+
+class FirmwareOps : public OperationFixture, public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/qtm-fw-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string File(const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = dir_ + "/firmware.bin";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(FirmwareOps, APlainImageIsSentPageByPage)
+{
+    const auto bytes = MakeFirmware({});
+    prompts.AnswerNext(true);  // 33121; the image is newer than the module's 2.5
+    EXPECT_EQ(UpdateFirmware(ctx, File(bytes)), FirmwareUpdateResult::Done);
+
+    // The questions and notices: only the start question, then the link's reload notice.
+    EXPECT_EQ(Said(), (std::vector<std::string>{T(33121), T(33018)}));
+    EXPECT_TRUE(prompts.Messages()[0].systemModal);
+
+    const sim::FirmwareUpload upload = module.Firmware();
+    EXPECT_TRUE(upload.complete);
+    EXPECT_TRUE(upload.crcMatches);
+    EXPECT_EQ(upload.pagesReceived, 5);
+    // Page 4 starts with the CRC word, low byte first, followed by the rest of the file, then 0xFF.
+    std::vector<std::uint8_t> expected(bytes.begin(), bytes.end());
+    expected.resize(5 * 256, 0xFF);
+    EXPECT_EQ(std::vector<std::uint8_t>(upload.image.begin(), upload.image.begin() + 5 * 256), expected);
+    EXPECT_EQ(module.Memory().config[5], 3);
+
+    // Range 0 to N; one position per page; the closing message.
+    const auto& calls = progress.calls;
+    const auto open = std::find(calls.begin(), calls.end(), "Message:" + T(33122));
+    ASSERT_NE(open, calls.end());
+    EXPECT_EQ(*(open + 1), "Range:0-4");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Pos:4"), 1);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"Message:" + T(33124), "Pause:200", "Destroy"}));
+}
+
+TEST_F(FirmwareOps, AScrambledImageIsUnscrambled)
+{
+    FileShape shape;
+    shape.scramble = true;
+    prompts.AnswerNext(true);
+    EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware(shape))), FirmwareUpdateResult::Done);
+    EXPECT_TRUE(module.Firmware().crcMatches);
+}
+
+TEST_F(FirmwareOps, AnOlderImageAsksFirst)
+{
+    FileShape shape;
+    shape.version = 0x0104;  // 1.4 is older than the module's 2.5
+    prompts.AnswerNext(false);
+    EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware(shape))), FirmwareUpdateResult::Cancelled);
+    EXPECT_EQ(Said(), std::vector<std::string>{T(33119)});
+    EXPECT_FALSE(module.Firmware().complete);
+}
+
+struct RefusedCase {
+    const char* name;
+    FileShape shape;
+    bool empty;
+    std::string message;  // the error box
+    bool readsConfiguration;
+};
+
+class RefusedFirmware : public FirmwareOps, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFirmware, NothingIsSent)
+{
+    const RefusedCase& c = GetParam();
+    const auto bytes = c.empty ? std::vector<std::uint8_t>{} : MakeFirmware(c.shape);
+    EXPECT_EQ(UpdateFirmware(ctx, File(bytes)), FirmwareUpdateResult::FileRefused);
+    ASSERT_FALSE(prompts.Messages().empty());
+    EXPECT_EQ(prompts.Messages().back().text, c.message);
+    EXPECT_EQ(prompts.Messages().back().caption, "ERROR !");
+    // A file refused on its own is refused before the module hears anything.
+    EXPECT_EQ(Received().size(), c.readsConfiguration ? 1u : 0u);
+    EXPECT_FALSE(module.Firmware().active);
+}
+
+namespace {
+
+FileShape Shape(void (*change)(FileShape&))
+{
+    FileShape s;
+    change(s);
+    return s;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFirmware,
+    ::testing::Values(
+        RefusedCase{"Empty", {}, true, "Firmware file has NOT been readout.\r\nFirmware changing will be aborted.", false},
+        RefusedCase{"BadSignature", Shape([](FileShape& s) { s.signature = false; }), false,
+                    "Firmware file error :\r\nInvalid format of program data.\r\nFirmware changing will be aborted.",
+                    false},
+        RefusedCase{"Truncated", Shape([](FileShape& s) { s.cutTo = 900; }), false,
+                    "Firmware file error :\r\nInvalid data firmware pages.\r\nFirmware changing will be aborted.", false},
+        RefusedCase{"PageSize512", Shape([](FileShape& s) { s.pageSize = 512; }), false,
+                    "Firmware file error :\r\nInvalid data firmware pages.\r\nFirmware changing will be aborted."
+                    "\r\nPage size 512 is more than the 504 bytes a request can carry.",
+                    false},
+        RefusedCase{"ThreeHundredPages", Shape([](FileShape& s) { s.pages = 300; }), false,
+                    "Firmware file error :\r\nInvalid data firmware pages.\r\nFirmware changing will be aborted."
+                    "\r\n300 pages are more than the 253 a transfer can tell from its end command.",
+                    false},
+        RefusedCase{"BadCrc", Shape([](FileShape& s) { s.spoilCrc = true; }), false,
+                    "CRC error :\r\nCopying Firmware version is damaged.\r\nFirmware changing will be aborted", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FirmwareFile, TheCrcCoversTheImageModulo65536)
+{
+    // 300 pages of 256 bytes would be 76800 bytes: the CRC runs over the first 11264.
+    std::vector<std::uint8_t> bytes(76800 + 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
+    bytes[512] = 44;  // 300 = 0x012C
+    bytes[513] = 1;
+    bytes[514] = 0;
+    bytes[515] = 1;
+    std::copy_n("DAL-VEN", 7, bytes.begin() + 541);
+    const FirmwareFile f = CheckFirmware(bytes);
+    EXPECT_EQ(f.error, FirmwareFileError::InvalidPages);  // too many pages to send
+    EXPECT_EQ(f.image.pageCount, 300);
+
+    bytes[512] = 250;  // 250 pages of 256 bytes: 64000 bytes, under 65536
+    bytes[513] = 0;
+    const FirmwareFile ok = CheckFirmware(bytes);
+    EXPECT_EQ(ok.image.computedCrc, ServiceCrc16(ok.image.buffer.data(), 64000));
+}
+
+TEST_F(FirmwareOps, AFileThatCannotBeOpenedIsUnreadable)
+{
+    EXPECT_EQ(UpdateFirmware(ctx, dir_ + "/missing.bin"), FirmwareUpdateResult::FileRefused);
+    EXPECT_EQ(Said(), std::vector<std::string>{T(33117)});
+}
+
+TEST_F(FirmwareOps, AFailedPageAbortsTheUpload)
+{
+    module.SetFault(sim::RequestKind::FirmwarePage, {sim::FaultType::WrongAddress, 0, 1.0});
+    prompts.AnswerNext(true);
+    EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware({}))), FirmwareUpdateResult::Failed);
+    EXPECT_EQ(std::vector<std::string>(progress.calls.end() - 3, progress.calls.end()),
+              (std::vector<std::string>{"Message:" + T(33123), "Pause:200", "Destroy"}));
+    EXPECT_FALSE(module.Firmware().complete);
+}
