@@ -77,7 +77,7 @@ ModuleState::ModuleState(const ModuleOptions& options) : rng(options.seed)
     c[27] = 0;                     // Modbus RTU
     c[cfg::kBusStatusCopy] = 0x03;
     c[cfg::kLineFormat2] = 0x06;
-    c[cfg::kDeviceAddress] = 1;
+    c[cfg::kDeviceAddress] = options.slaveAddress;
     c[83] = 0;
     c[85] = 0;                     // 1-Wire at standard speed
     c[cfg::kReadStep] = 1;

@@ -15,6 +15,7 @@ struct ModuleOptions {
     int channels = 100;              // 64 or 100: the hardware version the module reports
     std::uint8_t firmwareMajor = 2;
     std::uint8_t firmwareMinor = 5;
+    std::uint8_t slaveAddress = 1;   // the Modbus address in the configuration
     std::uint32_t seed = 1;          // drift and fault chances repeat for the same seed
 };
 

@@ -52,6 +52,11 @@ int GroupTextId(int code)
 
 }  // namespace
 
+bool IsPageBreak(std::string_view line)
+{
+    return line.size() == 2 && (line[0] == 'e' || line[0] == 'E') && line[1] == '1';
+}
+
 std::vector<std::string> BuildReportLines(const CQtmUtilDoc& doc, const StringTable& strings)
 {
     const ModuleConfig& c = doc.Config();

@@ -4,7 +4,6 @@
 #include "model/report.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace qtm {
 
@@ -16,11 +15,6 @@ constexpr int kMargins = 300;     // header and footer together
 constexpr int kTextIndent = 105;
 constexpr int kRuleIndent = 100;
 constexpr int kRuleOffset = 150;  // header rule below the top, footer rule above the bottom
-
-bool IsPageBreak(const std::string& line)
-{
-    return line.size() == 2 && std::tolower(static_cast<unsigned char>(line[0])) == 'e' && line[1] == '1';
-}
 
 ReportPage FramedPage(int number, const PageRect& r, const std::string& title)
 {
@@ -48,7 +42,7 @@ std::vector<ReportPage> PaginateReport(const std::vector<std::string>& lines, co
     // Body lines of a page after the first. A page too small for even one would never finish
     // the job: it still takes one line.
     const int perPage = std::max(1, (r.top - r.bottom - kMargins) / kLineStep);
-    const auto marker = std::find_if(lines.begin(), lines.end(), IsPageBreak);
+    const auto marker = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return IsPageBreak(l); });
     const int afterMarker = marker == lines.end() ? 0 : static_cast<int>(marker - lines.begin()) + 1;
     const int lineCount = static_cast<int>(lines.size());
 

@@ -242,6 +242,12 @@ bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* 
     return true;
 }
 
+void CopyFileGeneralValues(const ModuleConfig& from, ModuleConfig& to)
+{
+    for (const GeneralKey& k : kGeneralKeys)
+        to.*k.field = from.*k.field;
+}
+
 bool WriteConfigurationFile(CQtmUtilDoc& doc, const std::string& path, std::string* error)
 {
     CSimpleIniA ini(false, false, false);

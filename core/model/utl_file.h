@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/prompts.h"
+#include "model/module_config.h"
 
 #include <string>
 
@@ -17,5 +18,8 @@ bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* 
 // Writes the document's configuration into the file, replacing its keys and keeping every other
 // key, section and comment it holds. The file is replaced whole or not at all.
 bool WriteConfigurationFile(CQtmUtilDoc& doc, const std::string& path, std::string* error);
+
+// Copies the general values that a configuration file holds (its 13 keys) between configurations.
+void CopyFileGeneralValues(const ModuleConfig& from, ModuleConfig& to);
 
 }  // namespace qtm

@@ -1,0 +1,156 @@
+#include "sim/command_line.h"
+
+#include <charconv>
+#include <csignal>
+#include <iostream>
+#include <pthread.h>
+
+namespace qtm::sim {
+
+const char* const kSimUsage = R"(Usage: qtm-sim [OPTION]...
+Runs a virtual QTM-502K measuring module on a pseudo-terminal and prints the device to open as
+its serial port (for example in QTMUtil, or with --link a fixed path). Serves until interrupted;
+a program may close the device and open it again.
+
+Options:
+  --channels 64|100          hardware with 64 or 100 measuring channels (default 100)
+  --firmware MAJOR.MINOR     firmware version the module reports (default 2.5)
+  --address N                Modbus slave address, 1 to 247 (default 1)
+  --mode auto|service|modbus the SW1 switch: answer service frames, Modbus frames, or both
+                             (default auto: a valid service frame is served as one)
+  --fault KIND=FAULT[:N][@P] make a fault on requests of a kind, with probability P (default 1);
+                             may be given more than once
+  --seed N                   seed for value drift and fault chances (default 1)
+  --wire-baud B              delay every reply by its time on a line of B baud
+  --link PATH                keep a symbolic link to the device at PATH
+  --verbose                  print every request and reply
+  --help                     print this text
+
+Request kinds: config-read, config-write, counters, counter-reset, bus-status, channel-read,
+  channel-write, channel-status, search, conversion, command (bus reset, upload begin and end),
+  firmware, invalid, modbus, any.
+Faults: no-reply, short, bad-crc, wrong-start, wrong-function, wrong-address (service only),
+  wrong-quantity, error:N (an error reply with code N, 0 to 255), delay:MS.
+Example: qtm-sim --fault channel-status=bad-crc@0.1 --fault conversion=delay:500 --seed 7
+
+The module: type 102 (QTM-502K) with a dozen sensors of the seven families on assorted
+channels. Service protocol: functions 2, 3 and 16 on its blocks (configuration 64/128 bytes,
+write 80/76, counters 192-199, channels 512 + 24 x k, bus status 1280/7, channel status
+1536 + 12 x k); function 5 commands 200 (reset bus), 201 (conversion), 202 (search),
+253/254 (begin/end firmware upload) and firmware pages (page number as address, quantity 256).
+Errors: 1 invalid function, 2 address outside every block, 3 quantity that does not match the
+block, 4 request CRC wrong. An error reply is as long as the reply the program waits for, and at
+least 9 bytes (header, code, zeros, CRC).
+Modbus RTU: functions 3 and 4 at the configured address; registers 0+k value, 200+k status
+(bus flags D0-D5 in the high byte of 200; 0xFFFF for a channel without sensor), 300+k family and
+type, 400+4k ROM code, 800+5k location, 1300+k Lo, 1400+k Hi, 1500+k correction, 1600+k enabled,
+1700+k assigned. Exceptions: 1 function, 2 address, 3 count (1 to 125).
+)";
+
+namespace {
+
+template <typename T>
+bool Number(std::string_view text, T& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine& out, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    VirtualModuleOptions& options = out.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        auto value = [&]() -> std::string_view { return i + 1 < args.size() ? args[++i] : std::string_view{}; };
+        if (arg == "--help") {
+            out.help = true;
+        } else if (arg == "--verbose") {
+            out.verbose = true;
+        } else if (arg == "--channels") {
+            if (!Number(value(), options.module.channels) || (options.module.channels != 64 && options.module.channels != 100))
+                return fail("--channels takes 64 or 100");
+        } else if (arg == "--firmware") {
+            const std::string_view v = value();
+            const std::size_t dot = v.find('.');
+            unsigned major = 0, minor = 0;
+            if (dot == std::string_view::npos || !Number(v.substr(0, dot), major) || !Number(v.substr(dot + 1), minor) ||
+                major > 255 || minor > 255)
+                return fail("--firmware takes MAJOR.MINOR, each 0 to 255");
+            options.module.firmwareMajor = static_cast<std::uint8_t>(major);
+            options.module.firmwareMinor = static_cast<std::uint8_t>(minor);
+        } else if (arg == "--address") {
+            unsigned address = 0;
+            if (!Number(value(), address) || address < 1 || address > 247)
+                return fail("--address takes 1 to 247");
+            options.module.slaveAddress = static_cast<std::uint8_t>(address);
+        } else if (arg == "--mode") {
+            const std::string_view v = value();
+            if (v == "auto")
+                options.mode = Sw1Mode::Automatic;
+            else if (v == "service")
+                options.mode = Sw1Mode::Service;
+            else if (v == "modbus")
+                options.mode = Sw1Mode::Modbus;
+            else
+                return fail("--mode takes auto, service or modbus");
+        } else if (arg == "--fault") {
+            if (!options.faults.Parse(value(), error))
+                return false;
+        } else if (arg == "--seed") {
+            if (!Number(value(), options.module.seed))
+                return fail("--seed takes a whole number");
+        } else if (arg == "--wire-baud") {
+            if (!Number(value(), options.wireBaud) || options.wireBaud == 0)
+                return fail("--wire-baud takes a baud rate");
+        } else if (arg == "--link") {
+            options.linkPath = value();
+            if (options.linkPath.empty())
+                return fail("--link takes a path");
+        } else {
+            return fail("unknown option " + std::string(arg));
+        }
+    }
+    return true;
+}
+
+int RunSimulator(SimCommandLine& commandLine, std::string_view program)
+{
+    VirtualModuleOptions& options = commandLine.options;
+    if (commandLine.verbose)
+        options.log = [](const std::string& line) { std::cerr << line << '\n'; };
+    else
+        options.log = [](const std::string& line) {
+            if (line.rfind("firmware", 0) == 0)
+                std::cerr << line << '\n';
+        };
+
+    // The signals that end the run are taken by sigwait below; blocked before the module's
+    // thread starts, so that it inherits the block and never takes them itself.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    sigaddset(&endSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
+    VirtualModule module(options);
+    std::string error;
+    if (!module.Start(&error)) {
+        std::cerr << program << ": " << error << '\n';
+        return 1;
+    }
+    std::cout << module.DevicePath() << std::endl;
+    int signal = 0;
+    sigwait(&endSignals, &signal);
+    module.Stop();
+    return 0;
+}
+
+}  // namespace qtm::sim

@@ -1,0 +1,161 @@
+// qtmutil-cli as a technician's script runs it: a separate process against the virtual module.
+#include "child_process.h"
+#include "sim/virtual_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace qtm;
+using test::RunProgram;
+using test::RunResult;
+
+namespace {
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::VirtualModuleOptions options;
+        module_ = std::make_unique<sim::VirtualModule>(options);
+        std::string error;
+        ASSERT_TRUE(module_->Start(&error)) << error;
+    }
+
+    RunResult Cmd(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout", "1000",
+                                   "--lang", "en"});
+        return RunProgram(QTMUTIL_CLI_BINARY, std::move(args));
+    }
+
+    std::unique_ptr<sim::VirtualModule> module_;
+};
+
+std::string TempFile(const std::string& name, const std::string& content)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+}  // namespace
+
+TEST_F(Cli, SaveAnAddressThenReadItBack)
+{
+    const RunResult save = Cmd({"--yes", "save-config", "--set", "devaddress=7", "--set", "tempreadstep=9"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_EQ(module_->Memory().config[49], 7);
+    EXPECT_EQ(module_->Memory().config[86], 9);
+
+    const RunResult read = Cmd({"--json", "read-config"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.out.find("\"devaddress\": 7,"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("\"moduleType\": 102,"), std::string::npos);
+    EXPECT_NE(read.out.find("\"groups\": [16, 40, 34, 38, 41, 48, 1]"), std::string::npos);
+    EXPECT_NE(read.out.find("\"channelCount\": 100}"), std::string::npos);
+}
+
+TEST_F(Cli, WithoutYesOrATerminalAQuestionIsNo)
+{
+    const RunResult r = Cmd({"save-config", "--set", "devaddress=9"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("WARRING !: Do you wish to save configuration to the module? [y/N] n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(module_->Memory().config[49], 1);
+}
+
+TEST_F(Cli, AnOutOfRangeValueIsRefused)
+{
+    const RunResult r = Cmd({"--yes", "save-config", "--set", "devaddress=0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERROR !: Please enter an integer between 1 and 247."), std::string::npos) << r.err;
+    EXPECT_EQ(module_->Memory().config[49], 1);
+}
+
+TEST_F(Cli, CountersBusDiagnosticsAndAReset)
+{
+    RunResult r = Cmd({"counters"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("rs485FrameErrors = 3\n"), std::string::npos) << r.out;
+    r = Cmd({"--yes", "counters", "--reset", "po"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(module_->Memory().counters[5], 0);
+    r = Cmd({"bus-diag"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[good] D1. Found DS sensors : 14.\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, ASilentModuleFails)
+{
+    module_->SetMode(sim::Sw1Mode::Modbus);
+    const RunResult r = Cmd({"read-config"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("WARRING !: QtmUtil Software - None module connection."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Configuration of module have NOT been read out."), std::string::npos);
+}
+
+TEST_F(Cli, AFirmwareFileThatIsNotOneIsAFileError)
+{
+    const RunResult r = Cmd({"firmware", TempFile("not-firmware.bin", std::string(2000, 'x'))});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("ERROR !: Firmware file error :"), std::string::npos) << r.err;
+}
+
+TEST(CliFiles, OpenShowsTheFilesMessagesAndReportPrintsIt)
+{
+    const std::string path = TempFile("plant.utl", "[general]\ndevaddress=4\n[channels]\nsensorsn02=28ff4c60911604b4\n"
+                                                   "place02=Hall A\nenable02=1\nset03=2\n");
+    RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--lang", "en", "open", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Uwaga !: Błąd danych kanału 3 : 0 != Kanał przypisany != 1."), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("devaddress = 4\n"), std::string::npos);
+    EXPECT_NE(r.out.find("2: 28FF4C60911604B4  \"Hall A\""), std::string::npos) << r.out;
+
+    r = RunProgram(QTMUTIL_CLI_BINARY, {"--lang", "pl", "report", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("SPECYFIKACJA MODUŁU\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\f\nKONFIGURACJA PARAMETRÓW KANAŁÓW\n2. Nr ser. czujnika : 28FF4C60911604B4"), std::string::npos)
+        << r.out;
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    const char* says;
+};
+
+class CliUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, IsAUsageError)
+{
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CliUsage,
+    ::testing::Values(UsageCase{{}, "no command given"}, UsageCase{{"frobnicate"}, "no such command"},
+                      UsageCase{{"read-config"}, "needs --port DEVICE"},
+                      UsageCase{{"--port", "/dev/null", "save-config", "--set", "moduleType=5"}, "no field"},
+                      UsageCase{{"--port", "/dev/null", "save-config", "--set", "devaddress=x"}, "not a whole number"},
+                      UsageCase{{"--port", "/dev/null", "counters", "--reset", "all"}, "--reset takes"},
+                      UsageCase{{"open", "/no/such/file.utl"}, "cannot open /no/such/file.utl"},
+                      UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"}));
+
+TEST(CliHelp, NamesEveryCommand)
+{
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* command : {"read-config", "save-config", "counters", "bus-diag", "firmware", "open", "report",
+                                "simulate"})
+        EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+}
+
+TEST(CliPort, AMissingAdapterIsReported)
+{
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--port", "/dev/no-such-adapter", "--lang", "en", "read-config"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERROR !: Error = 2 : unable to open COM port."), std::string::npos) << r.err;
+}

@@ -1,0 +1,58 @@
+// qtmutil-cli: the program's operations from a terminal. Messages go to standard error as
+// "CAPTION: text", results to standard output.
+#pragma once
+
+#include "terminal_prompts.h"
+
+#include "app/string_table.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qtm::cli {
+
+// Exit statuses.
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;  // the module, the line, or a refusal
+inline constexpr int kUsage = 2;   // the command line or a file
+
+struct GlobalOptions {
+    std::string port;  // a device path
+    std::uint32_t timeoutMs = 10000;
+    std::uint32_t preReadWaitMs = 214;
+    Language language = Language::English;
+    bool yes = false;
+    bool json = false;
+};
+
+struct Cli {
+    GlobalOptions options;
+    const StringTable& strings;
+    TerminalPrompts prompts;
+    TerminalProgress progress;
+};
+
+using Arguments = std::span<const std::string_view>;
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;  // the arguments after the name, and what the command does
+    bool needsModule;        // --port must be given
+    int (*run)(Cli& cli, Arguments args);
+};
+
+int ReadConfigCommand(Cli& cli, Arguments args);
+int SaveConfigCommand(Cli& cli, Arguments args);
+int CountersCommand(Cli& cli, Arguments args);
+int BusDiagCommand(Cli& cli, Arguments args);
+int FirmwareCommand(Cli& cli, Arguments args);
+int OpenCommand(Cli& cli, Arguments args);
+int ReportCommand(Cli& cli, Arguments args);
+int SimulateCommand(Cli& cli, Arguments args);
+
+// Reports a usage error of a command and returns kUsage.
+int UsageError(std::string_view command, const std::string& why);
+
+}  // namespace qtm::cli

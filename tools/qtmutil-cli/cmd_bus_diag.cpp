@@ -1,0 +1,34 @@
+// bus-diag: searches the 1-Wire bus, converts and shows the bus status lines.
+#include "cli.h"
+#include "module_session.h"
+#include "output.h"
+
+#include "config/bus_diagnostics.h"
+
+#include <iostream>
+
+namespace qtm::cli {
+
+int BusDiagCommand(Cli& cli, Arguments args)
+{
+    if (!args.empty())
+        return UsageError("bus-diag", "takes no arguments");
+    ModuleSession session(cli);
+    if (!session.Open())
+        return kFailed;
+    const BusDiagnosticsResult r = ReadBusDiagnostics(session.ctx);
+    auto mark = [](LineColours c) { return c == LineColours::Good ? "good" : c == LineColours::Bad ? "bad" : "plain"; };
+    if (cli.options.json) {
+        std::cout << "[";
+        for (std::size_t i = 0; i < r.lines.size(); ++i)
+            std::cout << (i == 0 ? "" : ", ") << "{\"text\": " << JsonString(TerminalText(r.lines[i].text))
+                      << ", \"state\": \"" << mark(r.lines[i].colours) << "\"}";
+        std::cout << "]\n";
+    } else {
+        for (const DiagnosticLine& l : r.lines)
+            std::cout << "[" << mark(l.colours) << "] " << TerminalText(l.text) << '\n';
+    }
+    return r.ok ? kOk : kFailed;
+}
+
+}  // namespace qtm::cli

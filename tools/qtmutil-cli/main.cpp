@@ -1,0 +1,118 @@
+// qtmutil-cli: QTMUtil's operations from a terminal, for provisioning many modules and for
+// scripted checks.
+#include "cli.h"
+
+#include "app/language.h"
+
+#include <charconv>
+#include <iostream>
+#include <vector>
+
+namespace qtm::cli {
+
+namespace {
+
+constexpr Command kCommands[] = {
+    {"read-config", "                 print the module's general configuration", true, ReadConfigCommand},
+    {"save-config", "[--from FILE.utl] [--set FIELD=VALUE]...\n"
+                    "                 read the configuration, change it, check it, write it back",
+     true, SaveConfigCommand},
+    {"counters", "[--reset rs485|onewire|wd|po|button|bo]\n"
+                 "                 read the diagnostic counters, or reset one group or counter",
+     true, CountersCommand},
+    {"bus-diag", "                 search the 1-Wire bus, convert, and show the bus status", true, BusDiagCommand},
+    {"firmware", "FILE.bin         replace the module's firmware", true, FirmwareCommand},
+    {"open", "FILE.utl [--channels 64|100]\n"
+             "                 load a configuration file as QTMUtil does and print it",
+     false, OpenCommand},
+    {"report", "FILE.utl [--channels 64|100]\n"
+               "                 print the configuration report of a file",
+     false, ReportCommand},
+    {"simulate", "[qtm-sim options]\n"
+                 "                 run the virtual module and print its device (see simulate --help)",
+     false, SimulateCommand},
+};
+
+void Usage(std::ostream& out)
+{
+    out << "Usage: qtmutil-cli [OPTION]... COMMAND [ARGUMENT]...\n"
+           "Talks to a QTM-502K measuring module on a serial port.\n\n"
+           "Options:\n"
+           "  --port DEVICE        the module's serial device, e.g. /dev/ttyUSB0\n"
+           "  --timeout MS         reply time-out (default 10000)\n"
+           "  --pre-read-wait MS   pause before reading a reply (default 214)\n"
+           "  --lang en|pl         language of the messages (default: the user's)\n"
+           "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
+           "  --json               results as JSON\n"
+           "  --help               print this text\n\n"
+           "Commands:\n";
+    for (const Command& c : kCommands)
+        out << "  " << c.name << ' ' << c.usage << '\n';
+    out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n";
+}
+
+template <typename T>
+bool Number(std::string_view text, T& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+int UsageError(std::string_view command, const std::string& why)
+{
+    std::cerr << "qtmutil-cli " << command << ": " << why << "\nTry 'qtmutil-cli --help'.\n";
+    return kUsage;
+}
+
+int Main(std::span<const std::string_view> args)
+{
+    GlobalOptions options;
+    options.language = UserLanguage();
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].starts_with("--"); ++i) {
+        const std::string_view arg = args[i];
+        const std::string_view value = i + 1 < args.size() ? args[i + 1] : std::string_view{};
+        if (arg == "--help") {
+            Usage(std::cout);
+            return kOk;
+        } else if (arg == "--yes") {
+            options.yes = true;
+        } else if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--port" && !value.empty()) {
+            options.port = value;
+            ++i;
+        } else if (arg == "--timeout" && Number(value, options.timeoutMs)) {
+            ++i;
+        } else if (arg == "--pre-read-wait" && Number(value, options.preReadWaitMs)) {
+            ++i;
+        } else if (arg == "--lang" && ParseLanguage(value)) {
+            options.language = *ParseLanguage(value);
+            ++i;
+        } else {
+            return UsageError("", "bad option " + std::string(arg));
+        }
+    }
+    if (i == args.size())
+        return UsageError("", "no command given");
+    const std::string_view name = args[i];
+    for (const Command& c : kCommands) {
+        if (c.name != name)
+            continue;
+        if (c.needsModule && options.port.empty())
+            return UsageError(name, "needs --port DEVICE");
+        Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress()};
+        return c.run(cli, args.subspan(i + 1));
+    }
+    return UsageError(name, "no such command");
+}
+
+}  // namespace qtm::cli
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return qtm::cli::Main(args);
+}
