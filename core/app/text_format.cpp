@@ -8,13 +8,13 @@ namespace qtm {
 namespace {
 
 template <typename T>
-std::string Printf(const std::string& spec, T value)
+std::string Printf(const std::string& directive, T value)
 {
-    const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const int size = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (size <= 0)
         return {};
     std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), directive.c_str(), value);
     out.resize(static_cast<std::size_t>(size));
     return out;
 }
