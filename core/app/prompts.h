@@ -5,7 +5,7 @@
 
 namespace qtm {
 
-enum class MessageIcon { Error, Warning, Information, Question };
+enum class MessageIcon { None, Error, Warning, Information, Question };
 
 struct Message {
     std::string text;

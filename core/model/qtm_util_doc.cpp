@@ -18,6 +18,12 @@ int ChannelAt(std::uint16_t start, std::uint16_t base, std::size_t size)
     return channel < static_cast<std::size_t>(kMaxChannels) ? static_cast<int>(channel) : -1;
 }
 
+// A channel number, or -1 outside the 100 records.
+int ChannelAt(int channel)
+{
+    return channel >= 0 && channel < kMaxChannels ? channel : -1;
+}
+
 }  // namespace
 
 CQtmUtilDoc::CQtmUtilDoc(IPrompts* prompts) : prompts_(prompts)
@@ -81,6 +87,32 @@ ModbusImage CQtmUtilDoc::GetModbusImage() const
 {
     std::lock_guard lock(liveMutex_);
     return modbus_;
+}
+
+void CQtmUtilDoc::SwapChannelRecords(int a, int b)
+{
+    if (ChannelAt(a) < 0 || ChannelAt(b) < 0)
+        return;
+    std::swap(channels_.at(static_cast<std::size_t>(a)), channels_.at(static_cast<std::size_t>(b)));
+    std::lock_guard lock(liveMutex_);
+    std::swap(states_.at(static_cast<std::size_t>(a)), states_.at(static_cast<std::size_t>(b)));
+}
+
+void CQtmUtilDoc::MoveChannelRecord(int from, int to)
+{
+    const auto f = static_cast<std::ptrdiff_t>(from);
+    const auto t = static_cast<std::ptrdiff_t>(to);
+    auto rotate = [&](auto& records) {
+        if (t > f)
+            std::rotate(records.begin() + f, records.begin() + f + 1, records.begin() + t + 1);
+        else if (t < f)
+            std::rotate(records.begin() + t, records.begin() + f, records.begin() + f + 1);
+    };
+    if (ChannelAt(from) < 0 || ChannelAt(to) < 0)
+        return;
+    rotate(channels_);
+    std::lock_guard lock(liveMutex_);
+    rotate(states_);
 }
 
 void CQtmUtilDoc::StoreConfigBlock(std::span<const std::uint8_t> data)

@@ -46,6 +46,11 @@ public:
     void SetValueText(int index, std::string text);
     ModbusImage GetModbusImage() const;
 
+    // Exchanges two channels' records whole, configuration and measurement (index included).
+    void SwapChannelRecords(int a, int b);
+    // Puts record `from` at `to`, the records between shifting one place toward `from`.
+    void MoveChannelRecord(int from, int to);
+
     // 100 channels for hardware whose minor version is above 1, else 64.
     int ChannelCountOfHardware() const { return config_.hwVersionMinor > 1 ? kMaxChannels : 64; }
 

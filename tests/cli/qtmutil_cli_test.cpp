@@ -87,6 +87,31 @@ TEST_F(Cli, CountersBusDiagnosticsAndAReset)
     EXPECT_NE(r.out.find("[good] D1. Found DS sensors : 14.\n"), std::string::npos) << r.out;
 }
 
+TEST_F(Cli, ChannelsReadSwappedAndMeasured)
+{
+    const auto before = module_->Memory();
+    RunResult r = Cmd({"--yes", "swap", "1", "2", "--save"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto after = module_->Memory();
+    EXPECT_TRUE(std::equal(after.Channel(1).begin(), after.Channel(1).end(), before.Channel(2).begin()));
+    EXPECT_TRUE(std::equal(after.Channel(2).begin(), after.Channel(2).end(), before.Channel(1).begin()));
+
+    r = Cmd({"--json", "read-channels", "--from", "1", "--to", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[{\"index\": 1, \"sensorsn\": \"223C7E230B0000F3\", \"place\": \"Boiler\""), std::string::npos)
+        << r.out;
+
+    r = Cmd({"--json", "monitor", "--cycles", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"statusLetters\": \"NFEHTS_C\""), std::string::npos) << r.out;  // the boiler, above Hi
+
+    r = Cmd({"move", "1", "1"});
+    EXPECT_EQ(r.status, 1);  // nothing to move
+    r = Cmd({"reset-bus"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(module_->Memory().busStatus[1], 0x20);
+}
+
 TEST_F(Cli, ASilentModuleFails)
 {
     module_->SetMode(sim::Sw1Mode::Modbus);
@@ -148,7 +173,8 @@ TEST(CliHelp, NamesEveryCommand)
 {
     const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* command : {"read-config", "save-config", "counters", "bus-diag", "firmware", "open", "report",
+    for (const char* command : {"read-config", "save-config", "counters", "bus-diag", "firmware", "read-channels",
+                                "save-channels", "measure", "monitor", "swap", "move", "reset-bus", "open", "report",
                                 "simulate"})
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << command;
 }

@@ -51,6 +51,13 @@ int FirmwareCommand(Cli& cli, Arguments args);
 int OpenCommand(Cli& cli, Arguments args);
 int ReportCommand(Cli& cli, Arguments args);
 int SimulateCommand(Cli& cli, Arguments args);
+int ReadChannelsCommand(Cli& cli, Arguments args);
+int SaveChannelsCommand(Cli& cli, Arguments args);
+int MeasureCommand(Cli& cli, Arguments args);
+int MonitorCommand(Cli& cli, Arguments args);
+int SwapCommand(Cli& cli, Arguments args);
+int MoveCommand(Cli& cli, Arguments args);
+int ResetBusCommand(Cli& cli, Arguments args);
 
 // Reports a usage error of a command and returns kUsage.
 int UsageError(std::string_view command, const std::string& why);

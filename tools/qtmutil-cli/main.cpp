@@ -22,6 +22,17 @@ constexpr Command kCommands[] = {
      true, CountersCommand},
     {"bus-diag", "                 search the 1-Wire bus, convert, and show the bus status", true, BusDiagCommand},
     {"firmware", "FILE.bin         replace the module's firmware", true, FirmwareCommand},
+    {"read-channels", "[--from N --to M]\n"
+                      "                 read the channels' configuration (all, or a range)",
+     true, ReadChannelsCommand},
+    {"save-channels", "FILE.utl        write the channels of a configuration file to the module", true,
+     SaveChannelsCommand},
+    {"measure", "                 read every channel's measurement and status once", true, MeasureCommand},
+    {"monitor", "[--cycles N]     run the sensor monitor for N cycles (default 1), then show the channels", true,
+     MonitorCommand},
+    {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
+    {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
+    {"reset-bus", "                 reset the module's 1-Wire bus controller", true, ResetBusCommand},
     {"open", "FILE.utl [--channels 64|100]\n"
              "                 load a configuration file as QTMUtil does and print it",
      false, OpenCommand},

@@ -2,6 +2,7 @@
 
 #include "model/module_config_fields.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qtm::cli {
@@ -85,25 +86,35 @@ void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json)
     w.End();
 }
 
-void PrintChannels(std::ostream& out, const CQtmUtilDoc& doc, bool json)
+void PrintChannels(std::ostream& out, const CQtmUtilDoc& doc, bool json, ChannelSelection which)
 {
+    const int last = which.last < 0 ? doc.channelCount - 1 : std::min(which.last, doc.channelCount - 1);
     if (json)
         out << "[";
     bool first = true;
-    for (int i = 0; i < doc.channelCount; ++i) {
+    for (int i = which.first; i <= last; ++i) {
         const ChannelConfig& c = doc.Channel(i);
-        if (c.sensorsn.empty() && c.place.empty() && c.enable == 0 && c.set == 0)
+        if (which.configuredOnly && c.sensorsn.empty() && c.place.empty() && c.enable == 0 && c.set == 0)
             continue;
+        const ChannelState s = doc.GetChannelState(i);
         if (json) {
-            out << (first ? "" : ", ") << "{\"index\": " << i << ", \"sensorsn\": " << JsonString(c.sensorsn)
-                << ", \"sensorfamily\": " << c.sensorfamily << ", \"sensortype\": " << c.sensortype
-                << ", \"place\": " << JsonString(c.place) << ", \"templo\": " << JsonString(c.templo)
-                << ", \"temphi\": " << JsonString(c.temphi) << ", \"tempoffset\": " << JsonString(c.tempoffset)
-                << ", \"enable\": " << c.enable << ", \"set\": " << c.set << "}";
+            out << (first ? "" : ", ") << "{\"index\": " << c.index << ", \"sensorsn\": " << JsonString(c.sensorsn)
+                << ", \"place\": " << JsonString(c.place) << ", \"temphi\": " << JsonString(c.temphi)
+                << ", \"templo\": " << JsonString(c.templo) << ", \"tempoffset\": " << JsonString(c.tempoffset)
+                << ", \"enable\": " << c.enable << ", \"set\": " << c.set << ", \"sensorfamily\": " << c.sensorfamily
+                << ", \"sensortype\": " << c.sensortype;
+            if (which.withState)
+                out << ", \"status\": " << (s.status == kStatusNotRead ? std::string("null") : std::to_string(s.status))
+                    << ", \"value\": " << s.value << ", \"valueText\": " << JsonString(s.valueText)
+                    << ", \"statusLetters\": " << JsonString(s.statusLetters);
+            out << ", \"modified\": " << c.modified << "}";
         } else {
             out << i << ": " << (c.sensorsn.empty() ? "-" : c.sensorsn) << "  \"" << c.place << "\"  Lo " << c.templo
                 << "  Hi " << c.temphi << "  offset " << c.tempoffset << "  enable " << c.enable << "  assigned "
-                << c.set << '\n';
+                << c.set;
+            if (which.withState && s.status != kStatusNotRead)
+                out << "  status " << s.statusLetters << "  value " << s.value;
+            out << (c.modified ? "  (changed)" : "") << '\n';
         }
         first = false;
     }

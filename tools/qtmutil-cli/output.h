@@ -14,7 +14,13 @@ std::string JsonString(std::string_view text);
 // Every field of the general configuration by its model name, and the channel count.
 void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json);
 
-// The channels in use that have a sensor or were changed.
-void PrintChannels(std::ostream& out, const CQtmUtilDoc& doc, bool json);
+// Channels first..last (all in use by default), or only those with something configured.
+struct ChannelSelection {
+    int first = 0;
+    int last = -1;            // -1: the last channel in use
+    bool configuredOnly = true;
+    bool withState = false;   // the measurement as last read
+};
+void PrintChannels(std::ostream& out, const CQtmUtilDoc& doc, bool json, ChannelSelection which = {});
 
 }  // namespace qtm::cli

@@ -1,0 +1,223 @@
+#include "channels/channel_transfers.h"
+
+#include "app/string_ids.h"
+#include "app/text_format.h"
+#include "link/block_addresses.h"
+
+namespace qtm {
+
+namespace {
+
+constexpr std::chrono::milliseconds kAfterConversion{200};
+constexpr const char* kRangeText = "To channel = %d or From chanel = %d is grate then channel nums = %d\nOperation Break";
+constexpr const char* kRangeCaption = "Info";
+
+ServiceRequest ReadChannel(int i)
+{
+    return {fn::kRead, static_cast<std::uint16_t>(kBlockAddresses.channelConfigBase + kChannelConfigSize * i),
+            kChannelConfigSize, {}};
+}
+
+TransactionResult Command(OperationContext& ctx, std::uint16_t command)
+{
+    return ctx.Request({fn::kCommand, command, 1, {}});
+}
+
+void Close(OperationContext& ctx, const std::string& text, int position)
+{
+    ctx.progress.SetMessage(text);
+    ctx.progress.SetPos(position);
+    ctx.progress.DestroyWindow();
+}
+
+void Redraw(const ChannelPageHooks& hooks, int row)
+{
+    if (hooks.redrawRow)
+        hooks.redrawRow(row);
+}
+
+int CountModified(const CQtmUtilDoc& doc)
+{
+    int count = 0;
+    for (int i = 0; i < doc.channelCount; ++i)
+        count += doc.Channel(i).modified == 1;
+    return count;
+}
+
+// Writes every changed record; shows each step. True when all were written.
+bool WriteModified(OperationContext& ctx)
+{
+    int sent = 0;
+    bool all = true;
+    for (int i = 0; i < ctx.doc.channelCount; ++i) {
+        ChannelConfig& c = ctx.doc.Channel(i);
+        if (c.modified != 1)
+            continue;
+        if (!c.sensorsn.empty() && c.sensorsn.size() != 16) {
+            ctx.prompts.ShowMessage({ctx.Format(33133, {i}), ctx.Text(ids::kCaptionError), MessageIcon::None, false});
+            c.modified = 0;
+            all = false;
+            continue;
+        }
+        ctx.doc.BuildChannelBlock(i);
+        const ChannelBlock& block = ctx.doc.GetChannelBlock();
+        const ServiceRequest write{fn::kWrite, ReadChannel(i).address, kChannelConfigSize, block};
+        ++sent;
+        if (ctx.Request(write) != result::kSuccess) {
+            // The edit was not written: it stays marked, so that the next save tries again.
+            c.modified = 1;
+            ctx.progress.SetMessage(ctx.Format(33132, {i}));
+            ctx.progress.SetPos(sent);
+            return false;
+        }
+        ctx.progress.SetMessage(ctx.Format(33131, {i}));
+        ctx.progress.SetPos(sent);
+    }
+    return all;
+}
+
+}  // namespace
+
+void ShowChannelRangeMessage(OperationContext& ctx, int to, int from)
+{
+    ctx.prompts.ShowMessage(
+        {FormatText(kRangeText, {to, from, ctx.doc.channelCount - 1}), kRangeCaption, MessageIcon::Warning, false});
+}
+
+TransferResult ReadAllChannels(OperationContext& ctx, const ChannelPageHooks& hooks)
+{
+    const int n = ctx.doc.channelCount;
+    ctx.progress.Create();
+    ctx.progress.SetMessage(ctx.Text(33139));
+    ctx.progress.SetRange(0, n);
+    ctx.progress.SetPos(1);
+    if (Command(ctx, command::kSearch) != result::kSuccess) {
+        Close(ctx, ctx.Text(33144), 0);
+        ctx.doc.channelsRead = false;
+        ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+        return {false, false};
+    }
+    if (Command(ctx, command::kConversion) != result::kSuccess) {
+        Close(ctx, ctx.Format(33153, {1}), 1);
+        return {false, std::nullopt};
+    }
+    ctx.progress.SetMessage(ctx.Format(33151, {1}));
+    ctx.progress.SetPos(1);
+    ctx.pause(kAfterConversion);
+
+    int sent = 0;
+    for (int i = 0; i < n; ++i) {
+        ++sent;
+        if (ctx.Request(ReadChannel(i)) != result::kSuccess) {
+            Close(ctx, ctx.Text(33144), sent);
+            ctx.doc.channelsRead = false;
+            ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+            return {false, false};
+        }
+        ctx.progress.SetMessage(ctx.Format(33141, {i}));
+        ctx.progress.SetPos(sent);
+        Redraw(hooks, i);
+    }
+    Close(ctx, ctx.Text(33143), sent);
+    ctx.doc.channelsRead = true;
+    return {true, true};
+}
+
+TransferResult ReadChannelRange(OperationContext& ctx, int from, int to, const ChannelPageHooks& hooks)
+{
+    const int n = ctx.doc.channelCount;
+    // Negative numbers are refused like numbers past the last channel.
+    if (to < 0 || to > n - 1 || from < 0 || from > n - 1) {
+        ShowChannelRangeMessage(ctx, to, from);
+        return {};
+    }
+    if (from > to) {
+        ctx.Show(33146, ids::kCaptionError, MessageIcon::Error);
+        return {};
+    }
+    ctx.progress.Create();
+    ctx.progress.SetMessage(ctx.Text(33139));
+    ctx.progress.SetRange(0, to - from + 1);
+    ctx.progress.SetPos(1);
+    if (Command(ctx, command::kSearch) != result::kSuccess) {
+        Close(ctx, ctx.Format(33145, {0}), 0);
+        ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+        return {};
+    }
+    if (Command(ctx, command::kConversion) != result::kSuccess) {
+        Close(ctx, ctx.Format(33153, {1}), 1);
+        return {};
+    }
+    ctx.progress.SetMessage(ctx.Format(33151, {1}));
+    ctx.progress.SetPos(1);
+    ctx.pause(kAfterConversion);
+
+    int sent = 0;
+    for (int i = from; i <= to; ++i) {
+        ++sent;
+        if (ctx.Request(ReadChannel(i)) != result::kSuccess) {
+            Close(ctx, ctx.Format(33145, {i}), sent);
+            ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+            return {};
+        }
+        ctx.progress.SetMessage(ctx.Format(33141, {i}));
+        ctx.progress.SetPos(sent);
+        ctx.doc.Channel(i).modified = 0;
+        Redraw(hooks, i);
+    }
+    Close(ctx, ctx.Text(33143), sent);
+    return {true, true};
+}
+
+TransferResult SaveChangedChannels(OperationContext& ctx)
+{
+    const int n = ctx.doc.channelCount;
+    if (!ctx.doc.channelsRead && !ctx.Ask(33138, ids::kCaptionQuestion, MessageIcon::Question))
+        return {};
+    const int count = CountModified(ctx.doc);
+    if (n <= 0 || count == 0) {
+        ctx.Show(33148, ids::kCaptionInformation, MessageIcon::Information);
+        return {};
+    }
+    if (!ctx.Ask(33137, ids::kCaptionQuestion, MessageIcon::Question))
+        return {};
+    ctx.progress.Create();
+    ctx.progress.SetMessage(ctx.Text(33046));
+    ctx.progress.SetRange(0, count);
+    ctx.progress.SetPos(1);
+    const bool all = WriteModified(ctx);
+    if (Command(ctx, command::kConversion) != result::kSuccess) {
+        Close(ctx, ctx.Format(33153, {n}), n);
+        return {};
+    }
+    ctx.progress.SetMessage(ctx.Format(33151, {n}));
+    ctx.progress.SetPos(n);
+    ctx.pause(kAfterConversion);
+    if (all) {
+        Close(ctx, ctx.Text(33134), count);
+        return {true, std::nullopt};
+    }
+    Close(ctx, ctx.Text(33135), count);
+    ctx.Show(33136, ids::kCaptionError, MessageIcon::Warning);
+    return {};
+}
+
+bool SaveModifiedChannels(OperationContext& ctx)
+{
+    if (!ctx.doc.channelsRead && !ctx.Ask(33138, ids::kCaptionQuestion, MessageIcon::Question))
+        return true;
+    const int count = CountModified(ctx.doc);
+    ctx.progress.Create();
+    ctx.progress.SetMessage(ctx.Text(33046));
+    ctx.progress.SetRange(0, count);
+    ctx.progress.SetPos(1);
+    if (WriteModified(ctx)) {
+        Close(ctx, ctx.Text(33134), count);
+        return true;
+    }
+    Close(ctx, ctx.Text(33135), count);
+    ctx.Show(33136, ids::kCaptionError, MessageIcon::Warning);
+    return false;
+}
+
+}  // namespace qtm

@@ -1,0 +1,132 @@
+#include "channels/sensor_monitor.h"
+
+#include "app/string_ids.h"
+#include "channels/channel_transfers.h"
+#include "link/block_addresses.h"
+
+namespace qtm {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kAfterCommand{25};
+constexpr milliseconds kAroundStatus{10};
+constexpr milliseconds kAfterStop{1000};
+
+void Light(const MonitorHooks& hooks, Lamp lamp)
+{
+    if (hooks.lamp)
+        hooks.lamp(lamp);
+}
+
+}  // namespace
+
+int MonitorStopTextId(MonitorStop stop)
+{
+    switch (stop) {
+    case MonitorStop::Ended: return 33158;
+    case MonitorStop::TimedOut: return 33156;
+    default: return 33160;
+    }
+}
+
+SensorMonitor::SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause)
+    : link_(link), doc_(doc), pause_(std::move(pause))
+{
+}
+
+SensorMonitor::~SensorMonitor()
+{
+    stop_ = true;
+    Join();
+}
+
+void SensorMonitor::Join()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool SensorMonitor::Start(MonitorHooks hooks)
+{
+    if (running_)
+        return false;
+    Join();  // a worker whose stop timed out has ended by now
+    stop_ = false;
+    running_ = true;
+    worker_ = std::thread([this, hooks = std::move(hooks)] { Work(hooks); });
+    return true;
+}
+
+MonitorStop SensorMonitor::Stop(milliseconds wait)
+{
+    if (!worker_.joinable())
+        return MonitorStop::NotRunning;
+    stop_ = true;
+    std::unique_lock lock(endMutex_);
+    if (!ended_.wait_for(lock, wait, [this] { return !running_; }))
+        return MonitorStop::TimedOut;
+    lock.unlock();
+    Join();
+    return MonitorStop::Ended;
+}
+
+bool SensorMonitor::Exchange(const ServiceRequest& request, std::size_t replyLength, const MonitorHooks& hooks,
+                             milliseconds beforeReply, milliseconds afterReply)
+{
+    std::uint8_t frame[kRequestBufferSize];
+    const std::size_t length = BuildServiceRequest(request, frame);
+    auto exchange = link_.BeginExchange();
+    exchange.SendFrame(frame, length);
+    Light(hooks, Lamp::Red);
+    if (beforeReply.count() > 0)
+        pause_(beforeReply);
+    const bool ok = exchange.ReceiveServiceReply(doc_, replyLength) == result::kSuccess;
+    if (request.function == fn::kReadStatus && hooks.redrawGrid)
+        hooks.redrawGrid();
+    Light(hooks, Lamp::Green);
+    pause_(afterReply);
+    return ok;
+}
+
+void SensorMonitor::Work(MonitorHooks hooks)
+{
+    const int n = doc_.channelCount;
+    while (!stop_) {
+        if (!Exchange({fn::kCommand, command::kSearch, 1, {}}, 8, hooks, kAfterCommand, kAfterCommand))
+            lastFailure_ = 33162;
+        if (stop_)
+            break;
+        if (!Exchange({fn::kCommand, command::kConversion, 1, {}}, 8, hooks, milliseconds(0), kAfterCommand))
+            lastFailure_ = 33163;
+        for (int i = 0; i < n && !stop_; ++i) {
+            const ServiceRequest status{
+                fn::kReadStatus, static_cast<std::uint16_t>(kBlockAddresses.channelStatusBase + kChannelStatusSize * i),
+                kChannelStatusSize, {}};
+            if (!Exchange(status, kChannelStatusSize + kServiceFrameOverhead, hooks, kAroundStatus, kAroundStatus))
+                lastFailure_ = 33164;
+            Light(hooks, Lamp::Grey);
+        }
+        if (!stop_)
+            ++cycles_;
+    }
+    Light(hooks, Lamp::Grey);
+    {
+        std::lock_guard lock(endMutex_);
+        running_ = false;
+    }
+    ended_.notify_all();
+}
+
+void AfterMonitoring(OperationContext& ctx)
+{
+    ctx.pause(kAfterStop);
+    if (ctx.doc.Config().apcmode != 1)
+        return;
+    ctx.Show(33150, ids::kCaptionInformation, MessageIcon::Information);
+    ctx.pause(kAfterStop);
+    ReadAllChannels(ctx);
+}
+
+}  // namespace qtm

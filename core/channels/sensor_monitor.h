@@ -1,0 +1,70 @@
+// The sensor monitor: a worker thread that searches the bus, converts and reads every channel's
+// status over and over, so that the channel grid follows the module.
+#pragma once
+
+#include "config/operation_context.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace qtm {
+
+enum class Lamp { Grey, Red, Green };
+
+// Called on the worker thread: the GUI forwards them to its own thread.
+struct MonitorHooks {
+    std::function<void(Lamp)> lamp;
+    std::function<void()> redrawGrid;
+};
+
+// How a stop went; each has its text (33158, 33156).
+enum class MonitorStop { Ended, TimedOut, NotRunning };
+int MonitorStopTextId(MonitorStop stop);
+
+class SensorMonitor {
+public:
+    static constexpr std::chrono::milliseconds kStopWait{6000};
+
+    SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause = SleepPause);
+    // Stops the worker and waits for it, however long its exchange takes.
+    ~SensorMonitor();
+    SensorMonitor(const SensorMonitor&) = delete;
+    SensorMonitor& operator=(const SensorMonitor&) = delete;
+
+    // False while a worker still runs (also one whose stop timed out).
+    bool Start(MonitorHooks hooks);
+    // Asks the worker to stop after the exchange in progress and waits up to `wait`. A worker
+    // that has not ended by then still holds the link for its last exchange and starts no other;
+    // Running() tells when it has really ended.
+    MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
+    bool Running() const { return running_; }
+    int CompletedCycles() const { return cycles_; }
+    // The text of the last failed request (33162 search, 33163 conversion, 33164 status), or 0.
+    int LastFailureTextId() const { return lastFailure_; }
+
+private:
+    void Work(MonitorHooks hooks);
+    // One request with its lamp and pauses; false when it failed.
+    bool Exchange(const ServiceRequest& request, std::size_t replyLength, const MonitorHooks& hooks,
+                  std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply);
+    void Join();
+
+    CServiceLink& link_;
+    CQtmUtilDoc& doc_;
+    Pause pause_;
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
+    std::atomic<int> cycles_{0};
+    std::atomic<int> lastFailure_{0};
+    std::mutex endMutex_;
+    std::condition_variable ended_;
+};
+
+// After a stop: with automatic assignment on, the notice 33150 and a read of every channel.
+void AfterMonitoring(OperationContext& ctx);
+
+}  // namespace qtm

@@ -1,0 +1,116 @@
+#include "channels/sensor_monitor.h"
+
+#include "operation_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace qtm;
+using namespace qtm::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Monitor : public OperationFixture, public ::testing::Test {
+protected:
+    Monitor() : OperationFixture(64) { doc.channelCount = 64; }
+
+    // Waits (bounded) until the condition holds.
+    template <typename F>
+    bool Eventually(F condition, std::chrono::milliseconds limit = 10s)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    std::size_t StatusReadsReceived() const
+    {
+        std::size_t n = 0;
+        for (const std::string& line : Received())
+            n += line.rfind("Rx : 16 02 06", 0) == 0;
+        return n;
+    }
+
+    SensorMonitor monitor{link, doc, [](std::chrono::milliseconds) {}};
+    std::atomic<int> redraws{0};
+    std::atomic<int> lastLamp{-1};
+    MonitorHooks hooks{[this](Lamp l) { lastLamp = static_cast<int>(l); }, [this] { ++redraws; }};
+};
+
+}  // namespace
+
+TEST_F(Monitor, CyclesWhileTheGuiReadsAndStopsWhenAsked)
+{
+    std::atomic<bool> reading{true};
+    std::thread gui([&] {
+        while (reading) {
+            for (int i = 0; i < 64; ++i)
+                (void)doc.GetChannelState(i).statusLetters.size();
+        }
+    });
+    ASSERT_TRUE(monitor.Start(hooks));
+    EXPECT_FALSE(monitor.Start(hooks));  // one worker at most
+    EXPECT_TRUE(Eventually([&] { return monitor.CompletedCycles() >= 2; }));
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+    reading = false;
+    gui.join();
+    EXPECT_FALSE(monitor.Running());
+    EXPECT_EQ(lastLamp, static_cast<int>(Lamp::Grey));
+    EXPECT_GE(redraws, 2 * 64);
+    EXPECT_EQ(doc.GetChannelState(1).status, 0x2E);  // the cold room below its Lo
+    EXPECT_EQ(monitor.LastFailureTextId(), 0);
+    EXPECT_EQ(monitor.Stop(), MonitorStop::NotRunning);
+}
+
+TEST_F(Monitor, AStopDuringAnAwaitedReplyEndsAfterThatExchange)
+{
+    module.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::Delay, 300, 1.0});
+    ASSERT_TRUE(monitor.Start(hooks));
+    ASSERT_TRUE(Eventually([&] { return StatusReadsReceived() >= 1; }));
+    // The reply is 300 ms away: a short wait gives up, the worker still holds the link.
+    EXPECT_EQ(monitor.Stop(20ms), MonitorStop::TimedOut);
+    EXPECT_TRUE(monitor.Running());
+    EXPECT_FALSE(monitor.Start(hooks));
+    EXPECT_TRUE(Eventually([&] { return !monitor.Running(); }));
+    EXPECT_EQ(StatusReadsReceived(), 1u);  // nothing after the exchange in progress
+    EXPECT_EQ(monitor.CompletedCycles(), 0);
+    // Once it has ended, monitoring can start again.
+    module.SetFault(sim::RequestKind::ChannelStatus, {});
+    ASSERT_TRUE(monitor.Start(hooks));
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+}
+
+TEST_F(Monitor, AModuleThatNeverAnswersKeepsItCycling)
+{
+    link.ClosePort();
+    link.SetReplyTimeout(50);
+    ASSERT_EQ(link.OpenPort(), 1);
+    link.SetMessageBoxSwitch(true);  // failures beep into the status text instead of boxes
+    module.SetMode(sim::Sw1Mode::Modbus);
+    ASSERT_TRUE(monitor.Start(hooks));
+    EXPECT_TRUE(Eventually([&] { return StatusReadsReceived() >= 3; }));
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+    EXPECT_EQ(monitor.LastFailureTextId(), 33164);
+    EXPECT_GE(prompts.Sounds().size(), 5u);
+    EXPECT_EQ(link.StatusText(), T(33021));
+}
+
+TEST_F(Monitor, AfterAStopWithAutomaticAssignmentTheChannelsAreReadAgain)
+{
+    doc.Config().apcmode = 1;
+    AfterMonitoring(ctx);
+    EXPECT_EQ(Said().front(), T(33150));
+    EXPECT_EQ(prompts.Messages().front().caption, "INFORMATION..");
+    EXPECT_TRUE(doc.channelsRead);
+    EXPECT_EQ(progress.calls.front(), "Pause:1000");
+
+    doc.Config().apcmode = 0;
+    prompts.Clear();
+    AfterMonitoring(ctx);
+    EXPECT_TRUE(prompts.Messages().empty());
+}

@@ -1,0 +1,139 @@
+// The measuring channels page from a terminal: read-channels, save-channels, measure, monitor,
+// swap, move, reset-bus.
+#include "cli.h"
+#include "module_session.h"
+#include "output.h"
+
+#include "app/string_ids.h"
+#include "channels/rearrangement.h"
+#include "channels/sensor_monitor.h"
+#include "config/module_configuration.h"
+
+#include <charconv>
+#include <iostream>
+#include <thread>
+
+namespace qtm::cli {
+
+namespace {
+
+bool Number(std::string_view text, int& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+// A session whose document knows how many channels the module has.
+bool Connect(ModuleSession& session)
+{
+    return session.Open() && ReadConfiguration(session.ctx);
+}
+
+}  // namespace
+
+int ReadChannelsCommand(Cli& cli, Arguments args)
+{
+    int from = -1, to = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        int* target = args[i] == "--from" ? &from : args[i] == "--to" ? &to : nullptr;
+        if (target == nullptr || i + 1 >= args.size() || !Number(args[i + 1], *target))
+            return UsageError("read-channels", "takes --from N --to M");
+        ++i;
+    }
+    if ((from < 0) != (to < 0))
+        return UsageError("read-channels", "--from and --to go together");
+    ModuleSession session(cli);
+    if (!Connect(session))
+        return kFailed;
+    const bool ok = from < 0 ? ReadAllChannels(session.ctx).ok : ReadChannelRange(session.ctx, from, to).ok;
+    if (ok)
+        PrintChannels(std::cout, session.doc, cli.options.json, {std::max(from, 0), to, false, false});
+    return ok ? kOk : kFailed;
+}
+
+int SaveChannelsCommand(Cli& cli, Arguments args)
+{
+    if (args.size() != 1)
+        return UsageError("save-channels", "takes the configuration file");
+    ModuleSession session(cli);
+    if (!Connect(session))
+        return kFailed;
+    // The file's channels, loaded as the program opens a file: every one is marked changed.
+    std::string error;
+    if (!session.doc.OnOpenDocument(std::string(args[0]), &error)) {
+        cli.prompts.ShowMessage({error, cli.strings.Text(ids::kCaptionError), MessageIcon::Error, false});
+        return kUsage;
+    }
+    return SaveChangedChannels(session.ctx).ok ? kOk : kFailed;
+}
+
+int MeasureCommand(Cli& cli, Arguments args)
+{
+    if (!args.empty())
+        return UsageError("measure", "takes no arguments");
+    ModuleSession session(cli);
+    if (!Connect(session))
+        return kFailed;
+    const bool ok = ReadMeasurements(session.ctx) == 0;
+    PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
+    return ok ? kOk : kFailed;
+}
+
+int MonitorCommand(Cli& cli, Arguments args)
+{
+    int cycles = 1;
+    if (!args.empty() && !(args.size() == 2 && args[0] == "--cycles" && Number(args[1], cycles) && cycles > 0))
+        return UsageError("monitor", "takes --cycles N");
+    ModuleSession session(cli);
+    if (!Connect(session))
+        return kFailed;
+    SensorMonitor monitor(session.link, session.doc);
+    monitor.Start({});
+    while (monitor.Running() && monitor.CompletedCycles() < cycles)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const MonitorStop stop = monitor.Stop();
+    cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
+    AfterMonitoring(session.ctx);
+    PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
+    return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
+}
+
+namespace {
+
+int Rearrange(Cli& cli, Arguments args, Rearrangement kind, std::string_view command)
+{
+    int from = 0, to = 0;
+    const bool save = args.size() == 3 && args[2] == "--save";
+    if ((args.size() != 2 && !save) || !Number(args[0], from) || !Number(args[1], to))
+        return UsageError(command, "takes FROM TO [--save]");
+    ModuleSession session(cli);
+    if (!Connect(session) || !ReadAllChannels(session.ctx).ok)
+        return kFailed;
+    if (!RearrangeChannels(session.ctx, kind, from, to))
+        return kFailed;
+    const bool saved = !save || SaveModifiedChannels(session.ctx);
+    PrintChannels(std::cout, session.doc, cli.options.json);
+    return saved ? kOk : kFailed;
+}
+
+}  // namespace
+
+int SwapCommand(Cli& cli, Arguments args)
+{
+    return Rearrange(cli, args, Rearrangement::Swap, "swap");
+}
+
+int MoveCommand(Cli& cli, Arguments args)
+{
+    return Rearrange(cli, args, Rearrangement::Move, "move");
+}
+
+int ResetBusCommand(Cli& cli, Arguments args)
+{
+    if (!args.empty())
+        return UsageError("reset-bus", "takes no arguments");
+    ModuleSession session(cli);
+    return session.Open() && ResetBusController(session.ctx) ? kOk : kFailed;
+}
+
+}  // namespace qtm::cli
