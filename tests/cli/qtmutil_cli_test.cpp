@@ -104,6 +104,7 @@ TEST_F(Cli, ChannelsReadSwappedAndMeasured)
     r = Cmd({"--json", "monitor", "--cycles", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"statusLetters\": \"NFEHTS_C\""), std::string::npos) << r.out;  // the boiler, above Hi
+    EXPECT_NE(r.out.find("\"valueText\": \"  21."), std::string::npos) << r.out;         // the hall, near 21.50
 
     r = Cmd({"move", "1", "1"});
     EXPECT_EQ(r.status, 1);  // nothing to move

@@ -5,6 +5,7 @@
 #include "output.h"
 
 #include "app/string_ids.h"
+#include "channels/cell_rules.h"
 #include "channels/rearrangement.h"
 #include "channels/sensor_monitor.h"
 #include "config/module_configuration.h"
@@ -23,10 +24,24 @@ bool Number(std::string_view text, int& value)
     return ec == std::errc{} && end == text.data() + text.size();
 }
 
+// The values as the channel grid shows them.
+void FillValueTexts(CQtmUtilDoc& doc, const StringTable& strings)
+{
+    constexpr int kValueColumn = 9;
+    for (int i = 0; i < doc.channelCount; ++i)
+        ComputeChannelCell(doc, i, kValueColumn, strings);
+}
+
 // A session whose document knows how many channels the module has.
 bool Connect(ModuleSession& session)
 {
     return session.Open() && ReadConfiguration(session.ctx);
+}
+
+// ... and the channels' configuration, which the measurements are shown against.
+bool ConnectWithChannels(ModuleSession& session)
+{
+    return Connect(session) && ReadAllChannels(session.ctx).ok;
 }
 
 }  // namespace
@@ -72,9 +87,10 @@ int MeasureCommand(Cli& cli, Arguments args)
     if (!args.empty())
         return UsageError("measure", "takes no arguments");
     ModuleSession session(cli);
-    if (!Connect(session))
+    if (!ConnectWithChannels(session))
         return kFailed;
     const bool ok = ReadMeasurements(session.ctx) == 0;
+    FillValueTexts(session.doc, cli.strings);
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     return ok ? kOk : kFailed;
 }
@@ -85,7 +101,7 @@ int MonitorCommand(Cli& cli, Arguments args)
     if (!args.empty() && !(args.size() == 2 && args[0] == "--cycles" && Number(args[1], cycles) && cycles > 0))
         return UsageError("monitor", "takes --cycles N");
     ModuleSession session(cli);
-    if (!Connect(session))
+    if (!ConnectWithChannels(session))
         return kFailed;
     SensorMonitor monitor(session.link, session.doc);
     monitor.Start({});
@@ -94,6 +110,7 @@ int MonitorCommand(Cli& cli, Arguments args)
     const MonitorStop stop = monitor.Stop();
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
     AfterMonitoring(session.ctx);
+    FillValueTexts(session.doc, cli.strings);
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
 }
@@ -107,7 +124,7 @@ int Rearrange(Cli& cli, Arguments args, Rearrangement kind, std::string_view com
     if ((args.size() != 2 && !save) || !Number(args[0], from) || !Number(args[1], to))
         return UsageError(command, "takes FROM TO [--save]");
     ModuleSession session(cli);
-    if (!Connect(session) || !ReadAllChannels(session.ctx).ok)
+    if (!ConnectWithChannels(session))
         return kFailed;
     if (!RearrangeChannels(session.ctx, kind, from, to))
         return kFailed;

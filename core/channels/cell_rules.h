@@ -1,0 +1,49 @@
+// What each cell of the channel grid shows, computed from the document's records. The GUI's
+// table model is a thin map over this.
+#pragma once
+
+#include "app/string_table.h"
+#include "model/qtm_util_doc.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qtm {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+namespace colour {
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kPink{255, 174, 174};  // a changed record
+inline constexpr Rgb kLightYellow{255, 255, 128};
+inline constexpr Rgb kRed{255, 0, 0};
+inline constexpr Rgb kGreen{0, 255, 0};
+inline constexpr Rgb kBlue{0, 0, 255};
+inline constexpr Rgb kBlack{0, 0, 0};
+}  // namespace colour
+
+inline constexpr int kGridColumns = 18;
+
+struct ChannelCell {
+    std::string text;                // empty and white when nothing is known
+    Rgb background = colour::kWhite;
+    std::optional<Rgb> textColour;   // the cell's own text colour, when it has one
+    std::optional<int> check;        // columns 7 and 8
+    std::string listEntries;         // the unit list of a DS2408 (column 6)
+};
+
+// The cell of `column` (0-17) of channel `row`. Column 0 also records the serial number's
+// verdict in snCheckText; column 9 stores the shown value into valueText.
+ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const StringTable& strings);
+
+// The serial number check: 16 characters whose CRC-8 checks.
+bool RomCodeCheck(const std::string& sensorsn);
+
+// The shown value of a raw measurement, by family and type.
+std::string ScaledValueText(int family, int type, std::int16_t raw);
+
+}  // namespace qtm

@@ -1,0 +1,313 @@
+#include "channels/edit_rules.h"
+
+#include "app/cvstring.h"
+#include "app/string_ids.h"
+#include "app/text_format.h"
+#include "channels/cell_rules.h"
+#include "model/rom_code.h"
+#include "model/sensor_scales.h"
+
+#include <optional>
+
+namespace qtm {
+
+namespace {
+
+// Fixed texts that exist in Polish only.
+constexpr const char* kPolishCaption = "Uwaga !";
+constexpr const char* kUnknownSensor = "Nie rozpoznany lub brak czujnika";
+constexpr const char* kDs2762OffsetRange = "Wartość prawidłowa od -12.7°C do 12.7°C";
+constexpr const char* kUnitQuestion = "Wybrano opcję :  %d,\nCzy zmienić wartosc parametru?\nOpcje :\n%s";
+constexpr const char* kUnitCaption = "Info";
+
+struct LimitRange {
+    int lower, upper;
+    const char* lowerText;
+    const char* upperText;
+};
+
+constexpr LimitRange kTemperatureLimits{-55, 125, "-55 °C", "125 °C"};
+
+std::optional<LimitRange> LimitsOf(int f, int type)
+{
+    static constexpr LimitRange kDs2438[] = {
+        {150, 1150, "150 hPa", "1150 hPa"},   {0, 100, "0 %RH", "100 %RH"},     {0, 100, "0 %Lux", "100 %Lux"},
+        {0, 100, "0 %SLux", "100 %SLux"},     {5, 40, "+5 °C", "+40 °C"},       {0, 100, "0 %", "100 %"},
+        {350, 10000, "350 ppm", "10000 ppm"}, {-200, 600, "-200 °C", "+600 °C"}, {-200, 600, "-200 °C", "+600 °C"},
+        {-200, 600, "-200 °C", "+600 °C"},    {0, 10, "0 VDC", "10 VDC"},       {0, 20, "0 mADC", "20 mADC"},
+    };
+    if (f == family::kDS1820 || f == family::kDS1822 || f == family::kDS18B20)
+        return kTemperatureLimits;
+    if (f == family::kDS2438 && type >= 1 && type <= 12)
+        return kDs2438[type - 1];
+    if (f == family::kDS2762 && type >= 1 && type <= 3)
+        return LimitRange{-200, 600, "-200 °C", "+600 °C"};
+    return std::nullopt;
+}
+
+enum class OffsetStore { Formatted, AsTyped };
+
+struct OffsetRange {
+    double limit;
+    OffsetStore store;
+    const char* format;  // for Formatted
+    const char* bound;   // the limit as the range message quotes it
+    const char* unit;
+};
+
+std::optional<OffsetRange> OffsetOf(int f, int type)
+{
+    static constexpr const char* kDs2438Units[] = {"hPa", "%RH", "Lux", "%SLux", "°C", "%"};  // types 1-6
+    if (f == family::kDS1820 || f == family::kDS1822 || f == family::kDS18B20)
+        return OffsetRange{1.27, OffsetStore::Formatted, "%6.2f", "1.27", "°C"};
+    if (f == family::kDS2438) {
+        if (type >= 1 && type <= 6)
+            return OffsetRange{12.7, OffsetStore::Formatted, "%6.1f0", "12.7", kDs2438Units[type - 1]};
+        if (type == 7)
+            return OffsetRange{127, OffsetStore::Formatted, "%6.1f0", "127", "ppm"};
+        if (type >= 8 && type <= 10)
+            return OffsetRange{12.7, OffsetStore::AsTyped, "", "12.7", "°C"};
+        if (type == 11)
+            return OffsetRange{1.27, OffsetStore::AsTyped, "", "1.27", "VDC"};
+        if (type == 12)
+            return OffsetRange{1.27, OffsetStore::AsTyped, "", "1.27", "mADC"};
+    }
+    if (f == family::kDS2762 && type >= 1 && type <= 3)
+        return OffsetRange{12.7, OffsetStore::AsTyped, "", "12.7", "°C"};
+    return std::nullopt;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string WithoutLeadingBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string{} : text.substr(first);
+}
+
+EditOutcome Commit(EditContext& ctx, ChannelConfig& rec)
+{
+    rec.modified = 1;
+    ctx.doc.modified = true;
+    return EditOutcome::Committed;
+}
+
+void Warn(EditContext& ctx, int textId, std::initializer_list<FormatArg> args = {})
+{
+    ctx.prompts.ShowMessage({FormatText(ctx.strings.Text(textId), args), ctx.strings.Text(ids::kCaptionWarning),
+                             MessageIcon::Warning, false});
+}
+
+void WarnPolish(EditContext& ctx, const char* text)
+{
+    ctx.prompts.ShowMessage({text, kPolishCaption, MessageIcon::Warning, false});
+}
+
+bool IsTypedFamily(int f)
+{
+    return f == family::kDS1820 || f == family::kDS1822 || f == family::kDS2438 || f == family::kDS18B20 ||
+           f == family::kDS2762;
+}
+
+EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& t)
+{
+    ChannelConfig& rec = ctx.doc.Channel(row);
+    if (t.empty()) {
+        rec.index = row;
+        rec.sensorsn.clear();
+        rec.snCheckText = "OK!!!";
+        return Commit(ctx, rec);
+    }
+    if (t.size() != 16) {
+        rec.snCheckText = "ERR???";
+        return EditOutcome::Refused;
+    }
+    RomCode rom;
+    if (!IsRomCodeValid(t, rom)) {
+        rec.snCheckText = "ERR!!!";
+        return EditOutcome::Refused;
+    }
+    if (!IsTypedFamily(rom[0])) {
+        ctx.prompts.PlaySound(SoundKind::Error);
+        rec.snCheckText = "???";
+        return EditOutcome::Refused;
+    }
+    for (int i = 0; i < ctx.doc.channelCount; ++i) {
+        if (i != row && ctx.doc.Channel(i).sensorsn == t) {
+            ctx.prompts.PlaySound(SoundKind::Error);
+            rec.snCheckText = "!!!";
+            return EditOutcome::Refused;
+        }
+    }
+    if (t == rec.sensorsn)
+        return EditOutcome::Unchanged;
+    rec.index = row;
+    rec.sensorsn = t;
+    rec.snCheckText = "OK!!!";
+    return Commit(ctx, rec);
+}
+
+EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
+{
+    ChannelConfig& rec = ctx.doc.Channel(row);
+    const bool low = column == 3;
+    std::optional<LimitRange> range = LimitsOf(rec.sensorfamily, rec.sensortype);
+    if (!range) {
+        t = "0";
+        Warn(ctx, 33171);
+        range = kTemperatureLimits;
+    }
+    std::int32_t value = 0;
+    if (!CVString(t).ToIntInRange(range->lower, range->upper, value)) {
+        Warn(ctx, low ? 33167 : 33170, {range->lowerText, range->upperText});
+        return EditOutcome::Refused;
+    }
+    std::string& own = low ? rec.templo : rec.temphi;
+    const std::string& other = low ? rec.temphi : rec.templo;
+    std::int32_t otherValue = 0;
+    const bool otherValid = CVString(other).ToIntInRange(range->lower, range->upper, otherValue);
+    const bool inOrder = low ? value <= otherValue : otherValue <= value;
+    if (otherValid && inOrder) {
+        if (t == own)
+            return EditOutcome::Unchanged;
+        own = t;
+    } else {
+        const int adjusting = low ? (otherValid ? 33165 : 33166) : (otherValid ? 33168 : 33169);
+        Warn(ctx, adjusting, {range->lowerText, range->upperText});
+        if (t == own)
+            return EditOutcome::Unchanged;
+        rec.templo = t;
+        rec.temphi = t;
+    }
+    // Temperature sensors keep their limits in their own TH and TL registers when asked to.
+    const bool ds18 = rec.sensorfamily == family::kDS1820 || rec.sensorfamily == family::kDS1822 ||
+                      rec.sensorfamily == family::kDS18B20;
+    rec.thTlWrite = ds18 && ctx.doc.Config().writeThTl == 1 ? 1 : 0;
+    return Commit(ctx, rec);
+}
+
+EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
+{
+    ChannelConfig& rec = ctx.doc.Channel(row);
+    const std::string t = Trimmed(typed);
+    if (const auto range = OffsetOf(rec.sensorfamily, rec.sensortype)) {
+        double value = 0;
+        if (!CVString(t).ToDoubleInRange(-range->limit, range->limit, value)) {
+            if (rec.sensorfamily == family::kDS2762)
+                WarnPolish(ctx, kDs2762OffsetRange);
+            else
+                Warn(ctx, 33172, {std::string("-") + range->bound + " " + range->unit,
+                                  std::string(range->bound) + " " + range->unit});
+            return EditOutcome::Refused;
+        }
+        if (t == rec.tempoffset)
+            return EditOutcome::Unchanged;
+        rec.tempoffset =
+            range->store == OffsetStore::Formatted ? WithoutLeadingBlanks(FormatText(range->format, {value})) : t;
+        return Commit(ctx, rec);
+    }
+    // An unrecognised sensor gets no correction.
+    const std::string none = "0.00";
+    const bool known = rec.sensorfamily == family::kDS2438 || rec.sensorfamily == family::kDS2762;
+    if (!known && none == rec.tempoffset)
+        return EditOutcome::Unchanged;
+    EditOutcome outcome = EditOutcome::Unchanged;
+    if (none != rec.tempoffset) {
+        rec.tempoffset = none;
+        outcome = Commit(ctx, rec);
+    }
+    if (rec.sensorfamily == family::kDS2438)
+        Warn(ctx, 33171);
+    else
+        WarnPolish(ctx, kUnknownSensor);
+    return outcome;
+}
+
+}  // namespace
+
+EditStart StartEdit(const CQtmUtilDoc& doc, int row, int column)
+{
+    const bool serialOnly = doc.Channel(row).sensorfamily == family::kDS2401;
+    switch (column) {
+    case 0: return {true, true};
+    case 2: return {true, false};
+    case 3:
+    case 4:
+    case 5: return {!serialOnly, false};
+    default: return {false, false};
+    }
+}
+
+bool VerifyKey(IPrompts& prompts, int column, int key)
+{
+    const bool control = key >= 0 && key < 0x20;
+    const bool digit = key >= '0' && key <= '9';
+    switch (column) {
+    case 1:
+        return false;
+    case 3:
+    case 4:
+        if (control || digit || key == '-')
+            return true;
+        prompts.PlaySound(SoundKind::Error);
+        return false;
+    case 5:
+        if (control || digit || key == '-' || key == '.')
+            return true;
+        prompts.PlaySound(SoundKind::Error);
+        return false;
+    default:
+        return true;
+    }
+}
+
+EditOutcome FinishEdit(EditContext& ctx, int row, int column, std::string text)
+{
+    ChannelConfig& rec = ctx.doc.Channel(row);
+    switch (column) {
+    case 0: return FinishSerialNumber(ctx, row, text);
+    case 2:
+        if (text == rec.place)
+            return EditOutcome::Unchanged;
+        rec.place = std::move(text);
+        return Commit(ctx, rec);
+    case 3:
+    case 4: return FinishLimit(ctx, row, column, std::move(text));
+    case 5: return FinishOffset(ctx, row, text);
+    case 7:
+    case 8: ctx.prompts.PlaySound(SoundKind::Default); return EditOutcome::Unchanged;
+    default: return EditOutcome::Unchanged;
+    }
+}
+
+EditOutcome CheckBoxChanged(EditContext& ctx, int row, int column, int value)
+{
+    ctx.prompts.PlaySound(SoundKind::Default);
+    ChannelConfig& rec = ctx.doc.Channel(row);
+    int& field = column == 7 ? rec.enable : rec.set;
+    if (value == field)
+        return EditOutcome::Unchanged;
+    rec.index = row;
+    field = value;
+    return Commit(ctx, rec);
+}
+
+EditOutcome UnitPicked(EditContext& ctx, int row, int entry, const std::string& listText)
+{
+    ctx.prompts.PlaySound(SoundKind::Default);
+    if (!ctx.prompts.AskYesNo({FormatText(kUnitQuestion, {entry, listText}), kUnitCaption, MessageIcon::Question, false}))
+        return EditOutcome::Unchanged;
+    ChannelConfig& rec = ctx.doc.Channel(row);
+    rec.index = row;
+    rec.sensortype = entry;
+    return Commit(ctx, rec);
+}
+
+}  // namespace qtm
