@@ -108,7 +108,8 @@ TEST_F(ChannelTransfers, SavingWritesTheChangedChannelsThenConverts)
     prompts.AnswerNext(true);  // 33137
     EXPECT_TRUE(SaveChangedChannels(ctx).ok);
     EXPECT_EQ(Said(), std::vector<std::string>{T(33137)});
-    const auto block = module.Memory().Channel(3);
+    const auto memory = module.Memory();
+    const auto block = memory.Channel(3);
     EXPECT_EQ(std::string(block.begin() + 15, block.begin() + 18), "Lab");
     EXPECT_EQ(block[18], 0);
     EXPECT_EQ(doc.Channel(3).modified, 0);
