@@ -2,6 +2,7 @@
 // table model is a thin map over this.
 #pragma once
 
+#include "app/colours.h"
 #include "app/string_table.h"
 #include "model/qtm_util_doc.h"
 
@@ -10,21 +11,6 @@
 #include <string>
 
 namespace qtm {
-
-struct Rgb {
-    std::uint8_t r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-namespace colour {
-inline constexpr Rgb kWhite{255, 255, 255};
-inline constexpr Rgb kPink{255, 174, 174};  // a changed record
-inline constexpr Rgb kLightYellow{255, 255, 128};
-inline constexpr Rgb kRed{255, 0, 0};
-inline constexpr Rgb kGreen{0, 255, 0};
-inline constexpr Rgb kBlue{0, 0, 255};
-inline constexpr Rgb kBlack{0, 0, 0};
-}  // namespace colour
 
 inline constexpr int kGridColumns = 18;
 

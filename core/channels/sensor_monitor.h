@@ -2,6 +2,7 @@
 // status over and over, so that the channel grid follows the module.
 #pragma once
 
+#include "app/lamp.h"
 #include "config/operation_context.h"
 
 #include <atomic>
@@ -11,8 +12,6 @@
 #include <thread>
 
 namespace qtm {
-
-enum class Lamp { Grey, Red, Green };
 
 // Called on the worker thread: the GUI forwards them to its own thread.
 struct MonitorHooks {

@@ -123,6 +123,13 @@ void CServiceLink::SetPreReadPause(std::chrono::milliseconds pause)
     port_.SetPreReadPause(pause);
 }
 
+int CServiceLink::ReconfigureLine(const LineSettings& settings)
+{
+    const SerialTimeouts timeouts = ServiceTimeouts(ReplyTimeout());
+    std::lock_guard lock(exchangeMutex_);
+    return port_.Reconfigure(settings, timeouts, kServiceQueueSize);
+}
+
 TransactionResult CServiceLink::Transact(IReplyStore& store, const ServiceRequest& request)
 {
     std::array<std::uint8_t, kRequestBufferSize> frame{};

@@ -75,6 +75,10 @@ public:
     bool MessageBoxSwitch() const { return messageBoxSwitch_; }
     void SetPreReadPause(std::chrono::milliseconds pause);
 
+    // Switches the open port to other line settings, keeping the service link's time-outs
+    // (the Modbus monitoring page does so while it polls). 1 done, 0 refused.
+    int ReconfigureLine(const LineSettings& settings);
+
     Exchange BeginExchange() { return Exchange(*this); }
 
     // Builds the request, sends it, waits for the reply of the length its function implies,

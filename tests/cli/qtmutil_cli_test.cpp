@@ -1,5 +1,7 @@
 // qtmutil-cli as a technician's script runs it: a separate process against the virtual module.
 #include "child_process.h"
+#include "libmodbus_server.h"
+#include "null_modem.h"
 #include "sim/virtual_module.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,35 @@ TEST_F(Cli, ChannelsReadSwappedAndMeasured)
     EXPECT_EQ(module_->Memory().busStatus[1], 0x20);
 }
 
+TEST_F(Cli, ModbusPollShowsRowsDiagnosticsAndWritesTheLog)
+{
+    const std::string logPath = ::testing::TempDir() + "modbus.log";
+    const RunResult r = Cmd({"--json", "modbus-poll", "--cycles", "1", "--log", logPath});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"Sensor SN\": \""), std::string::npos) << r.out.substr(0, 400);
+    EXPECT_NE(r.out.find("\"U.m. (value)\": \"hPa\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"D1. Found DS sensors.\""), std::string::npos);
+    std::ifstream log(logPath, std::ios::binary);
+    std::string first;
+    std::getline(log, first);
+    EXPECT_EQ(first.rfind("Rx : 01 03 ", 0), 0u) << first;  // newest first
+    EXPECT_EQ(first.back(), '\r');
+}
+
+TEST(CliModbus, PollsALibmodbusServer)
+{
+    test::NullModem modem;
+    test::LibmodbusServer server(modem.PathB());
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--port", modem.PathA(), "--timeout", "300", "--pre-read-wait",
+                                                        "0", "--json", "modbus-poll", "--cycles", "1",
+                                                        "--channels", "64", "--address", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Channel 0's raw value is register 0 as libmodbus served it.
+    EXPECT_NE(r.out.find("\"raw\": {\"value\": " + std::to_string(test::LibmodbusServer::Served(0))),
+              std::string::npos)
+        << r.out.substr(0, 600);
+}
+
 TEST_F(Cli, ASilentModuleFails)
 {
     module_->SetMode(sim::Sw1Mode::Modbus);
@@ -175,8 +206,8 @@ TEST(CliHelp, NamesEveryCommand)
     const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* command : {"read-config", "save-config", "counters", "bus-diag", "firmware", "read-channels",
-                                "save-channels", "measure", "monitor", "swap", "move", "reset-bus", "open", "report",
-                                "simulate"})
+                                "save-channels", "measure", "monitor", "swap", "move", "reset-bus", "modbus-poll",
+                                "open", "report", "simulate"})
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << command;
 }
 

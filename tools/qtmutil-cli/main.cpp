@@ -33,6 +33,10 @@ constexpr Command kCommands[] = {
     {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
     {"reset-bus", "                 reset the module's 1-Wire bus controller", true, ResetBusCommand},
+    {"modbus-poll", "--cycles N [--address A] [--baud-index I] [--parity-index I] [--stop-index I]\n"
+                    "                 [--function 3|4] [--channels 64|100] [--log FILE]\n"
+                    "                 poll as a Modbus master; show the monitoring rows and diagnostics",
+     true, ModbusPollCommand},
     {"open", "FILE.utl [--channels 64|100]\n"
              "                 load a configuration file as QTMUtil does and print it",
      false, OpenCommand},

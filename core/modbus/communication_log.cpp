@@ -1,0 +1,63 @@
+#include "modbus/communication_log.h"
+
+#include <fstream>
+
+namespace qtm {
+
+void CommunicationLog::Insert(std::string line)
+{
+    std::lock_guard lock(mutex_);
+    lines_.push_front(std::move(line));
+    while (lines_.size() > cap_)
+        lines_.pop_back();
+}
+
+void CommunicationLog::Clear()
+{
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+void CommunicationLog::SetCap(std::size_t cap)
+{
+    std::lock_guard lock(mutex_);
+    cap_ = cap;
+    while (lines_.size() > cap_)
+        lines_.pop_back();
+}
+
+std::vector<std::string> CommunicationLog::Lines() const
+{
+    std::lock_guard lock(mutex_);
+    return {lines_.begin(), lines_.end()};
+}
+
+std::size_t CommunicationLog::Size() const
+{
+    std::lock_guard lock(mutex_);
+    return lines_.size();
+}
+
+CommunicationLog::SaveResult CommunicationLog::Save(const std::string& path) const
+{
+    const std::vector<std::string> lines = Lines();
+    if (lines.empty())
+        return SaveResult::Empty;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return SaveResult::CannotOpen;
+    for (const std::string& line : lines)
+        file << line << "\r\n";
+    return SaveResult::Saved;
+}
+
+const char* CommunicationLog::SaveMessage(SaveResult result)
+{
+    switch (result) {
+    case SaveResult::Empty: return "Brak danych w dzienniku";
+    case SaveResult::CannotOpen: return "Nie otworzono pliku";
+    default: return "";
+    }
+}
+
+}  // namespace qtm

@@ -1,0 +1,41 @@
+// The Modbus page's communication log: its lines, newest first, with a cap so that days of
+// monitoring cannot exhaust memory.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qtm {
+
+class CommunicationLog {
+public:
+    static constexpr std::size_t kDefaultCap = 10000;
+
+    explicit CommunicationLog(std::size_t cap = kDefaultCap) : cap_(cap) {}
+
+    // Puts the line at the top; the oldest line goes when the cap is reached.
+    void Insert(std::string line);
+    void Clear();
+    void SetCap(std::size_t cap);
+
+    // Newest first.
+    std::vector<std::string> Lines() const;
+    std::size_t Size() const;
+
+    enum class SaveResult { Saved, Empty, CannotOpen };
+    // The lines, newest first, each ended by CR LF; an existing file is replaced.
+    SaveResult Save(const std::string& path) const;
+
+    // The messages of the two failures of a save; Polish in every language.
+    static const char* SaveMessage(SaveResult result);
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<std::string> lines_;
+    std::size_t cap_;
+};
+
+}  // namespace qtm

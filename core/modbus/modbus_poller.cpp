@@ -1,0 +1,118 @@
+#include "modbus/modbus_poller.h"
+
+#include "link/block_addresses.h"
+#include "link/frame_log.h"
+#include "link/line_settings.h"
+
+namespace qtm {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPace{50};
+
+}  // namespace
+
+MonitoringSettings MonitoringSettings::FromConfig(const ModuleConfig& config)
+{
+    return {config.devaddress, config.baudrate1, config.bytesize1, config.parity1, config.stopbits1, 3};
+}
+
+std::vector<PollRequest> PollCycle(int channelCount, int cycle)
+{
+    const bool hundred = channelCount == 100;
+    const int b = hundred ? 100 : 64;  // registers of a one-register-per-channel block
+    const int s = hundred ? 20 : 16;   // channels of a serial-number and location slice
+    const int pages = channelCount / b;
+    const int slices = channelCount / s;
+    const int i = pages > 1 ? cycle % pages : 0;
+    const int j = slices > 1 ? cycle % slices : 0;
+    const auto& first = kBlockAddresses.modbusBlocks;
+    auto at = [&](ModbusBlock block, int offset, int count) {
+        return PollRequest{block, static_cast<std::uint16_t>(first[static_cast<std::size_t>(block)] + offset),
+                           static_cast<std::uint16_t>(count)};
+    };
+    return {
+        at(ModbusBlock::Temp, b * i, b),          at(ModbusBlock::StateTemp, b * i, b),
+        at(ModbusBlock::SensorType, b * i, b),    at(ModbusBlock::SensorSN, 4 * s * j, 4 * s),
+        at(ModbusBlock::Place, 5 * s * j, 5 * s), at(ModbusBlock::TempLo, b * i, b),
+        at(ModbusBlock::TempHi, b * i, b),        at(ModbusBlock::TempOffset, b * i, b),
+        at(ModbusBlock::Enable, b * i, b),        at(ModbusBlock::Set, b * i, b),
+    };
+}
+
+ModbusPoller::ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause)
+    : link_(link), doc_(doc), log_(log), pause_(std::move(pause))
+{
+}
+
+ModbusPoller::~ModbusPoller()
+{
+    stop_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool ModbusPoller::Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator)
+{
+    if (running_)
+        return false;
+    if (worker_.joinable())
+        worker_.join();
+    // The module answers on its RS485 line settings; a refusal is not fatal: the worker then
+    // runs on whatever the port has.
+    link_.ReconfigureLine(MonitoringLineSettings(ServiceLineSettings(), settings.baudIndex, settings.dataBitsIndex,
+                                                 settings.parityIndex, settings.stopBitsIndex));
+    address_ = settings.slaveAddress;
+    function_ = settings.function;
+    stop_ = false;
+    running_ = true;
+    worker_ = std::thread([this, indicator = std::move(indicator)] { Work(indicator); });
+    return true;
+}
+
+void ModbusPoller::Stop()
+{
+    stop_ = true;
+    if (worker_.joinable())
+        worker_.join();
+    link_.ReconfigureLine(ServiceLineSettings());
+}
+
+void ModbusPoller::Work(std::function<void(Lamp)> indicator)
+{
+    auto light = [&](Lamp lamp) {
+        if (indicator)
+            indicator(lamp);
+    };
+    const int channels = doc_.channelCount;
+    for (int cycle = 0; !stop_; ++cycle) {
+        for (const PollRequest& r : PollCycle(channels, cycle)) {
+            const ModbusReadRequest request{static_cast<std::uint8_t>(address_.load()),
+                                            static_cast<std::uint8_t>(function_.load()), r.start, r.count};
+            const auto frame = BuildModbusRequest(request);
+            log_.Insert(FormatFrameLog(frame.data(), frame.size(), FrameLogMode::Hex, "Tx : "));
+            light(Lamp::Red);
+            if (stop_)
+                break;
+            auto exchange = link_.BeginExchange();
+            exchange.SendFrame(frame.data(), frame.size());
+            pause_(kPace);
+            const TransactionResult outcome = exchange.ReceiveModbusReply(doc_, ModbusReplyLength(request));
+            // Between the request and its reply: what went wrong.
+            if (outcome != result::kSuccess)
+                log_.Insert(link_.StatusText());
+            log_.Insert(link_.LastFrameLog());
+            light(Lamp::Green);
+            pause_(kPace);
+        }
+        if (stop_)
+            break;
+        ++cycles_;
+        light(Lamp::Grey);
+        pause_(kPace);
+    }
+    light(Lamp::Grey);
+    running_ = false;
+}
+
+}  // namespace qtm

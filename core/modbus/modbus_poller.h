@@ -1,0 +1,76 @@
+// The Modbus poller: a worker that reads the module's ten register blocks over and over as a
+// Modbus RTU master would, into the document's Modbus images, logging every frame.
+#pragma once
+
+#include "app/lamp.h"
+#include "config/operation_context.h"
+#include "link/modbus_frame.h"
+#include "modbus/communication_log.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace qtm {
+
+// The monitoring page's choices. The line-setting indexes map as the page's lists do.
+struct MonitoringSettings {
+    int slaveAddress = 1;  // 1-247
+    int baudIndex = 0;
+    int dataBitsIndex = 0;
+    int parityIndex = 0;
+    int stopBitsIndex = 0;
+    int function = 3;  // 3 or 4
+
+    // The page's start values: the module's own address and RS485 line.
+    static MonitoringSettings FromConfig(const ModuleConfig& config);
+};
+
+// One request of a cycle.
+struct PollRequest {
+    ModbusBlock block;
+    std::uint16_t start;
+    std::uint16_t count;
+};
+
+// The ten requests of cycle `cycle` for a module of `channelCount` channels: every block of
+// values, statuses, types, limits, corrections and flags, and one slice of serial numbers and
+// locations, the slice turning with the cycles.
+std::vector<PollRequest> PollCycle(int channelCount, int cycle);
+
+class ModbusPoller {
+public:
+    ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause = SleepPause);
+    // Stops the worker and waits for it.
+    ~ModbusPoller();
+    ModbusPoller(const ModbusPoller&) = delete;
+    ModbusPoller& operator=(const ModbusPoller&) = delete;
+
+    // Switches the port to the monitoring line and starts the worker; false while one runs.
+    bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {});
+    // Stops the worker, waits until it has really ended (its last reply may take the whole
+    // time-out), then switches the port back to the service link's line.
+    void Stop();
+    bool Running() const { return running_; }
+    int CompletedCycles() const { return cycles_; }
+
+    // Take effect from the next request, as the page's address edit and function list do.
+    void SetSlaveAddress(int address) { address_ = address; }
+    void SetFunction(int function) { function_ = function; }
+
+private:
+    void Work(std::function<void(Lamp)> indicator);
+
+    CServiceLink& link_;
+    CQtmUtilDoc& doc_;
+    CommunicationLog& log_;
+    Pause pause_;
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
+    std::atomic<int> cycles_{0};
+    std::atomic<int> address_{1};
+    std::atomic<int> function_{3};
+};
+
+}  // namespace qtm

@@ -1,0 +1,57 @@
+// What the monitoring grid shows, from the Modbus images; the progress bar's fill; which channels
+// sound the alarm.
+#pragma once
+
+#include "app/colours.h"
+#include "app/string_table.h"
+#include "model/modbus_image.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qtm {
+
+class CQtmUtilDoc;
+
+inline constexpr int kMonitoringColumns = 17;
+
+struct MonitoringCell {
+    bool changed = false;  // false: the cell keeps what it showed (a channel without data)
+    std::string text;
+    std::optional<Rgb> background;
+    std::optional<int> check;  // columns 5 and 6
+};
+
+// A channel without data reads 0xFFFF in its status register.
+bool HasData(const ModbusImage& image, int channel);
+
+MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int column, const StringTable& strings);
+
+// The Value cell's colours, as they show from the next redraw: blue below Lo, red above Hi (red
+// wins), else green. Nothing for a channel without data: it keeps its colours.
+struct ValueColours {
+    Rgb background;
+    Rgb text;
+};
+std::optional<ValueColours> ValueCellColours(const ModbusImage& image, int channel);
+
+// The bar cells' range: refuses an empty or reversed range and keeps the one it had.
+class ProgressRange {
+public:
+    bool SetRange(int lower, int upper);
+    // The filled share of a cell whose number truncates to `value`: 0-100, integer arithmetic.
+    int Percent(int value) const;
+    int Lower() const { return lower_; }
+    int Upper() const { return upper_; }
+
+private:
+    int lower_ = -55;
+    int upper_ = 125;
+};
+
+// The channels in use whose status (as the service readouts left it) is below Lo or above Hi,
+// or not read at all: each beeps once per alarm tick.
+std::vector<int> AlarmingChannels(const CQtmUtilDoc& doc);
+
+}  // namespace qtm

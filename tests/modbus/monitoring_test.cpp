@@ -1,0 +1,151 @@
+#include "modbus/communication_log.h"
+#include "modbus/monitoring_cells.h"
+
+#include "model/qtm_util_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace qtm;
+
+namespace {
+
+const StringTable& En()
+{
+    return StringTable::BuiltIn(Language::English);
+}
+
+// Channel 4 of an image holding one sensor.
+ModbusImage Image(int family, int type, std::int16_t value, std::uint16_t status, std::int16_t lo = 10,
+                  std::int16_t hi = 30, std::int16_t offset = 25)
+{
+    ModbusImage m;
+    m.temp[4] = value;
+    m.stateTemp[4] = static_cast<std::int16_t>(status);
+    m.sensorType[4] = static_cast<std::int16_t>((family << 8) | type);
+    m.tempLo[4] = lo;
+    m.tempHi[4] = hi;
+    m.tempOffset[4] = offset;
+    const std::uint8_t rom[8] = {0x28, 0xFF, 0x4C, 0x60, 0x91, 0x16, 0x04, 0xB4};
+    std::copy(rom, rom + 8, m.sensorSN.begin() + 32);
+    std::copy_n("Hall A", 6, m.place.begin() + 40);
+    return m;
+}
+
+struct CellCase {
+    const char* name;
+    ModbusImage image;
+    int column;
+    std::string text;
+};
+
+class MonitoringCells : public ::testing::TestWithParam<CellCase> {};
+
+}  // namespace
+
+TEST_P(MonitoringCells, ComeFromTheImage)
+{
+    const MonitoringCell cell = ComputeMonitoringCell(GetParam().image, 4, GetParam().column, En());
+    EXPECT_TRUE(cell.changed);
+    EXPECT_EQ(cell.text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, MonitoringCells,
+    ::testing::Values(CellCase{"Ds18b20Value", Image(0x28, 0, 2150, 0x26), 8, "  21.50"},
+                      CellCase{"Ds18b20Unit", Image(0x28, 0, 2150, 0x26), 9, "°C"},
+                      CellCase{"Ds18b20Lo", Image(0x28, 0, 2150, 0x26), 2, "  10.00"},
+                      CellCase{"Ds18b20Hi", Image(0x28, 0, 2150, 0x26), 3, "  30.00"},
+                      CellCase{"Ds18b20Offset", Image(0x28, 0, 2150, 0x26), 4, "   0.25"},
+                      CellCase{"Bar", Image(0x28, 0, 2150, 0x26), 7, "  21.50"},
+                      CellCase{"Serial", Image(0x28, 0, 2150, 0x26), 0, "28FF4C60911604B4"},
+                      CellCase{"Place", Image(0x28, 0, 2150, 0x26), 1, "Hall A"},
+                      CellCase{"PressureType1", Image(0x26, 1, 10132, 0x26, 95, 105), 8, "1013.20"},
+                      CellCase{"PressureLimitsInTens", Image(0x26, 1, 10132, 0x26, 95, 105), 3, "1050.00"},
+                      CellCase{"PressureUnit", Image(0x26, 1, 10132, 0x26), 9, "hPa"},
+                      CellCase{"Co2Type7", Image(0x26, 7, 450, 0x26), 8, " 450.00"},
+                      CellCase{"Co2Unit", Image(0x26, 7, 450, 0x26), 9, "ppm CO2"},
+                      CellCase{"Ds2408Hex", Image(0x29, 1, 0x00A5, 0x26), 8, "A5"},
+                      CellCase{"Ds2408Unit", Image(0x29, 1, 0x00A5, 0x26), 9, "DI"},
+                      CellCase{"UnknownFamilyValue", Image(0x12, 0, 2150, 0x26), 8, "!  21.50"},
+                      CellCase{"UnknownFamilyUnit", Image(0x12, 0, 2150, 0x26), 9, "!!!"},
+                      CellCase{"UnknownFamilyLimit", Image(0x12, 0, 2150, 0x26), 2, "!  10.00"},
+                      CellCase{"BothAlarms", Image(0x28, 0, 2150, 0x18), 10, "AL!"},
+                      CellCase{"BothAlarmsHigh", Image(0x28, 0, 2150, 0x18), 11, "AL!"},
+                      CellCase{"NotBusy", Image(0x28, 0, 2150, 0x26), 14, "No"},
+                      CellCase{"CrcOk", Image(0x28, 0, 2150, 0x26), 16, "OK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MonitoringCells, AChannelWithoutDataKeepsItsCells)
+{
+    ModbusImage m = Image(0x28, 0, 2150, 0xFFFF);
+    std::fill(m.sensorSN.begin() + 32, m.sensorSN.begin() + 40, 0xFF);
+    for (int column : {2, 3, 4, 7, 8, 9, 10, 16})
+        EXPECT_FALSE(ComputeMonitoringCell(m, 4, column, En()).changed) << column;
+    EXPECT_EQ(ComputeMonitoringCell(m, 4, 0, En()).text, "");  // all 0xFF: no serial number
+    EXPECT_FALSE(ValueCellColours(m, 4).has_value());
+}
+
+TEST(MonitoringCells, RedWinsTheValueCell)
+{
+    EXPECT_EQ(ValueCellColours(Image(0x28, 0, 2150, 0x18), 4)->background, colour::kRed);
+    EXPECT_EQ(ValueCellColours(Image(0x28, 0, 2150, 0x08), 4)->background, colour::kBlue);
+    EXPECT_EQ(ValueCellColours(Image(0x28, 0, 2150, 0x26), 4)->background, colour::kGreen);
+    EXPECT_EQ(ValueCellColours(Image(0x28, 0, 2150, 0x26), 4)->text, colour::kBlack);
+}
+
+TEST(ProgressRange, PercentInIntegerArithmeticAndRangeRefusals)
+{
+    ProgressRange range;
+    EXPECT_EQ(range.Percent(21), 42);  // (21 + 55) x 100 / 180
+    EXPECT_EQ(range.Percent(0), 30);
+    EXPECT_EQ(range.Percent(-80), 0);
+    EXPECT_EQ(range.Percent(400), 100);
+    EXPECT_FALSE(range.SetRange(125, -55));
+    EXPECT_FALSE(range.SetRange(5, 5));
+    EXPECT_EQ(range.Lower(), -55);
+    EXPECT_TRUE(range.SetRange(0, 10));
+    EXPECT_EQ(range.Percent(5), 50);
+}
+
+TEST(SoundAlarm, ChannelsInAlarmOrNotReadBeep)
+{
+    CQtmUtilDoc doc;
+    doc.channelCount = 64;
+    EXPECT_EQ(AlarmingChannels(doc).size(), 64u);  // a cleared document: nothing read
+    for (int i = 0; i < 64; ++i) {
+        const std::uint8_t status = i == 3 ? 0x2E : i == 7 ? 0x36 : 0x26;
+        doc.StoreChannelStatus(std::vector<std::uint8_t>{status, 0, 0}, static_cast<std::uint16_t>(0x0600 + 12 * i));
+    }
+    EXPECT_EQ(AlarmingChannels(doc), (std::vector<int>{3, 7}));
+}
+
+TEST(CommunicationLog, NewestFirstCappedAndSavedWithCrLf)
+{
+    CommunicationLog log(3);
+    for (const char* line : {"Tx : 1", "Rx : 1", "Tx : 2", "", "Rx : 2"})
+        log.Insert(line);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Rx : 2", "", "Tx : 2"}));
+    const std::string path = ::testing::TempDir() + "log.txt";
+    std::ofstream(path) << "old content that must go";
+    ASSERT_EQ(log.Save(path), CommunicationLog::SaveResult::Saved);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "Rx : 2\r\n\r\nTx : 2\r\n");
+
+    EXPECT_EQ(log.Save("/no/such/folder/log.txt"), CommunicationLog::SaveResult::CannotOpen);
+    EXPECT_STREQ(CommunicationLog::SaveMessage(CommunicationLog::SaveResult::CannotOpen), "Nie otworzono pliku");
+    log.Clear();
+    EXPECT_EQ(log.Save(path), CommunicationLog::SaveResult::Empty);
+    EXPECT_STREQ(CommunicationLog::SaveMessage(CommunicationLog::SaveResult::Empty), "Brak danych w dzienniku");
+
+    CommunicationLog big;
+    for (int i = 0; i < 10005; ++i)
+        big.Insert(std::to_string(i));
+    EXPECT_EQ(big.Size(), CommunicationLog::kDefaultCap);
+    EXPECT_EQ(big.Lines().front(), "10004");
+    EXPECT_EQ(big.Lines().back(), "5");
+}

@@ -1,0 +1,122 @@
+// The poller against the virtual module: faults, the log's lines, start and stop.
+#include "modbus/modbus_poller.h"
+
+#include "virtual_module_link.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qtm;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PollerOnModule : public test::VirtualModuleLink, public ::testing::Test {
+protected:
+    PollerOnModule() : test::VirtualModuleLink(64) { doc.channelCount = 64; }
+
+    bool Cycles(ModbusPoller& poller, int cycles)
+    {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (poller.CompletedCycles() < cycles) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    CQtmUtilDoc doc;
+    CommunicationLog log;
+    ModbusPoller poller{link, doc, log, [](std::chrono::milliseconds) {}};
+};
+
+}  // namespace
+
+TEST_F(PollerOnModule, AFailedBlockKeepsItsImageAndLogsThreeLines)
+{
+    link.ClosePort();
+    link.SetReplyTimeout(100);  // ten silent replies a cycle
+    ASSERT_EQ(link.OpenPort(), 1);
+    link.SetMessageBoxSwitch(true);
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(Cycles(poller, 1));
+    poller.Stop();
+    const ModbusImage good = doc.GetModbusImage();
+    EXPECT_EQ(good.temp[0] / 100, 21);
+
+    struct FaultCase {
+        sim::FaultType type;
+        const char* statusText;
+    };
+    for (const FaultCase f : {FaultCase{sim::FaultType::NoReply, "Program QtmUtil - None module connection."},
+                              FaultCase{sim::FaultType::BadCrc, "Program QtmUtil - CRC error"},
+                              FaultCase{sim::FaultType::WrongStart, "Program QtmUtil - Incomplete frame"}}) {
+        SCOPED_TRACE(f.statusText);
+        module.SetFault(sim::RequestKind::Modbus, {f.type, 0, 1.0});
+        // Change what the module holds: a block that fails must keep the old image all the same.
+        module.Change([](sim::ModuleState& s) { s.memory.SetValue(0, 9999); });
+        log.Clear();
+        const int before = poller.CompletedCycles();
+        ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+        ASSERT_TRUE(Cycles(poller, before + 1));
+        poller.Stop();
+        EXPECT_EQ(doc.GetModbusImage().temp[0], good.temp[0]);
+        const auto lines = log.Lines();
+        // Oldest last: request, what went wrong, the reply as it came.
+        ASSERT_GE(lines.size(), 3u);
+        const std::size_t last = lines.size() - 1;
+        EXPECT_EQ(lines[last], "Tx : 01 03 00 00 00 40 44 3A ");
+        EXPECT_EQ(lines[last - 1].rfind(f.statusText, 0), 0u) << lines[last - 1];
+        EXPECT_EQ(lines[last - 2].rfind("Rx : ", 0), 0u);
+        if (f.type == sim::FaultType::NoReply) {
+            EXPECT_EQ(lines[last - 2], "Rx : ");
+        }
+    }
+}
+
+TEST_F(PollerOnModule, WithMessageBoxesTheErrorLineIsEmpty)
+{
+    module.SetFault(sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0});
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(Cycles(poller, 1));
+    poller.Stop();
+    const auto lines = log.Lines();
+    ASSERT_GE(lines.size(), 30u);  // three lines for each of the ten requests
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    EXPECT_GE(prompts.Messages().size(), 10u);
+}
+
+TEST_F(PollerOnModule, StartAndStopWhileTheGuiReadsTheImage)
+{
+    std::atomic<bool> reading{true};
+    std::atomic<int> lamps{0};
+    std::thread gui([&] {
+        while (reading)
+            (void)doc.GetModbusImage().temp[3];
+    });
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}, [&](Lamp) { ++lamps; }));
+    EXPECT_FALSE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(Cycles(poller, 2));
+    poller.Stop();
+    reading = false;
+    gui.join();
+    EXPECT_FALSE(poller.Running());
+    EXPECT_GT(lamps, 20);
+    // The port is back on the service link: a service request goes through.
+    EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), 0);
+}
+
+TEST_F(PollerOnModule, AStopWaitsForAReplyThatTakesItsTime)
+{
+    module.SetFault(sim::RequestKind::Modbus, {sim::FaultType::Delay, 300, 1.0});
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    std::this_thread::sleep_for(50ms);  // the first request is out, its reply 300 ms away
+    poller.Stop();
+    EXPECT_FALSE(poller.Running());
+    // Only after the worker ended was the port given back: the next service exchange is clean.
+    module.SetFault(sim::RequestKind::Modbus, {});
+    std::this_thread::sleep_for(350ms);  // let the late reply pass before the next request
+    EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), 0);
+}
