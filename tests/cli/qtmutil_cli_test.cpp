@@ -121,7 +121,8 @@ TEST_F(Cli, ModbusPollShowsRowsDiagnosticsAndWritesTheLog)
     const RunResult r = Cmd({"--json", "modbus-poll", "--cycles", "1", "--log", logPath});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"Sensor SN\": \""), std::string::npos) << r.out.substr(0, 400);
-    EXPECT_NE(r.out.find("\"U.m. (value)\": \"hPa\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"U.m.\": \"hPa\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"Enable (status)\": \"Yes\""), std::string::npos);
     EXPECT_NE(r.out.find("\"D1. Found DS sensors.\""), std::string::npos);
     std::ifstream log(logPath, std::ios::binary);
     std::string first;

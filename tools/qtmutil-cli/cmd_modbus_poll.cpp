@@ -93,7 +93,8 @@ int ModbusPollCommand(Cli& cli, Arguments args)
         for (int k = 0; k < session.doc.channelCount; ++k) {
             std::cout << (k == 0 ? "" : ", ") << "{\"channel\": " << k;
             for (int c = 0; c < kMonitoringColumns; ++c)
-                std::cout << ", " << JsonString(cli.strings.Text(kHeadings[c]) + (c == 9 ? " (value)" : ""))
+                // Enable and Assigned head two columns each: the flags and the status bits.
+                std::cout << ", " << JsonString(cli.strings.Text(kHeadings[c]) + (c == 12 || c == 13 ? " (status)" : ""))
                           << ": " << JsonString(CellText(ComputeMonitoringCell(image, k, c, cli.strings)));
             std::cout << ", \"raw\": {\"value\": " << image.temp[static_cast<std::size_t>(k)]
                       << ", \"status\": " << static_cast<std::uint16_t>(image.stateTemp[static_cast<std::size_t>(k)])
