@@ -1,31 +1,40 @@
 #include "module_memory.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace qtm::sim {
 
+namespace {
+
+// Record `index` of `length` bytes in a run of records.
+template <std::size_t Length, typename Array>
+auto Record(Array& records, int index)
+{
+    using Byte = std::remove_pointer_t<decltype(records.data())>;
+    return std::span<Byte, Length>(records.data() + static_cast<std::size_t>(index) * Length, Length);
+}
+
+}  // namespace
+
 std::span<std::uint8_t, addr::kChannelLength> ModuleMemory::Channel(int channel)
 {
-    return std::span<std::uint8_t, addr::kChannelLength>(channels.data() + channel * addr::kChannelLength,
-                                                         addr::kChannelLength);
+    return Record<addr::kChannelLength>(channels, channel);
 }
 
 std::span<const std::uint8_t, addr::kChannelLength> ModuleMemory::Channel(int channel) const
 {
-    return std::span<const std::uint8_t, addr::kChannelLength>(channels.data() + channel * addr::kChannelLength,
-                                                               addr::kChannelLength);
+    return Record<addr::kChannelLength>(channels, channel);
 }
 
 std::span<std::uint8_t, addr::kStatusLength> ModuleMemory::Status(int channel)
 {
-    return std::span<std::uint8_t, addr::kStatusLength>(status.data() + channel * addr::kStatusLength,
-                                                        addr::kStatusLength);
+    return Record<addr::kStatusLength>(status, channel);
 }
 
 std::span<const std::uint8_t, addr::kStatusLength> ModuleMemory::Status(int channel) const
 {
-    return std::span<const std::uint8_t, addr::kStatusLength>(status.data() + channel * addr::kStatusLength,
-                                                              addr::kStatusLength);
+    return Record<addr::kStatusLength>(status, channel);
 }
 
 Rom ModuleMemory::ChannelRom(int channel) const

@@ -12,12 +12,6 @@ constexpr std::chrono::milliseconds kAfterConversion{200};
 constexpr const char* kRangeText = "To channel = %d or From chanel = %d is grate then channel nums = %d\nOperation Break";
 constexpr const char* kRangeCaption = "Info";
 
-ServiceRequest ReadChannel(int i)
-{
-    return {fn::kRead, static_cast<std::uint16_t>(kBlockAddresses.channelConfigBase + kChannelConfigSize * i),
-            kChannelConfigSize, {}};
-}
-
 TransactionResult Command(OperationContext& ctx, std::uint16_t command)
 {
     return ctx.Request({fn::kCommand, command, 1, {}});
@@ -61,7 +55,7 @@ bool WriteModified(OperationContext& ctx)
         }
         ctx.doc.BuildChannelBlock(i);
         const ChannelBlock& block = ctx.doc.GetChannelBlock();
-        const ServiceRequest write{fn::kWrite, ReadChannel(i).address, kChannelConfigSize, block};
+        const ServiceRequest write{fn::kWrite, ChannelConfigRead(i).address, kChannelConfigSize, block};
         ++sent;
         if (ctx.Request(write) != result::kSuccess) {
             // The edit was not written: it stays marked, so that the next save tries again.
@@ -77,6 +71,18 @@ bool WriteModified(OperationContext& ctx)
 }
 
 }  // namespace
+
+ServiceRequest ChannelConfigRead(int channel)
+{
+    return {fn::kRead, static_cast<std::uint16_t>(kBlockAddresses.channelConfigBase + kChannelConfigSize * channel),
+            kChannelConfigSize, {}};
+}
+
+ServiceRequest ChannelStatusRead(int channel)
+{
+    return {fn::kReadStatus, static_cast<std::uint16_t>(kBlockAddresses.channelStatusBase + kChannelStatusSize * channel),
+            kChannelStatusSize, {}};
+}
 
 void ShowChannelRangeMessage(OperationContext& ctx, int to, int from)
 {
@@ -108,7 +114,7 @@ TransferResult ReadAllChannels(OperationContext& ctx, const ChannelPageHooks& ho
     int sent = 0;
     for (int i = 0; i < n; ++i) {
         ++sent;
-        if (ctx.Request(ReadChannel(i)) != result::kSuccess) {
+        if (ctx.Request(ChannelConfigRead(i)) != result::kSuccess) {
             Close(ctx, ctx.Text(33144), sent);
             ctx.doc.channelsRead = false;
             ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
@@ -155,7 +161,7 @@ TransferResult ReadChannelRange(OperationContext& ctx, int from, int to, const C
     int sent = 0;
     for (int i = from; i <= to; ++i) {
         ++sent;
-        if (ctx.Request(ReadChannel(i)) != result::kSuccess) {
+        if (ctx.Request(ChannelConfigRead(i)) != result::kSuccess) {
             Close(ctx, ctx.Format(33145, {i}), sent);
             ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
             return {};

@@ -31,6 +31,10 @@ TransferResult SaveChangedChannels(OperationContext& ctx);
 // The save after a swap or a move: no confirmation, no conversion. True when all were written.
 bool SaveModifiedChannels(OperationContext& ctx);
 
+// The requests of one channel: its configuration block, and its status and measurement.
+ServiceRequest ChannelConfigRead(int channel);
+ServiceRequest ChannelStatusRead(int channel);
+
 // The fixed message of a channel number outside 0 ... N - 1 (caption "Info", warning icon).
 void ShowChannelRangeMessage(OperationContext& ctx, int to, int from);
 

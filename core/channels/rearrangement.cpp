@@ -1,7 +1,6 @@
 #include "channels/rearrangement.h"
 
 #include "app/string_ids.h"
-#include "link/block_addresses.h"
 
 namespace qtm {
 
@@ -97,10 +96,7 @@ int ReadMeasurements(OperationContext& ctx, const ChannelPageHooks& hooks)
             Step(ctx, 2);
             ctx.pause(kAfterCommand);
             for (int i = 0; i < n && result == 0; ++i) {
-                const ServiceRequest status{
-                    fn::kReadStatus, static_cast<std::uint16_t>(kBlockAddresses.channelStatusBase + kChannelStatusSize * i),
-                    kChannelStatusSize, {}};
-                if (ctx.Request(status) != qtm::result::kSuccess) {
+                if (ctx.Request(ChannelStatusRead(i)) != qtm::result::kSuccess) {
                     result = 3;
                     break;
                 }

@@ -2,7 +2,6 @@
 
 #include "app/string_ids.h"
 #include "channels/channel_transfers.h"
-#include "link/block_addresses.h"
 
 namespace qtm {
 
@@ -72,7 +71,7 @@ MonitorStop SensorMonitor::Stop(milliseconds wait)
     return MonitorStop::Ended;
 }
 
-bool SensorMonitor::Exchange(const ServiceRequest& request, std::size_t replyLength, const MonitorHooks& hooks,
+bool SensorMonitor::Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
                              milliseconds beforeReply, milliseconds afterReply)
 {
     std::uint8_t frame[kRequestBufferSize];
@@ -82,7 +81,7 @@ bool SensorMonitor::Exchange(const ServiceRequest& request, std::size_t replyLen
     Light(hooks, Lamp::Red);
     if (beforeReply.count() > 0)
         pause_(beforeReply);
-    const bool ok = exchange.ReceiveServiceReply(doc_, replyLength) == result::kSuccess;
+    const bool ok = exchange.ReceiveServiceReply(doc_, ServiceReplyLength(request)) == result::kSuccess;
     if (request.function == fn::kReadStatus && hooks.redrawGrid)
         hooks.redrawGrid();
     Light(hooks, Lamp::Green);
@@ -94,17 +93,14 @@ void SensorMonitor::Work(MonitorHooks hooks)
 {
     const int n = doc_.channelCount;
     while (!stop_) {
-        if (!Exchange({fn::kCommand, command::kSearch, 1, {}}, 8, hooks, kAfterCommand, kAfterCommand))
+        if (!Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand))
             lastFailure_ = 33162;
         if (stop_)
             break;
-        if (!Exchange({fn::kCommand, command::kConversion, 1, {}}, 8, hooks, milliseconds(0), kAfterCommand))
+        if (!Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand))
             lastFailure_ = 33163;
         for (int i = 0; i < n && !stop_; ++i) {
-            const ServiceRequest status{
-                fn::kReadStatus, static_cast<std::uint16_t>(kBlockAddresses.channelStatusBase + kChannelStatusSize * i),
-                kChannelStatusSize, {}};
-            if (!Exchange(status, kChannelStatusSize + kServiceFrameOverhead, hooks, kAroundStatus, kAroundStatus))
+            if (!Exchange(ChannelStatusRead(i), hooks, kAroundStatus, kAroundStatus))
                 lastFailure_ = 33164;
             Light(hooks, Lamp::Grey);
         }

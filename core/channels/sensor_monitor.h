@@ -47,7 +47,7 @@ public:
 private:
     void Work(MonitorHooks hooks);
     // One request with its lamp and pauses; false when it failed.
-    bool Exchange(const ServiceRequest& request, std::size_t replyLength, const MonitorHooks& hooks,
+    bool Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
                   std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply);
     void Join();
 
