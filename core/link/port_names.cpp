@@ -12,4 +12,18 @@ std::string PortDevicePath(int number)
     return "/dev/ttyS" + std::to_string(number - 1);
 }
 
+int ComPortNumberOfDevice(std::string_view device)
+{
+    constexpr std::string_view kPrefix = "/dev/ttyS";
+    if (!device.starts_with(kPrefix) || device.size() == kPrefix.size() || device.size() > kPrefix.size() + 4)
+        return 0;
+    int index = 0;
+    for (const char c : device.substr(kPrefix.size())) {
+        if (c < '0' || c > '9')
+            return 0;
+        index = index * 10 + (c - '0');
+    }
+    return index + 1;
+}
+
 }  // namespace qtm

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qtm {
 
@@ -10,5 +11,7 @@ std::string WindowsPortName(int number);
 
 // Here a port is a tty: COM n is /dev/ttyS(n-1), as the serial driver numbers the same UARTs.
 std::string PortDevicePath(int number);
+// The other way: n for /dev/ttyS(n-1), 0 for any other device.
+int ComPortNumberOfDevice(std::string_view device);
 
 }  // namespace qtm

@@ -1,6 +1,7 @@
 #include "link/service_link.h"
 
 #include "app/string_ids.h"
+#include "link/port_access.h"
 #include "link/port_names.h"
 
 #include <algorithm>
@@ -56,7 +57,8 @@ int CServiceLink::OpenPort()
     }
     const std::uint32_t error = port_.GetError();
     lock.unlock();
-    ShowPortMessage(ids::kPortOpenFailed, {error}, ids::kCaptionError, false);
+    ShowPortMessage(ids::kPortOpenFailed, {error}, ids::kCaptionError, false,
+                    PortAccessHint(static_cast<int>(error), device, strings_));
     return 0;
 }
 
@@ -211,9 +213,10 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     prompts_.ShowMessage({text, strings_.Text(message.captionId), MessageIcon::Error, true});
 }
 
-void CServiceLink::ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal)
+void CServiceLink::ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal,
+                                   const std::string& more)
 {
-    prompts_.ShowMessage({FormatText(strings_.Text(textId), args), strings_.Text(captionId), MessageIcon::Error,
+    prompts_.ShowMessage({FormatText(strings_.Text(textId), args) + more, strings_.Text(captionId), MessageIcon::Error,
                           systemModal});
 }
 

@@ -96,7 +96,8 @@ private:
     // the request area and stores it when good. Reports nothing.
     TransactionResult Receive(ReplyKind kind, IReplyStore& store, std::size_t expected);
     void Report(ReplyKind kind, TransactionResult result);
-    void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal);
+    void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal,
+                         const std::string& more = {});
     void SetLastFrameLog(std::string line);
 
     IPrompts& prompts_;

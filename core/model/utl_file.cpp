@@ -1,5 +1,6 @@
 #include "model/utl_file.h"
 
+#include "app/profile_file.h"
 #include "app/text_format.h"
 #include "model/qtm_util_doc.h"
 #include "model/rom_code.h"
@@ -12,11 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace qtm {
 
@@ -24,8 +23,6 @@ namespace {
 
 constexpr const char* kGeneral = "general";
 constexpr const char* kChannels = "channels";
-// A private-profile read fills a 64-byte buffer: at most 63 characters of a value arrive.
-constexpr std::size_t kValueLength = 63;
 
 struct GeneralKey {
     const char* key;
@@ -70,8 +67,7 @@ public:
 
     std::string Text(const char* section, const std::string& key, const char* missing) const
     {
-        const char* value = ini_.GetValue(section, key.c_str(), missing);
-        return std::string(value).substr(0, kValueLength);
+        return ProfileText(ini_, section, key.c_str(), missing);
     }
 
     long Integer(const char* section, const std::string& key) const
@@ -166,46 +162,6 @@ std::string OneLine(std::string text)
     return text;
 }
 
-bool WriteAll(int fd, const std::string& content)
-{
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = write(fd, content.data() + written, content.size() - written);
-        if (n > 0)
-            written += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
-// Writes `content` to `path` through a temporary file beside it and a rename, so that a full
-// disk or a crash never leaves half a file.
-bool ReplaceFile(const std::string& path, const std::string& content, std::string* error)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return Fail(error, "cannot create a file beside " + path);
-    struct stat old{};
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
-    int failure = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok)
-        return true;
-    unlink(temporary.c_str());
-    errno = failure;
-    return Fail(error, "cannot write " + path);
-}
-
 }  // namespace
 
 bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, std::string* error)
@@ -252,18 +208,9 @@ bool WriteConfigurationFile(CQtmUtilDoc& doc, const std::string& path, std::stri
 {
     CSimpleIniA ini(false, false, false);
     ini.SetSpaces(false);
-    {
-        // Keep what the file already holds besides our keys.
-        std::ifstream file(path, std::ios::binary);
-        if (file) {
-            std::ostringstream content;
-            content << file.rdbuf();
-            if (file.bad() || ini.LoadData(content.str()) < 0)
-                return Fail(error, "cannot read " + path);
-        } else if (errno != ENOENT) {
-            return Fail(error, "cannot open " + path);
-        }
-    }
+    // Keep what the file already holds besides our keys.
+    if (!LoadProfileForUpdate(ini, path, error))
+        return false;
 
     const ModuleConfig& config = doc.Config();
     for (const GeneralKey& k : kGeneralKeys)
@@ -285,13 +232,7 @@ bool WriteConfigurationFile(CQtmUtilDoc& doc, const std::string& path, std::stri
             ini.SetValue(kChannels, ChannelKey(name, i).c_str(), value.c_str());
     }
 
-    std::string content;
-    if (ini.Save(content) < 0) {
-        if (error != nullptr)
-            *error = "cannot format " + path;
-        return false;
-    }
-    if (!ReplaceFile(path, content, error))
+    if (!SaveProfile(ini, path, error))
         return false;
 
     for (int i = 0; i < doc.channelCount; ++i)

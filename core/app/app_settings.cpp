@@ -1,0 +1,170 @@
+#include "app/app_settings.h"
+
+#include "app/profile_file.h"
+#include "app/text_format.h"
+#include "link/port_names.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace qtm {
+
+namespace {
+
+constexpr const char* kSection = "serial";
+constexpr const char* kComPortKey = "comport";
+constexpr const char* kTimeoutKey = "timeout";
+constexpr const char* kMessageSwitchKey = "com_msg_win";
+
+constexpr const char* kNoAccess = "Config file | No Access";
+constexpr const char* kCannotSave = "Can not save configuration";
+constexpr const char* kCannotCreateFolder = "Can not create config folder - Last Err: %d ";
+constexpr const char* kWriteFailed = "WritePrivateProfileString | ComPort - Last Err: %d ";
+constexpr const char* kInfo = "Info";
+constexpr const char* kInfoLastError = "Info | LastErr";
+
+constexpr int kMaxFolderAttempts = 10;
+
+void Tell(IPrompts& prompts, std::string text, const char* caption)
+{
+    prompts.ShowMessage({std::move(text), caption, MessageIcon::None, false});
+}
+
+// The leading decimal integer of a text, 0 without one.
+long LeadingInteger(const std::string& text)
+{
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+// COM n for /dev/ttyS(n-1), so that messages name the port as the user knows it; 1 otherwise.
+int ComPortOfDevice(const std::string& device)
+{
+    const int number = ComPortNumberOfDevice(device);
+    return number > 0 ? number : 1;
+}
+
+void ReadComPort(const std::string& text, AppSettings& settings)
+{
+    if (!text.empty() && text.front() == '/') {
+        settings.devicePath = text;
+        settings.comPort = ComPortOfDevice(text);
+        return;
+    }
+    const long number = LeadingInteger(text);
+    settings.comPort = number < 1 || number > 0xFFFF ? 1 : static_cast<int>(number);
+}
+
+std::string ComPortText(const AppSettings& settings)
+{
+    if (!settings.devicePath.empty() && settings.devicePath != PortDevicePath(settings.comPort))
+        return settings.devicePath;
+    return std::to_string(settings.comPort);
+}
+
+}  // namespace
+
+std::string ApplicationDataFolder()
+{
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+        return config;
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::string(home) + "/.config";
+    return {};
+}
+
+std::string SettingsFolder(const std::string& applicationData)
+{
+    return applicationData + "/DAL-VEN/QTMUtil/";
+}
+
+std::string SettingsFilePath(const std::string& applicationData)
+{
+    return SettingsFolder(applicationData) + "QTMUtil.ini";
+}
+
+AppSettings ReadAppSettings(const std::string& applicationData, IPrompts& prompts)
+{
+    AppSettings settings;
+    if (applicationData.empty()) {
+        Tell(prompts, kNoAccess, kInfo);
+        settings.comPort = 0;
+        return settings;
+    }
+
+    CSimpleIniA ini(false, false, false);
+    if (!LoadProfileForUpdate(ini, SettingsFilePath(applicationData), nullptr))
+        return settings;  // an unreadable file reads as defaults
+    ReadComPort(ProfileText(ini, kSection, kComPortKey, "1"), settings);
+    // Taken as written, without a range check: a text without digits is 0.
+    settings.replyTimeout = static_cast<int>(LeadingInteger(ProfileText(ini, kSection, kTimeoutKey, "10000")));
+    const std::string messageSwitch = ProfileText(ini, kSection, kMessageSwitchKey, "0");
+    settings.messageBoxSwitch = !messageSwitch.empty() && LeadingInteger(messageSwitch) == 1;
+    return settings;
+}
+
+void WriteAppSettings(const std::string& applicationData, const AppSettings& settings, IPrompts& prompts)
+{
+    if (applicationData.empty()) {
+        Tell(prompts, kCannotSave, kInfo);
+        return;
+    }
+    int lastError = 0;
+    if (!CreateFolderPath(SettingsFolder(applicationData), &lastError)) {
+        Tell(prompts, FormatText(kCannotCreateFolder, {lastError}), kInfoLastError);
+        return;
+    }
+
+    const std::string path = SettingsFilePath(applicationData);
+    CSimpleIniA ini(false, false, false);
+    ini.SetSpaces(false);
+    bool written = LoadProfileForUpdate(ini, path, nullptr);
+    if (written) {
+        ini.SetValue(kSection, kComPortKey, ComPortText(settings).c_str());
+        ini.SetValue(kSection, kTimeoutKey, std::to_string(settings.replyTimeout).c_str());
+        ini.SetValue(kSection, kMessageSwitchKey, settings.messageBoxSwitch ? "1" : "0");
+        written = SaveProfile(ini, path, nullptr);
+    }
+    if (!written)
+        Tell(prompts, FormatText(kWriteFailed, {errno}), kInfoLastError);
+}
+
+bool CreateFolderPath(const std::string& path, int* lastError)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+
+    // Walk back to the deepest folder that exists, then create forward from there.
+    std::size_t end = folder.size();
+    for (int attempt = 0; attempt < kMaxFolderAttempts; ++attempt) {
+        const std::string part = folder.substr(0, end);
+        if (mkdir(part.c_str(), 0755) == 0 || errno == EEXIST) {
+            if (end == folder.size()) {
+                struct stat st{};
+                if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                    return true;
+                *lastError = ENOTDIR;
+                return false;
+            }
+            end = folder.find('/', end + 1);
+            if (end == std::string::npos)
+                end = folder.size();
+            continue;
+        }
+        if (errno != ENOENT) {
+            *lastError = errno;
+            return false;
+        }
+        const std::size_t slash = end == 0 ? std::string::npos : folder.rfind('/', end - 1);
+        if (slash == std::string::npos || slash == 0) {
+            *lastError = ENOENT;
+            return false;
+        }
+        end = slash;
+    }
+    *lastError = ENOENT;
+    return false;
+}
+
+}  // namespace qtm

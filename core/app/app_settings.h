@@ -1,0 +1,41 @@
+// The program's own settings: the module's serial port, the reply time-out and whether
+// communication errors show as message boxes. Kept in QTMUtil.ini, section "serial", in the
+// folder DAL-VEN/QTMUtil of the user's configuration folder; read when the main window is
+// created, written when it is asked to close. Every failure is shown and leaves the values in
+// memory as they were.
+#pragma once
+
+#include "app/prompts.h"
+
+#include <string>
+
+namespace qtm {
+
+struct AppSettings {
+    int comPort = 1;          // COM n; 0 when there is no port to use
+    std::string devicePath;   // the port's device when it is not COM n's /dev/ttyS(n-1)
+    int replyTimeout = 10000;  // milliseconds
+    bool messageBoxSwitch = false;
+
+    friend bool operator==(const AppSettings&, const AppSettings&) = default;
+};
+
+// $XDG_CONFIG_HOME, otherwise $HOME/.config; empty when neither is known.
+std::string ApplicationDataFolder();
+// <application data>/DAL-VEN/QTMUtil/ and the settings file in it.
+std::string SettingsFolder(const std::string& applicationData);
+std::string SettingsFilePath(const std::string& applicationData);
+
+// Reads the settings; an empty `applicationData` is shown as "Config file | No Access" and gives
+// no port. A missing file or key gives the default.
+AppSettings ReadAppSettings(const std::string& applicationData, IPrompts& prompts);
+// Creates the folders that are missing and writes the three keys, keeping whatever else the
+// file holds.
+void WriteAppSettings(const std::string& applicationData, const AppSettings& settings, IPrompts& prompts);
+
+// Creates the folder and every missing parent, parents first, with at most ten attempts to
+// create a folder in all. A folder that exists already counts as created. False with the errno
+// of the failing attempt in *lastError.
+bool CreateFolderPath(const std::string& path, int* lastError);
+
+}  // namespace qtm

@@ -1,0 +1,174 @@
+// The settings file: how each key reads, what closing writes, and the folders it creates.
+#include "app/app_settings.h"
+
+#include "recording_prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qtm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qtm-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void WriteIni(const std::string& content)
+    {
+        fs::create_directories(SettingsFolder(root_));
+        std::ofstream(SettingsFilePath(root_)) << content;
+    }
+
+    std::string ReadIni() const
+    {
+        std::ifstream file(SettingsFilePath(root_));
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+
+    std::string root_;
+    test::RecordingPrompts prompts_;
+};
+
+struct ReadCase {
+    const char* name;
+    const char* ini;  // nullptr: no file
+    AppSettings expected;
+};
+
+class AppSettingsReadTest : public AppSettingsTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(AppSettingsReadTest, ReadsTheKeys)
+{
+    if (GetParam().ini != nullptr)
+        WriteIni(GetParam().ini);
+    EXPECT_EQ(ReadAppSettings(root_, prompts_), GetParam().expected);
+    EXPECT_TRUE(prompts_.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
+    ReadCase{"NoFile", nullptr, {1, "", 10000, false}},
+    ReadCase{"AllSet", "[serial]\ncomport=3\ntimeout=7000\ncom_msg_win=1\n", {3, "", 7000, true}},
+    ReadCase{"PortTwelve", "[serial]\ncomport=12\n", {12, "", 10000, false}},
+    ReadCase{"PortAsDevicePath", "[serial]\ncomport=/dev/ttyUSB0\n", {1, "/dev/ttyUSB0", 10000, false}},
+    ReadCase{"PortAsTtySPath", "[serial]\ncomport=/dev/ttyS4\n", {5, "/dev/ttyS4", 10000, false}},
+    ReadCase{"PortZero", "[serial]\ncomport=0\n", {1, "", 10000, false}},
+    ReadCase{"PortWithoutDigits", "[serial]\ncomport=abc\n", {1, "", 10000, false}},
+    ReadCase{"PortEmpty", "[serial]\ncomport=\n", {1, "", 10000, false}},
+    ReadCase{"TimeoutWithoutDigits", "[serial]\ntimeout=abc\n", {1, "", 0, false}},
+    ReadCase{"TimeoutNotRangeChecked", "[serial]\ntimeout=12\n", {1, "", 12, false}},
+    ReadCase{"SwitchTwoIsOff", "[serial]\ncom_msg_win=2\n", {1, "", 10000, false}},
+    ReadCase{"SwitchEmptyIsOff", "[serial]\ncom_msg_win=\n", {1, "", 10000, false}},
+    ReadCase{"KeysIgnoreCaseAndBlanks", "[SERIAL]\n  ComPort =  7  \nTIMEOUT=6000\n", {7, "", 6000, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppSettingsTest, NoApplicationDataFolderGivesNoPort)
+{
+    const AppSettings settings = ReadAppSettings("", prompts_);
+    EXPECT_EQ(settings, (AppSettings{0, "", 10000, false}));
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text, "Config file | No Access");
+    EXPECT_EQ(prompts_.Messages()[0].caption, "Info");
+}
+
+TEST_F(AppSettingsTest, WritingCreatesTheFoldersAndSurvivesARestart)
+{
+    const AppSettings written{12, "", 6500, true};
+    WriteAppSettings(root_, written, prompts_);
+    EXPECT_TRUE(prompts_.Messages().empty());
+    EXPECT_TRUE(fs::is_directory(root_ + "/DAL-VEN/QTMUtil"));
+    EXPECT_EQ(ReadIni(), "[serial]\ncomport=12\ntimeout=6500\ncom_msg_win=1\n");
+    EXPECT_EQ(ReadAppSettings(root_, prompts_), written);
+}
+
+TEST_F(AppSettingsTest, WritingADevicePathKeepsThePath)
+{
+    WriteAppSettings(root_, {1, "/dev/ttyUSB1", 10000, false}, prompts_);
+    EXPECT_EQ(ReadAppSettings(root_, prompts_), (AppSettings{1, "/dev/ttyUSB1", 10000, false}));
+    WriteAppSettings(root_, {3, "/dev/ttyS2", 10000, false}, prompts_);
+    EXPECT_NE(ReadIni().find("comport=3\n"), std::string::npos);
+}
+
+TEST_F(AppSettingsTest, WritingKeepsWhatElseTheFileHolds)
+{
+    WriteIni("; notes of the technician\n[serial]\ncomport=2\nextra=kept\n\n[other]\nkey=value\n");
+    WriteAppSettings(root_, {4, "", 9000, false}, prompts_);
+    const std::string ini = ReadIni();
+    EXPECT_NE(ini.find("; notes of the technician"), std::string::npos);
+    EXPECT_NE(ini.find("extra=kept"), std::string::npos);
+    EXPECT_NE(ini.find("[other]\nkey=value"), std::string::npos);
+    EXPECT_NE(ini.find("comport=4"), std::string::npos);
+}
+
+TEST_F(AppSettingsTest, FolderThatCannotBeCreatedIsReportedAndNothingWritten)
+{
+    std::ofstream(root_ + "/DAL-VEN") << "a file where the folder should be";
+    WriteAppSettings(root_, {}, prompts_);
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text, "Can not create config folder - Last Err: 20 ");  // ENOTDIR
+    EXPECT_EQ(prompts_.Messages()[0].caption, "Info | LastErr");
+}
+
+TEST_F(AppSettingsTest, FileThatCannotBeWrittenIsReported)
+{
+    fs::create_directories(SettingsFolder(root_));
+    fs::create_directory(SettingsFilePath(root_));  // a folder in the file's place
+    WriteAppSettings(root_, {}, prompts_);
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text.rfind("WritePrivateProfileString | ComPort - Last Err: ", 0), 0u);
+    EXPECT_TRUE(fs::is_directory(SettingsFilePath(root_)));
+}
+
+TEST_F(AppSettingsTest, NoApplicationDataFolderWritesNothing)
+{
+    WriteAppSettings("", {}, prompts_);
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text, "Can not save configuration");
+    EXPECT_EQ(prompts_.Messages()[0].caption, "Info");
+}
+
+TEST_F(AppSettingsTest, CreateFolderPathCreatesParentsFirst)
+{
+    int error = -1;
+    EXPECT_TRUE(CreateFolderPath(root_ + "/a/b/c/", &error));
+    EXPECT_TRUE(fs::is_directory(root_ + "/a/b/c"));
+    EXPECT_TRUE(CreateFolderPath(root_ + "/a/b/c", &error));  // already there
+}
+
+TEST_F(AppSettingsTest, CreateFolderPathGivesUpAfterTenAttempts)
+{
+    // Nine missing levels take ten attempts before the first can be created.
+    int error = 0;
+    EXPECT_FALSE(CreateFolderPath(root_ + "/1/2/3/4/5/6/7/8/9/10", &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(CreateFolderPath(root_ + "/1/2/3/4", &error));
+}
+
+TEST(ApplicationDataFolder, FollowsXdgConfigHome)
+{
+    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", "/srv/config", 1);
+    EXPECT_EQ(ApplicationDataFolder(), "/srv/config");
+    EXPECT_EQ(SettingsFilePath(ApplicationDataFolder()), "/srv/config/DAL-VEN/QTMUtil/QTMUtil.ini");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "/home/tech", 1);
+    EXPECT_EQ(ApplicationDataFolder(), "/home/tech/.config");
+    if (!saved.empty())
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace qtm
