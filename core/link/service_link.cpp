@@ -113,6 +113,18 @@ void CServiceLink::SetReplyTimeout(std::uint32_t milliseconds)
     replyTimeoutMs_ = milliseconds;
 }
 
+void CServiceLink::ApplyReplyTimeout(std::uint32_t milliseconds)
+{
+    SetReplyTimeout(milliseconds);
+    std::lock_guard lock(exchangeMutex_);
+    if (!port_.IsOpen())
+        return;
+    SerialTimeouts timeouts;
+    port_.GetTimeouts(timeouts);
+    timeouts.readTotalConstant = milliseconds;
+    port_.SetTimeouts(timeouts);
+}
+
 std::uint32_t CServiceLink::ReplyTimeout() const
 {
     std::lock_guard lock(stateMutex_);

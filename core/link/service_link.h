@@ -69,6 +69,8 @@ public:
 
     // Takes effect at the next OpenPort.
     void SetReplyTimeout(std::uint32_t milliseconds);
+    // Takes effect at once: an open port waits this long for the next reply.
+    void ApplyReplyTimeout(std::uint32_t milliseconds);
     std::uint32_t ReplyTimeout() const;
     // On: failures beep and go to StatusText instead of a message box.
     void SetMessageBoxSwitch(bool on) { messageBoxSwitch_ = on; }

@@ -1,0 +1,32 @@
+#include "gui/app/about_dialog.h"
+
+#include "gui/widgets/logo.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+constexpr int kTitle = 32772;
+constexpr int kVersion = 32773;
+constexpr int kNotice = 32774;
+}  // namespace
+
+CAboutDlg::CAboutDlg(const qtm::StringTable& strings, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QString::fromStdString(strings.Text(kTitle)));
+    auto* version = new QLabel(QString::fromStdString(strings.Text(kVersion)), this);
+    version->setObjectName(QStringLiteral("id1100"));
+    auto* notice = new QLabel(QString::fromStdString(strings.Text(kNotice)), this);
+    notice->setObjectName(QStringLiteral("id1101"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("id1"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new Logo(this), 0, 0, 2, 1);
+    layout->addWidget(version, 0, 1);
+    layout->addWidget(notice, 1, 1);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+}

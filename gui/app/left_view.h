@@ -1,0 +1,24 @@
+// The navigation tree on the left of the main window. Choosing an item announces its text; the
+// main window decides what that means.
+#pragma once
+
+#include "app/string_table.h"
+
+#include <QTreeWidget>
+
+class CLeftView : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    CLeftView(const qtm::StringTable& strings, QWidget* parent = nullptr);
+
+    // Removes every item and inserts the five in their hierarchy, the upper three expanded.
+    void OnInitialUpdate();
+    QTreeWidgetItem* ItemOf(int textId) const;
+
+signals:
+    void itemChosen(const QString& text);
+
+private:
+    const qtm::StringTable& strings_;
+};

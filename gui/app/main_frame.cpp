@@ -1,0 +1,394 @@
+#include "gui/app/main_frame.h"
+
+#include "app/text_format.h"
+#include "gui/app/about_dialog.h"
+#include "gui/app/command_ids.h"
+#include "gui/app/left_view.h"
+#include "gui/app/main_menu.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/app/recent_files.h"
+#include "gui/app/report_printer.h"
+#include "gui/pages/comm_view.h"
+#include "gui/pages/placeholder_page.h"
+#include "gui/pages/welcome_view.h"
+#include "link/port_names.h"
+#include "model/qtm_util_doc.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWhatsThis>
+
+namespace {
+
+constexpr int kDocumentStrings = 128;  // title, name, new name, filter, extension, type id, type name
+constexpr int kFailedToOpen = 61697;
+constexpr int kFailedToSave = 61698;
+constexpr int kAskToSave = 61699;
+constexpr int kTreeWidth = 200;
+constexpr int kStatusPollMs = 500;
+
+// The help behind the help commands: where to start.
+constexpr const char* kHelpText[] = {
+    "Choose \"Communication\" in the tree to pick the module's serial port and the reply time-out.\n"
+    "\"QTM-502K\" reads and writes the module's configuration, counters, bus diagnostics and firmware;\n"
+    "\"Measure channels\" the channels' sensors and values; \"MODBUS monitoring\" polls the module as a "
+    "Modbus master.\nConfigurations are kept in .utl files (Configuration menu) and can be printed.",
+    "Wybierz \"Komunikacja\" w drzewie, aby ustawić port szeregowy modułu i czas oczekiwania na odpowiedź.\n"
+    "\"QTM-502K\" odczytuje i zapisuje konfigurację modułu, liczniki, diagnostykę magistrali i firmware;\n"
+    "\"Kanały pomiarowe\" czujniki i wartości kanałów; \"Monitorowanie MODBUS\" odpytuje moduł jako master "
+    "Modbus.\nKonfiguracje zapisuje się w plikach .utl (menu Konfiguracja) i można je wydrukować.",
+};
+
+QString DocumentString(const qtm::StringTable& strings, int field)
+{
+    return QString::fromStdString(strings.Text(kDocumentStrings)).section(QLatin1Char('\n'), field, field);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(FrameServices services)
+    : services_(std::move(services)),
+      link_(services_.prompts, services_.strings),
+      recent_(std::make_unique<RecentFileList>())
+{
+    setMinimumSize(1024, 768);
+    CreateBars();
+
+    settings_ = savedSettings_ = qtm::ReadAppSettings(services_.applicationData, services_.prompts);
+    link_.SetPort(settings_.comPort, settings_.devicePath);
+    link_.SetReplyTimeout(static_cast<std::uint32_t>(std::max(0, settings_.replyTimeout)));
+    link_.SetMessageBoxSwitch(settings_.messageBoxSwitch);
+
+    CreatePages();
+    ConnectCommands();
+    UpdateTitle();
+    UpdateRecentMenu();
+}
+
+CMainFrame::~CMainFrame()
+{
+    link_.Shutdown();
+}
+
+void CMainFrame::InitialUpdate()
+{
+    tree_->OnInitialUpdate();
+    connection_->OnInitialUpdate();
+}
+
+int CMainFrame::SetPort(int number, const std::string& devicePath)
+{
+    settings_.comPort = link_.SetPort(number, devicePath);
+    settings_.devicePath = devicePath;
+    return settings_.comPort;
+}
+
+std::string CMainFrame::PortDevice() const
+{
+    return settings_.comPort == 0 ? std::string() : link_.DeviceName();
+}
+
+void CMainFrame::ApplyReplyTimeout(int milliseconds)
+{
+    link_.ApplyReplyTimeout(static_cast<std::uint32_t>(milliseconds));
+    settings_.replyTimeout = milliseconds;
+}
+
+void CMainFrame::SetMessageBoxSwitch(bool on)
+{
+    link_.SetMessageBoxSwitch(on);
+    settings_.messageBoxSwitch = on;
+}
+
+void CMainFrame::UseSessionPort(const qtm::PortDevice& device)
+{
+    sessionDevice_ = device.devicePath;
+    sessionPorts_ = {device};
+    const int number = qtm::ComPortNumberOfDevice(device.devicePath);
+    SetPort(number > 0 ? number : 1, device.devicePath);
+}
+
+std::vector<qtm::PortDevice> CMainFrame::ListPorts() const
+{
+    std::vector<qtm::PortDevice> devices = services_.ports ? services_.ports() : std::vector<qtm::PortDevice>{};
+    devices.insert(devices.end(), sessionPorts_.begin(), sessionPorts_.end());
+    return devices;
+}
+
+void CMainFrame::CreateBars()
+{
+    commands_ = BuildMainMenu(*menuBar(), services_.language, this);
+    AddAcceleratorCommands(commands_, *this);
+
+    auto* toolBar = addToolBar(QStringLiteral("QTMUtil"));
+    toolBar->setObjectName(QStringLiteral("id128"));
+    toolBar->setMovable(false);
+    FillToolBar(*toolBar, commands_);
+
+    // The message pane shows what the link last reported when message boxes are off.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this] {
+        const QString text = QString::fromStdString(link_.StatusText());
+        if (!text.isEmpty() && text != statusBar()->currentMessage())
+            statusBar()->showMessage(text);
+    });
+    poll->start(kStatusPollMs);
+    statusBar()->setObjectName(QStringLiteral("id59393"));
+
+    QAction* toolBarToggle = commands_.value(cmd::kViewToolbar);
+    toolBarToggle->setCheckable(true);
+    toolBarToggle->setChecked(true);
+    connect(toolBarToggle, &QAction::toggled, toolBar, &QToolBar::setVisible);
+    QAction* statusToggle = commands_.value(cmd::kViewStatusBar);
+    statusToggle->setCheckable(true);
+    statusToggle->setChecked(true);
+    connect(statusToggle, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+}
+
+void CMainFrame::CreatePages()
+{
+    auto* splitter = new QSplitter(this);
+    tree_ = new CLeftView(services_.strings, splitter);
+    pages_ = new CMultiSplitterView(splitter);
+    const auto title = [this](int id) { return QString::fromStdString(services_.strings.Text(id)); };
+
+    connection_ = new CCommView(*this, [this] { return ListPorts(); });
+    pages_->AddView(qtm::PageId::Welcome, new CQtmUtilView(services_.strings), true);
+    pages_->AddView(qtm::PageId::Connection, connection_, false);
+    pages_->AddView(qtm::PageId::Module, new PlaceholderPage(title(33202)), false);
+    pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(33203)), false);
+    pages_->AddView(qtm::PageId::Modbus, new PlaceholderPage(title(33204)), false);
+
+    splitter->addWidget(tree_);
+    splitter->addWidget(pages_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kTreeWidth, width() - kTreeWidth});
+    setCentralWidget(splitter);
+
+    connect(tree_, &CLeftView::itemChosen, this, &CMainFrame::Navigate);
+}
+
+void CMainFrame::ConnectCommands()
+{
+    const auto on = [this](int command, auto handler) {
+        connect(commands_.value(command), &QAction::triggered, this, handler);
+    };
+    on(cmd::kFileNew, [this] { OnFileNew(); });
+    on(cmd::kFileOpen, [this] { OnFileOpen(); });
+    on(cmd::kFileSave, [this] { OnFileSave(); });
+    on(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
+    on(cmd::kFilePrint, [this] { OnFilePrint(); });
+    on(cmd::kFilePrintPreview, [this] { OnFilePrintPreview(); });
+    on(cmd::kFilePrintSetup, [this] { OnFilePrintSetup(); });
+    on(cmd::kExit, [this] { close(); });
+    on(cmd::kEditUndo, [this] { OnEditCommand("undo"); });
+    on(cmd::kEditCut, [this] { OnEditCommand("cut"); });
+    on(cmd::kEditCopy, [this] { OnEditCommand("copy"); });
+    on(cmd::kEditPaste, [this] { OnEditCommand("paste"); });
+    on(cmd::kAbout, [this] { CAboutDlg(services_.strings, this).exec(); });
+    on(cmd::kHelpTopics, [this] { OnHelp(); });
+    on(cmd::kHelp, [this] { OnHelp(); });
+    on(cmd::kContextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
+    on(cmd::kNextPane, [this] { (tree_->hasFocus() ? static_cast<QWidget*>(pages_) : tree_)->setFocus(); });
+    on(cmd::kPreviousPane, [this] { (tree_->hasFocus() ? static_cast<QWidget*>(pages_) : tree_)->setFocus(); });
+    // Mailing a file needs a mail client the desktop may not have; the command stays grayed.
+    commands_.value(cmd::kFileSend)->setEnabled(false);
+}
+
+void CMainFrame::Navigate(const QString& itemText)
+{
+    const auto step = qtm::Navigate(itemText.toStdString(), services_.strings, services_.doc, services_.prompts);
+    if (!step)
+        return;
+    pages_->ShowView(step->page);
+    if (step->updateAllViews)
+        UpdateAllViews();
+}
+
+void CMainFrame::UpdateAllViews()
+{
+    for (CPageView* page : pages_->Views())
+        page->OnUpdate();
+    emit allViewsUpdated();
+}
+
+QString CMainFrame::DocumentTitle() const
+{
+    return documentPath_.isEmpty() ? DocumentString(services_.strings, 2) : QFileInfo(documentPath_).fileName();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    setWindowTitle(DocumentTitle() + QStringLiteral(" - ") + DocumentString(services_.strings, 0));
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path)
+{
+    std::string reason;
+    if (!services_.doc.OnOpenDocument(path.toStdString(), &reason)) {
+        ShowFileError(kFailedToOpen, path, reason);
+        return false;
+    }
+    documentPath_ = path;
+    recent_->Add(path);
+    UpdateRecentMenu();
+    UpdateTitle();
+    UpdateAllViews();
+    return true;
+}
+
+void CMainFrame::OnFileNew()
+{
+    if (!SaveModified())
+        return;
+    services_.doc.OnNewDocument();
+    services_.doc.modified = false;
+    documentPath_.clear();
+    UpdateTitle();
+    UpdateAllViews();
+}
+
+void CMainFrame::OnFileOpen()
+{
+    if (!SaveModified())
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), DocumentString(services_.strings, 3));
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+bool CMainFrame::OnFileSave()
+{
+    return documentPath_.isEmpty() ? OnFileSaveAs() : SaveDocument(documentPath_);
+}
+
+bool CMainFrame::OnFileSaveAs()
+{
+    QString path = QFileDialog::getSaveFileName(this, QString(), documentPath_, DocumentString(services_.strings, 3));
+    if (path.isEmpty())
+        return false;
+    const QString extension = DocumentString(services_.strings, 4);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += extension;
+    return SaveDocument(path);
+}
+
+bool CMainFrame::SaveDocument(const QString& path)
+{
+    std::string reason;
+    if (!services_.doc.OnSaveDocument(path.toStdString(), &reason)) {
+        ShowFileError(kFailedToSave, path, reason);
+        return false;
+    }
+    documentPath_ = path;
+    recent_->Add(path);
+    UpdateRecentMenu();
+    UpdateTitle();
+    UpdateAllViews();
+    return true;
+}
+
+bool CMainFrame::SaveModified()
+{
+    if (!services_.doc.modified)
+        return true;
+    const QString question = QString::fromStdString(
+        qtm::FormatText(services_.strings.Text(kAskToSave), {DocumentTitle().toStdString()}));
+    switch (QMessageBox::question(this, DocumentString(services_.strings, 0), question,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return OnFileSave();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::ShowFileError(int textId, const QString& path, const std::string& reason)
+{
+    services_.prompts.ShowMessage({services_.strings.Text(textId) + "\n" + (reason.empty() ? path.toStdString() : reason),
+                                   DocumentString(services_.strings, 0).toStdString(), qtm::MessageIcon::Error, false});
+}
+
+void CMainFrame::OnFilePrint()
+{
+    QPrintDialog dialog(&printer_, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintReport(printer_, services_.doc, services_.strings, DocumentTitle().toStdString());
+}
+
+void CMainFrame::OnFilePrintPreview()
+{
+    QPrintPreviewDialog preview(&printer_, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+        PrintReport(*printer, services_.doc, services_.strings, DocumentTitle().toStdString());
+    });
+    preview.exec();
+}
+
+void CMainFrame::OnFilePrintSetup()
+{
+    QPageSetupDialog(&printer_, this).exec();
+}
+
+// The edit commands act on the edit control that has the focus.
+void CMainFrame::OnEditCommand(const char* slot)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
+        QMetaObject::invokeMethod(focus, slot);
+}
+
+void CMainFrame::OnHelp()
+{
+    QMessageBox::information(this, DocumentString(services_.strings, 0),
+                             QString::fromUtf8(kHelpText[services_.language == qtm::Language::Polish ? 1 : 0]));
+}
+
+void CMainFrame::UpdateRecentMenu()
+{
+    QMenu* menu = commands_.value(cmd::kRecentFiles)->menu();
+    menu->clear();
+    const QStringList files = recent_->Files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        connect(action, &QAction::triggered, this, [this, path] {
+            if (SaveModified() && !OpenDocumentFile(path)) {
+                recent_->Remove(path);
+                UpdateRecentMenu();
+            }
+        });
+    }
+    menu->setEnabled(!files.isEmpty());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The virtual module's device lasts one session: the file keeps the port it named.
+    qtm::AppSettings settings = settings_;
+    if (!sessionDevice_.empty() && settings.devicePath == sessionDevice_) {
+        settings.comPort = savedSettings_.comPort;
+        settings.devicePath = savedSettings_.devicePath;
+    }
+    qtm::WriteAppSettings(services_.applicationData, settings, services_.prompts);
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,127 @@
+// CMainFrame: the main window. It owns the link to the module and the program's settings,
+// shows the navigation tree beside one page at a time, and carries out the menu's commands.
+#pragma once
+
+#include "app/app_settings.h"
+#include "app/navigation.h"
+#include "app/string_table.h"
+#include "gui/app/dialog_progress.h"
+#include "gui/app/serial_port_source.h"
+#include "link/service_link.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPrinter>
+
+#include <memory>
+
+class CCommView;
+class CLeftView;
+class CMultiSplitterView;
+class QAction;
+class QLabel;
+class RecentFileList;
+
+namespace qtm {
+class CQtmUtilDoc;
+}
+
+// What the main window is built from.
+struct FrameServices {
+    const qtm::StringTable& strings;
+    qtm::Language language;
+    qtm::CQtmUtilDoc& doc;
+    qtm::IPrompts& prompts;
+    std::string applicationData;  // the folder of the settings; empty when unknown
+    PortSource ports;             // the serial devices present
+};
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(FrameServices services);
+    // Closes the port; a failure is shown once more.
+    ~CMainFrame() override;
+
+    // Fills the tree and the connection page, which opens the port; once the document is ready.
+    void InitialUpdate();
+
+    // The link to the module.
+    int OpenPort() { return link_.OpenPort(); }
+    int ClosePort() { return link_.ClosePort(); }
+    // Port 0 stands for none and becomes COM1 without opening it. Returns the number in force.
+    int SetPort(int number, const std::string& devicePath = {});
+    int GetPortNumber() const { return settings_.comPort; }
+    // The device of the port in use; empty while there is none.
+    std::string PortDevice() const;
+    void ApplyReplyTimeout(int milliseconds);
+    void SetMessageBoxSwitch(bool on);
+    qtm::CServiceLink& Link() { return link_; }
+    const qtm::AppSettings& Settings() const { return settings_; }
+
+    // The virtual module: listed among the ports and used for this session; the settings file
+    // keeps the port it named.
+    void UseSessionPort(const qtm::PortDevice& device);
+
+    const qtm::StringTable& Strings() const { return services_.strings; }
+    qtm::CQtmUtilDoc& Doc() { return services_.doc; }
+    qtm::IPrompts& Prompts() { return services_.prompts; }
+    qtm::IProgress& Progress() { return progress_; }
+
+    // Opens a configuration file into the document; false after telling why.
+    bool OpenDocumentFile(const QString& path);
+    QString DocumentTitle() const;
+    // Tells every page that the document changed.
+    void UpdateAllViews();
+
+    CLeftView& Tree() { return *tree_; }
+    CMultiSplitterView& Pages() { return *pages_; }
+    CCommView& Connection() { return *connection_; }
+    QAction* Command(int id) const { return commands_.value(id); }
+
+signals:
+    void allViewsUpdated();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateBars();
+    void CreatePages();
+    void ConnectCommands();
+    void Navigate(const QString& itemText);
+    std::vector<qtm::PortDevice> ListPorts() const;
+
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    bool SaveDocument(const QString& path);
+    // Asks to save unsaved changes; false when the user cancels.
+    bool SaveModified();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    void OnEditCommand(const char* slot);
+    void OnHelp();
+    void UpdateTitle();
+    void UpdateRecentMenu();
+    void ShowFileError(int textId, const QString& path, const std::string& reason);
+
+    FrameServices services_;
+    qtm::CServiceLink link_;
+    qtm::AppSettings settings_;
+    qtm::AppSettings savedSettings_;  // as read, for the session port
+    std::string sessionDevice_;
+    std::vector<qtm::PortDevice> sessionPorts_;
+    DialogProgress progress_;
+    QString documentPath_;
+    std::unique_ptr<RecentFileList> recent_;
+    QPrinter printer_;
+
+    QHash<int, QAction*> commands_;
+    CLeftView* tree_ = nullptr;
+    CMultiSplitterView* pages_ = nullptr;
+    CCommView* connection_ = nullptr;
+};

@@ -1,0 +1,37 @@
+#include "gui/app/multi_splitter_view.h"
+
+#include "gui/pages/page_view.h"
+
+CMultiSplitterView::CMultiSplitterView(QWidget* parent) : QStackedWidget(parent) {}
+
+void CMultiSplitterView::AddView(qtm::PageId id, CPageView* page, bool show)
+{
+    page->setObjectName(QStringLiteral("id%1").arg(static_cast<int>(id)));
+    pages_.insert(id, page);
+    addWidget(page);
+    if (show)
+        setCurrentWidget(page);
+}
+
+bool CMultiSplitterView::ShowView(qtm::PageId id)
+{
+    CPageView* page = pages_.value(id);
+    if (page == nullptr || page == currentWidget())
+        return false;
+    const bool hadFocus = currentWidget() != nullptr && currentWidget()->isAncestorOf(focusWidget());
+    setCurrentWidget(page);
+    if (hadFocus)
+        page->setFocus();
+    emit pageShown(id);
+    return true;
+}
+
+CPageView* CMultiSplitterView::ShownView() const
+{
+    return static_cast<CPageView*>(currentWidget());
+}
+
+qtm::PageId CMultiSplitterView::ShownPage() const
+{
+    return pages_.key(ShownView(), qtm::PageId::Welcome);
+}

@@ -1,0 +1,92 @@
+#include "gui/app/qtm_util_app.h"
+
+#include "app/app_settings.h"
+#include "app/language.h"
+#include "gui/app/gui_prompts.h"
+#include "gui/app/main_frame.h"
+#include "model/qtm_util_doc.h"
+
+#include <sim/virtual_module.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <iostream>
+
+std::optional<CQtmUtilApp::Options> CQtmUtilApp::ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("QTMUtil: configures, tests and monitors QTM-502K modules."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A configuration file (.utl) to open."),
+                                 QStringLiteral("[file.utl]"));
+    const QCommandLineOption simulator(QStringLiteral("simulator"),
+                                       QStringLiteral("Start a virtual QTM-502K and connect to it."));
+    const QCommandLineOption language(QStringLiteral("lang"), QStringLiteral("Language of the texts: en or pl."),
+                                      QStringLiteral("en|pl"));
+    parser.addOption(simulator);
+    parser.addOption(language);
+    if (!parser.parse(arguments)) {
+        std::cerr << parser.errorText().toStdString() << '\n';
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::cout << parser.helpText().toStdString();
+        return std::nullopt;
+    }
+
+    Options options;
+    options.simulator = parser.isSet(simulator);
+    if (parser.isSet(language)) {
+        options.language = qtm::ParseLanguage(parser.value(language).toStdString());
+        if (!options.language) {
+            std::cerr << "--lang takes en or pl\n";
+            return std::nullopt;
+        }
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::cerr << "one configuration file at most\n";
+        return std::nullopt;
+    }
+    if (!files.isEmpty())
+        options.file = files.first();
+    return options;
+}
+
+CQtmUtilApp::CQtmUtilApp(qtm::IPrompts* prompts, PortSource ports)
+    : ownPrompts_(prompts == nullptr ? std::make_unique<GuiPrompts>() : nullptr),
+      prompts_(prompts == nullptr ? ownPrompts_.get() : prompts),
+      ports_(std::move(ports))
+{
+}
+
+CQtmUtilApp::~CQtmUtilApp() = default;
+
+// Windows' start also initialised sockets and ActiveX hosting; nothing here needs either.
+bool CQtmUtilApp::InitInstance(const Options& options)
+{
+    language_ = options.language.value_or(qtm::UserLanguage());
+    const qtm::StringTable& strings = qtm::StringTable::BuiltIn(language_);
+
+    doc_ = std::make_unique<qtm::CQtmUtilDoc>(prompts_);
+    frame_ = std::make_unique<CMainFrame>(
+        FrameServices{strings, language_, *doc_, *prompts_, qtm::ApplicationDataFolder(), ports_});
+
+    if (options.simulator) {
+        simulator_ = std::make_unique<qtm::sim::VirtualModule>(qtm::sim::VirtualModuleOptions{});
+        std::string error;
+        if (!simulator_->Start(&error)) {
+            prompts_->ShowMessage({"The virtual module cannot start: " + error, "QTMUtil", qtm::MessageIcon::Error, false});
+            return false;
+        }
+        frame_->UseSessionPort({"ttyQTM-502K", "Virtual QTM-502K", simulator_->DevicePath()});
+    }
+
+    if (!options.file.isEmpty() && !frame_->OpenDocumentFile(options.file))
+        return false;
+    frame_->InitialUpdate();
+    frame_->showMaximized();
+    frame_->repaint();
+    return true;
+}

@@ -1,0 +1,55 @@
+// CQtmUtilApp: the program's start. It chooses the language, creates the document and the main
+// window, opens a configuration file named on the command line and shows the window maximised.
+// With --simulator it also starts a virtual module in the process and connects to it.
+#pragma once
+
+#include "app/prompts.h"
+#include "app/string_table.h"
+#include "gui/app/serial_port_source.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class CMainFrame;
+
+namespace qtm {
+class CQtmUtilDoc;
+namespace sim {
+class VirtualModule;
+}
+}  // namespace qtm
+
+class CQtmUtilApp {
+public:
+    struct Options {
+        QString file;
+        bool simulator = false;
+        std::optional<qtm::Language> language;
+    };
+    // The options, or nothing after printing what is wrong to standard error.
+    static std::optional<Options> ParseCommandLine(const QStringList& arguments);
+
+    // Message boxes unless other prompts are given, and the serial devices present unless other
+    // devices are given (tests record the prompts and name the devices).
+    explicit CQtmUtilApp(qtm::IPrompts* prompts = nullptr, PortSource ports = PresentSerialPorts);
+    ~CQtmUtilApp();
+
+    // True when the main window is up; false to end the program.
+    bool InitInstance(const Options& options);
+
+    qtm::Language Language() const { return language_; }
+    qtm::CQtmUtilDoc& Doc() { return *doc_; }
+    CMainFrame* MainFrame() { return frame_.get(); }
+
+private:
+    std::unique_ptr<qtm::IPrompts> ownPrompts_;
+    qtm::IPrompts* prompts_;
+    PortSource ports_;
+    qtm::Language language_ = qtm::Language::English;
+    std::unique_ptr<qtm::CQtmUtilDoc> doc_;
+    std::unique_ptr<qtm::sim::VirtualModule> simulator_;
+    std::unique_ptr<CMainFrame> frame_;  // closes the port before the virtual module stops
+};

@@ -1,0 +1,18 @@
+// QTMUtil [file.utl] [--simulator] [--lang en|pl]
+#include "gui/app/qtm_util_app.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QTMUtil"));
+
+    const auto options = CQtmUtilApp::ParseCommandLine(QApplication::arguments());
+    if (!options)
+        return 2;
+    CQtmUtilApp app;
+    if (!app.InitInstance(*options))
+        return 1;
+    return QApplication::exec();
+}

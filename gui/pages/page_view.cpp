@@ -1,0 +1,6 @@
+#include "gui/pages/page_view.h"
+
+void CPageView::OnUpdate()
+{
+    update();
+}

@@ -1,0 +1,14 @@
+// What every page of the right pane offers the main window: a refresh when the document changed.
+#pragma once
+
+#include <QWidget>
+
+class CPageView : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // The document changed: show it again. Pages that show nothing of it keep the default.
+    virtual void OnUpdate();
+};

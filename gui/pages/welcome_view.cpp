@@ -1,0 +1,34 @@
+#include "gui/pages/welcome_view.h"
+
+#include "gui/widgets/logo.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+constexpr int kDescription = 32775;
+constexpr int kNotice = 32776;
+}  // namespace
+
+// The description and the notice keep 8 pixels from the edges and 16 between them; the logo
+// stands 36 from the right.
+CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : CPageView(parent)
+{
+    auto* description = new QLabel(QString::fromStdString(strings.Text(kDescription)), this);
+    description->setObjectName(QStringLiteral("id1102"));
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* notice = new QLabel(QString::fromStdString(strings.Text(kNotice)), this);
+    notice->setObjectName(QStringLiteral("id1103"));
+    auto* logo = new Logo(this);
+    logo->setObjectName(QStringLiteral("id1031"));
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(8, 8, 36, 8);
+    layout->setVerticalSpacing(16);
+    layout->addWidget(description, 0, 0);
+    layout->addWidget(logo, 0, 1, Qt::AlignTop | Qt::AlignRight);
+    layout->addWidget(notice, 1, 0, 1, 2);
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(0, 1);
+}

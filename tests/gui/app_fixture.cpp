@@ -1,0 +1,61 @@
+#include "app_fixture.h"
+
+#include "app/app_settings.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <fstream>
+#include <sstream>
+
+AppFixture::AppFixture() : savedConfigHome_(qgetenv("XDG_CONFIG_HOME"))
+{
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    // Qt finds its settings folder once per process; each fixture names its own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+}
+
+AppFixture::~AppFixture()
+{
+    app_.reset();
+    qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+}
+
+bool AppFixture::Start(const QStringList& arguments)
+{
+    const auto options = CQtmUtilApp::ParseCommandLine(QStringList{QStringLiteral("QTMUtil")} + arguments);
+    if (!options)
+        return false;
+    app_ = std::make_unique<CQtmUtilApp>(&prompts_, [this] { return devices_; });
+    return app_->InitInstance(*options);
+}
+
+void AppFixture::Stop()
+{
+    if (app_ && app_->MainFrame() != nullptr)
+        app_->MainFrame()->close();
+    app_.reset();
+}
+
+void AppFixture::WriteSettings(const std::string& content)
+{
+    const std::string root = config_.path().toStdString();
+    QDir().mkpath(QString::fromStdString(qtm::SettingsFolder(root)));
+    std::ofstream(qtm::SettingsFilePath(root)) << content;
+}
+
+std::string AppFixture::SettingsText() const
+{
+    std::ifstream file(qtm::SettingsFilePath(config_.path().toStdString()));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> AppFixture::MessageTexts() const
+{
+    std::vector<std::string> texts;
+    for (const qtm::Message& m : prompts_.Messages())
+        texts.push_back(m.text);
+    return texts;
+}

@@ -1,0 +1,43 @@
+// A QTMUtil started as the program starts, with its settings in a folder of the test's own,
+// the serial devices the test names, and prompts that record what the program would show.
+#pragma once
+
+#include "gui/app/main_frame.h"
+#include "gui/app/qtm_util_app.h"
+#include "model/qtm_util_doc.h"
+#include "recording_prompts.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppFixture {
+public:
+    // A fresh configuration folder ($XDG_CONFIG_HOME) and no serial device.
+    AppFixture();
+    ~AppFixture();
+
+    // Starts QTMUtil with these command-line arguments (the program name comes first by itself).
+    bool Start(const QStringList& arguments);
+    // Closes the main window as the user would (the settings are written) and ends the program.
+    void Stop();
+
+    void SetDevices(std::vector<qtm::PortDevice> devices) { devices_ = std::move(devices); }
+    void WriteSettings(const std::string& content);
+    std::string SettingsText() const;
+
+    CQtmUtilApp& App() { return *app_; }
+    CMainFrame& Frame() { return *app_->MainFrame(); }
+    qtm::test::RecordingPrompts& Prompts() { return prompts_; }
+    std::vector<std::string> MessageTexts() const;
+    QString ConfigFolder() const { return config_.path(); }
+
+private:
+    QTemporaryDir config_;
+    QByteArray savedConfigHome_;
+    std::vector<qtm::PortDevice> devices_;
+    qtm::test::RecordingPrompts prompts_;
+    std::unique_ptr<CQtmUtilApp> app_;
+};

@@ -1,0 +1,217 @@
+// The main window at work: the tree's navigation rules with their warnings, and the connection
+// page opening, changing and refusing ports of a virtual module.
+#include "app_fixture.h"
+
+#include "gui/app/left_view.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/pages/com_port_combo.h"
+#include "gui/pages/comm_view.h"
+
+#include <sim/virtual_module.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void Choose(CMainFrame& frame, int textId)
+{
+    frame.Tree().setCurrentItem(frame.Tree().ItemOf(textId));
+}
+
+const char* kChannelsWarning = "Do not read the main configuration of the device - Support for 64 channels";
+const char* kModbusWarning = "Nie odczytano konfiguracji głównej z urzadzenia- Obsługa 64 kanałów";
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void treeChoosesPagesAndWarnsWithoutAConfiguration()
+    {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", "en"}));
+        CMainFrame& frame = fixture.Frame();
+        fixture.Prompts().Clear();
+        frame.Doc().channelCount = 100;
+
+        Choose(frame, 33202);
+        QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Module);
+        QVERIFY(fixture.MessageTexts().empty());
+        QCOMPARE(frame.Doc().channelCount, 100);
+
+        Choose(frame, 33203);
+        QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Channels);
+        QCOMPARE(fixture.MessageTexts(), std::vector<std::string>{kChannelsWarning});
+        QCOMPARE(fixture.Prompts().Messages()[0].caption, std::string("WARRING !"));
+        QCOMPARE(frame.Doc().channelCount, 64);
+
+        frame.Doc().channelCount = 100;
+        Choose(frame, 33204);
+        QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Modbus);
+        QCOMPARE(fixture.MessageTexts().back(), std::string(kModbusWarning));
+        QCOMPARE(fixture.Prompts().Messages().back().caption, std::string("Uwaga !"));
+        QCOMPARE(frame.Doc().channelCount, 64);
+
+        Choose(frame, 33200);
+        QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Welcome);
+        QCOMPARE(fixture.MessageTexts().size(), std::size_t(2));
+    }
+
+    void noWarningOnceTheConfigurationWasRead()
+    {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", "pl"}));
+        CMainFrame& frame = fixture.Frame();
+        fixture.Prompts().Clear();
+        frame.Doc().configRead = true;
+        frame.Doc().channelCount = 100;
+
+        Choose(frame, 33203);
+        Choose(frame, 33204);
+        QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Modbus);
+        QVERIFY(fixture.MessageTexts().empty());
+        QCOMPARE(frame.Doc().channelCount, 100);
+    }
+
+    void communicationAlwaysRefreshesTheViews()
+    {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", "en"}));
+        CMainFrame& frame = fixture.Frame();
+        QSignalSpy updates(&frame, &CMainFrame::allViewsUpdated);
+
+        Choose(frame, 33201);
+        QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Connection);
+        QCOMPARE(updates.count(), 1);
+
+        // Chosen again while its page is shown: the page stays, the views are refreshed.
+        frame.Tree().setCurrentItem(nullptr);
+        Choose(frame, 33201);
+        QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Connection);
+        QCOMPARE(updates.count(), 2);
+
+        Choose(frame, 33202);
+        QCOMPARE(updates.count(), 2);
+    }
+};
+
+// The connection page against a virtual module on a pseudo-terminal.
+class ConnectionPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        module_ = std::make_unique<qtm::sim::VirtualModule>(qtm::sim::VirtualModuleOptions{});
+        std::string error;
+        QVERIFY2(module_->Start(&error), error.c_str());
+        fixture_ = std::make_unique<AppFixture>();
+        fixture_->SetDevices({{"ttyQTM0", "Virtual QTM-502K", module_->DevicePath()},
+                              {"ttyUSB9", "Unplugged adapter", "/nonexistent/ttyUSB9"}});
+        fixture_->WriteSettings("[serial]\ncomport=" + module_->DevicePath() + "\n");
+        QVERIFY(fixture_->Start({"--lang", "en"}));
+        QVERIFY(fixture_->MessageTexts().empty());
+        fixture_->Prompts().Clear();
+    }
+    void cleanup()
+    {
+        fixture_.reset();
+        module_.reset();
+    }
+
+    void initialisationOpensTheConfiguredPort()
+    {
+        CComPortCombo& ports = Ports();
+        QCOMPARE(ports.count(), 3);
+        QCOMPARE(ports.itemText(0), QStringLiteral("<None>"));
+        QCOMPARE(ports.currentText(), QStringLiteral("ttyQTM0    [ Virtual QTM-502K ] "));
+        QVERIFY(Frame().Link().IsPortOpen());
+        QCOMPARE(Frame().findChild<QLineEdit*>(QStringLiteral("id1172"))->text(), QStringLiteral("10000"));
+    }
+
+    void choosingNoneKeepsTheOpenPortAndFallsBackToComOne()
+    {
+        Choose(0);
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"Unable to open COM port1, error = -1\nTry to select other port."});
+        QCOMPARE(Ports().currentIndex(), 0);
+        QCOMPARE(Frame().GetPortNumber(), 1);
+        QCOMPARE(Frame().Link().DeviceName(), std::string("/dev/ttyS0"));
+        QVERIFY(Frame().Link().IsPortOpen());
+        QCOMPARE(Frame().Connection().PagePort(), 0);
+    }
+
+    void aPortThatCannotBeOpenedFallsBackToThePreviousOne()
+    {
+        Choose(Ports().FindDevice("/nonexistent/ttyUSB9"));
+        const auto texts = fixture_->MessageTexts();
+        QCOMPARE(texts.size(), std::size_t(2));
+        QVERIFY2(texts[0].rfind("Error = 2 : unable to open COM port.", 0) == 0, texts[0].c_str());
+        QCOMPARE(texts[1], std::string("Unable to open COM port1, error = 0"));
+        QVERIFY(Frame().Link().IsPortOpen());
+        QCOMPARE(Frame().PortDevice(), module_->DevicePath());
+        QCOMPARE(Ports().currentIndex(), Ports().FindDevice(module_->DevicePath()));
+    }
+
+    void portListIsRefilledWhenDroppedDown()
+    {
+        fixture_->SetDevices({{"ttyQTM0", "Virtual QTM-502K", module_->DevicePath()},
+                              {"ttyACM0", "Plugged in later", "/dev/ttyACM0"}});
+        Ports().showPopup();
+        QVERIFY(Ports().findText(QStringLiteral("ttyACM0    [ Plugged in later ] ")) > 0);
+        QCOMPARE(Ports().findText(QStringLiteral("ttyUSB9    [ Unplugged adapter ] ")), -1);
+        QCOMPARE(Ports().currentIndex(), Ports().FindDevice(module_->DevicePath()));
+        Ports().hidePopup();
+    }
+
+    void timeoutOutsideItsRangeIsRefused()
+    {
+        auto* timeout = Frame().findChild<QLineEdit*>(QStringLiteral("id1172"));
+        timeout->setText(QStringLiteral("100"));
+        emit timeout->editingFinished();
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Please enter an integer between 5000 and 999999."});
+        QCOMPARE(timeout->text(), QStringLiteral("10000"));
+        QCOMPARE(Frame().Link().ReplyTimeout(), 10000u);
+
+        timeout->setText(QStringLiteral("6000"));
+        emit timeout->editingFinished();
+        QCOMPARE(Frame().Link().ReplyTimeout(), 6000u);
+        QCOMPARE(Frame().Settings().replyTimeout, 6000);
+        QCOMPARE(fixture_->MessageTexts().size(), std::size_t(1));
+    }
+
+    void messageSwitchTakesEffectAtOnce()
+    {
+        auto* messageSwitch = Frame().findChild<QCheckBox*>(QStringLiteral("id1091"));
+        QCOMPARE(messageSwitch->text(), QStringLiteral("Hide message boxes of communication errors"));
+        messageSwitch->click();
+        QVERIFY(Frame().Link().MessageBoxSwitch());
+        QVERIFY(Frame().Settings().messageBoxSwitch);
+    }
+
+private:
+    CMainFrame& Frame() { return fixture_->Frame(); }
+    CComPortCombo& Ports() { return *Frame().findChild<CComPortCombo*>(QStringLiteral("id1001")); }
+    void Choose(int index)
+    {
+        Ports().setCurrentIndex(index);
+        emit Ports().activated(index);
+    }
+
+    std::unique_ptr<qtm::sim::VirtualModule> module_;
+    std::unique_ptr<AppFixture> fixture_;
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    MainWindowTest navigation;
+    ConnectionPageTest connection;
+    return QTest::qExec(&navigation, argc, argv) | QTest::qExec(&connection, argc, argv);
+}
+
+#include "main_window_test.moc"
