@@ -131,7 +131,7 @@ std::vector<qtm::PortDevice> CMainFrame::ListPorts() const
 void CMainFrame::CreateBars()
 {
     commands_ = BuildMainMenu(*menuBar(), services_.language, this);
-    AddAcceleratorCommands(commands_, *this);
+    AddAcceleratorCommands(commands_, services_.language, *this);
 
     auto* toolBar = addToolBar(QStringLiteral("QTMUtil"));
     toolBar->setObjectName(QStringLiteral("id128"));
@@ -242,12 +242,18 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
         ShowFileError(kFailedToOpen, path, reason);
         return false;
     }
+    DocumentNowAt(path);
+    return true;
+}
+
+// The document was read from or written to `path`.
+void CMainFrame::DocumentNowAt(const QString& path)
+{
     documentPath_ = path;
     recent_->Add(path);
     UpdateRecentMenu();
     UpdateTitle();
     UpdateAllViews();
-    return true;
 }
 
 void CMainFrame::OnFileNew()
@@ -293,11 +299,7 @@ bool CMainFrame::SaveDocument(const QString& path)
         ShowFileError(kFailedToSave, path, reason);
         return false;
     }
-    documentPath_ = path;
-    recent_->Add(path);
-    UpdateRecentMenu();
-    UpdateTitle();
-    UpdateAllViews();
+    DocumentNowAt(path);
     return true;
 }
 

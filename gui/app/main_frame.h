@@ -98,6 +98,7 @@ private:
     bool OnFileSave();
     bool OnFileSaveAs();
     bool SaveDocument(const QString& path);
+    void DocumentNowAt(const QString& path);
     // Asks to save unsaved changes; false when the user cancels.
     bool SaveModified();
     void OnFilePrint();

@@ -120,10 +120,10 @@ QHash<int, QAction*> BuildMainMenu(QMenuBar& bar, qtm::Language language, QObjec
     return commands;
 }
 
-void AddAcceleratorCommands(QHash<int, QAction*>& commands, QWidget& window)
+void AddAcceleratorCommands(QHash<int, QAction*>& commands, qtm::Language language, QWidget& window)
 {
     for (const MenuItem& item : kAcceleratorOnly) {
-        QAction* action = MakeAction(item, qtm::Language::English, &window);
+        QAction* action = MakeAction(item, language, &window);
         window.addAction(action);
         commands.insert(item.command, action);
     }

@@ -16,7 +16,7 @@ class QWidget;
 QHash<int, QAction*> BuildMainMenu(QMenuBar& bar, qtm::Language language, QObject* owner);
 
 // Actions without a menu item: the accelerator-only commands.
-void AddAcceleratorCommands(QHash<int, QAction*>& commands, QWidget& window);
+void AddAcceleratorCommands(QHash<int, QAction*>& commands, qtm::Language language, QWidget& window);
 
 // New, Open, Save | Cut, Copy, Paste | Print | About, Context Help.
 void FillToolBar(QToolBar& bar, const QHash<int, QAction*>& commands);
