@@ -112,7 +112,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::vector<qtm::PortDevice>)
-
 QTEST_MAIN(ControlsTest)
 #include "controls_test.moc"
