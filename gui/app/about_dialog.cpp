@@ -1,5 +1,6 @@
 #include "gui/app/about_dialog.h"
 
+#include "gui/widgets/control_id.h"
 #include "gui/widgets/logo.h"
 
 #include <QDialogButtonBox>
@@ -16,12 +17,10 @@ constexpr int kNotice = 32774;
 CAboutDlg::CAboutDlg(const qtm::StringTable& strings, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromStdString(strings.Text(kTitle)));
-    auto* version = new QLabel(QString::fromStdString(strings.Text(kVersion)), this);
-    version->setObjectName(QStringLiteral("id1100"));
-    auto* notice = new QLabel(QString::fromStdString(strings.Text(kNotice)), this);
-    notice->setObjectName(QStringLiteral("id1101"));
+    auto* version = WithId(new QLabel(QString::fromStdString(strings.Text(kVersion)), this), 1100);
+    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(kNotice)), this), 1101);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("id1"));
+    WithId(buttons->button(QDialogButtonBox::Ok), 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QGridLayout(this);

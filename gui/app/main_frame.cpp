@@ -11,6 +11,7 @@
 #include "gui/pages/comm_view.h"
 #include "gui/pages/placeholder_page.h"
 #include "gui/pages/welcome_view.h"
+#include "gui/widgets/control_id.h"
 #include "link/port_names.h"
 #include "model/qtm_util_doc.h"
 
@@ -134,7 +135,7 @@ void CMainFrame::CreateBars()
     AddAcceleratorCommands(commands_, services_.language, *this);
 
     auto* toolBar = addToolBar(QStringLiteral("QTMUtil"));
-    toolBar->setObjectName(QStringLiteral("id128"));
+    WithId(toolBar, 128);
     toolBar->setMovable(false);
     FillToolBar(*toolBar, commands_);
 
@@ -146,7 +147,7 @@ void CMainFrame::CreateBars()
             statusBar()->showMessage(text);
     });
     poll->start(kStatusPollMs);
-    statusBar()->setObjectName(QStringLiteral("id59393"));
+    WithId(statusBar(), 59393);
 
     QAction* toolBarToggle = commands_.value(cmd::kViewToolbar);
     toolBarToggle->setCheckable(true);
@@ -202,8 +203,10 @@ void CMainFrame::ConnectCommands()
     on(cmd::kHelpTopics, [this] { OnHelp(); });
     on(cmd::kHelp, [this] { OnHelp(); });
     on(cmd::kContextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
-    on(cmd::kNextPane, [this] { (tree_->hasFocus() ? static_cast<QWidget*>(pages_) : tree_)->setFocus(); });
-    on(cmd::kPreviousPane, [this] { (tree_->hasFocus() ? static_cast<QWidget*>(pages_) : tree_)->setFocus(); });
+    // With two panes the next pane is also the previous one.
+    const auto otherPane = [this] { (tree_->hasFocus() ? static_cast<QWidget*>(pages_) : tree_)->setFocus(); };
+    on(cmd::kNextPane, otherPane);
+    on(cmd::kPreviousPane, otherPane);
     // Mailing a file needs a mail client the desktop may not have; the command stays grayed.
     commands_.value(cmd::kFileSend)->setEnabled(false);
 }
@@ -225,6 +228,11 @@ void CMainFrame::UpdateAllViews()
     emit allViewsUpdated();
 }
 
+QString CMainFrame::ApplicationTitle() const
+{
+    return DocumentString(services_.strings, 0);
+}
+
 QString CMainFrame::DocumentTitle() const
 {
     return documentPath_.isEmpty() ? DocumentString(services_.strings, 2) : QFileInfo(documentPath_).fileName();
@@ -232,7 +240,7 @@ QString CMainFrame::DocumentTitle() const
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(DocumentTitle() + QStringLiteral(" - ") + DocumentString(services_.strings, 0));
+    setWindowTitle(DocumentTitle() + QStringLiteral(" - ") + ApplicationTitle());
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path)
@@ -309,7 +317,7 @@ bool CMainFrame::SaveModified()
         return true;
     const QString question = QString::fromStdString(
         qtm::FormatText(services_.strings.Text(kAskToSave), {DocumentTitle().toStdString()}));
-    switch (QMessageBox::question(this, DocumentString(services_.strings, 0), question,
+    switch (QMessageBox::question(this, ApplicationTitle(), question,
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return OnFileSave();
@@ -323,7 +331,7 @@ bool CMainFrame::SaveModified()
 void CMainFrame::ShowFileError(int textId, const QString& path, const std::string& reason)
 {
     services_.prompts.ShowMessage({services_.strings.Text(textId) + "\n" + (reason.empty() ? path.toStdString() : reason),
-                                   DocumentString(services_.strings, 0).toStdString(), qtm::MessageIcon::Error, false});
+                                   ApplicationTitle().toStdString(), qtm::MessageIcon::Error, false});
 }
 
 void CMainFrame::OnFilePrint()
@@ -357,7 +365,7 @@ void CMainFrame::OnEditCommand(const char* slot)
 
 void CMainFrame::OnHelp()
 {
-    QMessageBox::information(this, DocumentString(services_.strings, 0),
+    QMessageBox::information(this, ApplicationTitle(),
                              QString::fromUtf8(kHelpText[services_.language == qtm::Language::Polish ? 1 : 0]));
 }
 

@@ -72,6 +72,8 @@ public:
     // Opens a configuration file into the document; false after telling why.
     bool OpenDocumentFile(const QString& path);
     QString DocumentTitle() const;
+    // "QTMUtil": the caption of the framework's own messages.
+    QString ApplicationTitle() const;
     // Tells every page that the document changed.
     void UpdateAllViews();
 

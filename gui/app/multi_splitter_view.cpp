@@ -1,12 +1,13 @@
 #include "gui/app/multi_splitter_view.h"
 
 #include "gui/pages/page_view.h"
+#include "gui/widgets/control_id.h"
 
 CMultiSplitterView::CMultiSplitterView(QWidget* parent) : QStackedWidget(parent) {}
 
 void CMultiSplitterView::AddView(qtm::PageId id, CPageView* page, bool show)
 {
-    page->setObjectName(QStringLiteral("id%1").arg(static_cast<int>(id)));
+    WithId(page, static_cast<int>(id));
     pages_.insert(id, page);
     addWidget(page);
     if (show)

@@ -4,6 +4,7 @@
 #include "app/text_format.h"
 #include "gui/app/main_frame.h"
 #include "gui/pages/com_port_combo.h"
+#include "gui/widgets/control_id.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -22,29 +23,21 @@ constexpr int kCannotOpen = 33000;           // port, result
 constexpr int kCannotOpenTryOther = 33001;   // port, result
 constexpr int kAnyPortMissing = 2;           // the result shown when the port is not present
 constexpr int kNoPortChosen = -1;
-constexpr int kApplicationTitle = 128;       // its first line
-
-template <class Widget>
-Widget* Named(Widget* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("id%1").arg(id));
-    return widget;
-}
 
 }  // namespace
 
 CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     : CPageView(parent),
       frame_(frame),
-      ports_(Named(new CComPortCombo(std::move(ports)), 1001)),
-      timeout_(Named(new QLineEdit, 1172)),
-      messageSwitch_(Named(new QCheckBox, 1091))
+      ports_(WithId(new CComPortCombo(std::move(ports)), 1001)),
+      timeout_(WithId(new QLineEdit, 1172)),
+      messageSwitch_(WithId(new QCheckBox, 1091))
 {
-    auto* group = Named(new QGroupBox(this), 1104);
+    auto* group = WithId(new QGroupBox(this), 1104);
     auto* layout = new QGridLayout(group);
-    layout->addWidget(Named(new QLabel, 1105), 0, 0);
+    layout->addWidget(WithId(new QLabel, 1105), 0, 0);
     layout->addWidget(ports_, 0, 1);
-    layout->addWidget(Named(new QLabel, 1173), 1, 0);
+    layout->addWidget(WithId(new QLabel, 1173), 1, 0);
     layout->addWidget(timeout_, 1, 1);
     layout->addWidget(messageSwitch_, 2, 0, 1, 2);
     layout->setColumnStretch(2, 1);
@@ -134,10 +127,9 @@ void CCommView::OnTimeoutEdited()
     bool isNumber = false;
     const int value = timeout_->text().toInt(&isNumber);
     if (!isNumber || value < kMinTimeout || value > kMaxTimeout) {
-        const qtm::StringTable& strings = frame_.Strings();
-        const std::string title = strings.Text(kApplicationTitle).substr(0, strings.Text(kApplicationTitle).find('\n'));
-        frame_.Prompts().ShowMessage({qtm::FormatText(strings.Text(qtm::ids::kRangeMessage), {kMinTimeout, kMaxTimeout}),
-                                      title, qtm::MessageIcon::Warning, false});
+        const std::string range = frame_.Strings().Text(qtm::ids::kRangeMessage);
+        frame_.Prompts().ShowMessage({qtm::FormatText(range, {kMinTimeout, kMaxTimeout}),
+                                      frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
         timeout_->setText(QString::number(frame_.Settings().replyTimeout));
         return;
     }

@@ -1,5 +1,6 @@
 #include "gui/pages/welcome_view.h"
 
+#include "gui/widgets/control_id.h"
 #include "gui/widgets/logo.h"
 
 #include <QGridLayout>
@@ -14,14 +15,11 @@ constexpr int kNotice = 32776;
 // stands 36 from the right.
 CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : CPageView(parent)
 {
-    auto* description = new QLabel(QString::fromStdString(strings.Text(kDescription)), this);
-    description->setObjectName(QStringLiteral("id1102"));
+    auto* description = WithId(new QLabel(QString::fromStdString(strings.Text(kDescription)), this), 1102);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* notice = new QLabel(QString::fromStdString(strings.Text(kNotice)), this);
-    notice->setObjectName(QStringLiteral("id1103"));
-    auto* logo = new Logo(this);
-    logo->setObjectName(QStringLiteral("id1031"));
+    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(kNotice)), this), 1103);
+    auto* logo = WithId(new Logo(this), 1031);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 8, 36, 8);
