@@ -1,5 +1,6 @@
 // QTMUtil [file.utl] [--simulator] [--lang en|pl]
 #include "gui/app/qtm_util_app.h"
+#include "gui/virtual_session_module.h"
 
 #include <QApplication>
 
@@ -11,7 +12,7 @@ int main(int argc, char* argv[])
     const auto options = CQtmUtilApp::ParseCommandLine(QApplication::arguments());
     if (!options)
         return 2;
-    CQtmUtilApp app;
+    CQtmUtilApp app(StartVirtualModule);
     if (!app.InitInstance(*options))
         return 1;
     return QApplication::exec();

@@ -1,7 +1,7 @@
 #include "app/app_settings.h"
 
-#include "app/profile_file.h"
-#include "app/text_format.h"
+#include "base/profile_file.h"
+#include "base/text_format.h"
 #include "link/port_names.h"
 
 #include <cerrno>

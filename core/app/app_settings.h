@@ -5,7 +5,7 @@
 // memory as they were.
 #pragma once
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Which language the texts are shown in.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "app/navigation.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "model/qtm_util_doc.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // give first, and the channel count it may force.
 #pragma once
 
-#include "app/prompts.h"
-#include "app/string_table.h"
+#include "base/prompts.h"
+#include "base/string_table.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "channels/cell_rules.h"
 
-#include "app/text_format.h"
+#include "base/text_format.h"
 #include "model/rom_code.h"
 #include "model/sensor_scales.h"
 

@@ -2,8 +2,8 @@
 // table model is a thin map over this.
 #pragma once
 
-#include "app/colours.h"
-#include "app/string_table.h"
+#include "base/colours.h"
+#include "base/string_table.h"
 #include "model/qtm_util_doc.h"
 
 #include <cstdint>

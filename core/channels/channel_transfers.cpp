@@ -1,7 +1,7 @@
 #include "channels/channel_transfers.h"
 
-#include "app/string_ids.h"
-#include "app/text_format.h"
+#include "base/string_ids.h"
+#include "base/text_format.h"
 #include "link/block_addresses.h"
 
 namespace qtm {

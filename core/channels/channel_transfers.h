@@ -1,7 +1,7 @@
 // Moving channel configurations between the document and the module.
 #pragma once
 
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
 #include <functional>
 

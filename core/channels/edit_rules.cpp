@@ -1,8 +1,8 @@
 #include "channels/edit_rules.h"
 
-#include "app/cvstring.h"
-#include "app/string_ids.h"
-#include "app/text_format.h"
+#include "base/cvstring.h"
+#include "base/string_ids.h"
+#include "base/text_format.h"
 #include "channels/cell_rules.h"
 #include "model/rom_code.h"
 #include "model/sensor_scales.h"

@@ -2,8 +2,8 @@
 // finished entry is checked and stored into the channel's record.
 #pragma once
 
-#include "app/prompts.h"
-#include "app/string_table.h"
+#include "base/prompts.h"
+#include "base/string_table.h"
 #include "model/qtm_util_doc.h"
 
 #include <string>

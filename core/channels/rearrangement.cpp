@@ -1,6 +1,6 @@
 #include "channels/rearrangement.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 
 namespace qtm {
 

@@ -1,6 +1,6 @@
 #include "channels/sensor_monitor.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "channels/channel_transfers.h"
 
 namespace qtm {

@@ -2,8 +2,8 @@
 // status over and over, so that the channel grid follows the module.
 #pragma once
 
-#include "app/lamp.h"
-#include "config/operation_context.h"
+#include "base/lamp.h"
+#include "operation/operation_context.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 // The 1-Wire bus diagnostics: search, conversion, bus status, and the five lines that show it.
 #pragma once
 
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "config/counters.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "link/block_addresses.h"
 
 namespace qtm {

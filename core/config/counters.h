@@ -1,7 +1,7 @@
 // The module's diagnostic counters: reading the three groups and resetting them.
 #pragma once
 
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
 #include <string>
 #include <vector>

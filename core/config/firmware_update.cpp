@@ -1,6 +1,6 @@
 #include "config/firmware_update.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "config/module_configuration.h"
 
 namespace qtm {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "config/firmware_file.h"
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
 namespace qtm {
 

@@ -1,7 +1,7 @@
 // Reading and saving the module's general configuration.
 #pragma once
 
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // What a Linux user must do about a port that refuses access: join the group that owns it.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "link/service_link.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "link/port_access.h"
 #include "link/port_names.h"
 

@@ -6,9 +6,9 @@
 // released, so a message box shown for a worker never blocks the other thread's exchange.
 #pragma once
 
-#include "app/prompts.h"
-#include "app/string_table.h"
-#include "app/text_format.h"
+#include "base/prompts.h"
+#include "base/string_table.h"
+#include "base/text_format.h"
 #include "link/frame_log.h"
 #include "link/modbus_frame.h"
 #include "link/reply_store.h"

@@ -1,6 +1,6 @@
 #include "link/transaction_result.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 
 #include <cstddef>
 

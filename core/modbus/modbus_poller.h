@@ -2,8 +2,8 @@
 // Modbus RTU master would, into the document's Modbus images, logging every frame.
 #pragma once
 
-#include "app/lamp.h"
-#include "config/operation_context.h"
+#include "base/lamp.h"
+#include "operation/operation_context.h"
 #include "link/modbus_frame.h"
 #include "modbus/communication_log.h"
 

@@ -1,6 +1,6 @@
 #include "modbus/monitoring_cells.h"
 
-#include "app/text_format.h"
+#include "base/text_format.h"
 
 #include <algorithm>
 #include "model/qtm_util_doc.h"

@@ -2,8 +2,8 @@
 // sound the alarm.
 #pragma once
 
-#include "app/colours.h"
-#include "app/string_table.h"
+#include "base/colours.h"
+#include "base/string_table.h"
 #include "model/modbus_image.h"
 
 #include <optional>

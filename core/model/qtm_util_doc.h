@@ -6,7 +6,7 @@
 // a lock. Everything else belongs to the GUI thread.
 #pragma once
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 #include "link/reply_store.h"
 #include "model/channel_records.h"
 #include "model/modbus_image.h"

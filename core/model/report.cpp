@@ -1,6 +1,6 @@
 #include "model/report.h"
 
-#include "app/text_format.h"
+#include "base/text_format.h"
 #include "link/line_settings.h"
 #include "model/qtm_util_doc.h"
 #include "model/sensor_scales.h"

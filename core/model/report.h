@@ -1,7 +1,7 @@
 // The configuration report: its lines, and where each goes on the printed pages.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "model/report_pages.h"
 
-#include "app/text_format.h"
+#include "base/text_format.h"
 #include "model/report.h"
 
 #include <algorithm>

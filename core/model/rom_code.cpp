@@ -1,6 +1,6 @@
 #include "model/rom_code.h"
 
-#include "app/cvstring.h"
+#include "base/cvstring.h"
 #include "link/checksums.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "model/utl_file.h"
 
-#include "app/profile_file.h"
-#include "app/text_format.h"
+#include "base/profile_file.h"
+#include "base/text_format.h"
 #include "model/qtm_util_doc.h"
 #include "model/rom_code.h"
 #include "model/sensor_scales.h"

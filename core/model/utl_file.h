@@ -1,7 +1,7 @@
 // The .utl configuration file: INI text with the sections "general" and "channels".
 #pragma once
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 #include "model/module_config.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // CAboutDlg: the About box, with its texts from the string table.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <QDialog>
 

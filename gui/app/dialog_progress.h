@@ -2,7 +2,7 @@
 // main window while an exchange runs and keeps it painted.
 #pragma once
 
-#include "app/progress.h"
+#include "base/progress.h"
 
 #include <dlgctrl/zr_progress_dlg.h>
 

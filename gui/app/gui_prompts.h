@@ -2,7 +2,7 @@
 // while the worker waits for the answer.
 #pragma once
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 class GuiPrompts : public qtm::IPrompts {
 public:

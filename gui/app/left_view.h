@@ -2,7 +2,7 @@
 // main window decides what that means.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <QTreeWidget>
 

@@ -1,6 +1,6 @@
 #include "gui/app/main_frame.h"
 
-#include "app/text_format.h"
+#include "base/text_format.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/command_ids.h"
 #include "gui/app/left_view.h"

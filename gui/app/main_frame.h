@@ -4,7 +4,7 @@
 
 #include "app/app_settings.h"
 #include "app/navigation.h"
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "gui/app/dialog_progress.h"
 #include "gui/app/serial_port_source.h"
 #include "link/service_link.h"

@@ -1,7 +1,7 @@
 // Menu 128 and the accelerators, in English and Polish, as data; the tool bar's buttons.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <QHash>
 

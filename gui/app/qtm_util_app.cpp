@@ -6,8 +6,6 @@
 #include "gui/app/main_frame.h"
 #include "model/qtm_util_doc.h"
 
-#include <sim/virtual_module.h>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -54,10 +52,11 @@ std::optional<CQtmUtilApp::Options> CQtmUtilApp::ParseCommandLine(const QStringL
     return options;
 }
 
-CQtmUtilApp::CQtmUtilApp(qtm::IPrompts* prompts, PortSource ports)
+CQtmUtilApp::CQtmUtilApp(SessionModuleStarter startSimulator, qtm::IPrompts* prompts, PortSource ports)
     : ownPrompts_(prompts == nullptr ? std::make_unique<GuiPrompts>() : nullptr),
       prompts_(prompts == nullptr ? ownPrompts_.get() : prompts),
-      ports_(std::move(ports))
+      ports_(std::move(ports)),
+      startSimulator_(std::move(startSimulator))
 {
 }
 
@@ -74,9 +73,10 @@ bool CQtmUtilApp::InitInstance(const Options& options)
         FrameServices{strings, language_, *doc_, *prompts_, qtm::ApplicationDataFolder(), ports_});
 
     if (options.simulator) {
-        simulator_ = std::make_unique<qtm::sim::VirtualModule>(qtm::sim::VirtualModuleOptions{});
-        std::string error;
-        if (!simulator_->Start(&error)) {
+        std::string error = "not built in";
+        if (startSimulator_)
+            simulator_ = startSimulator_(&error);
+        if (!simulator_) {
             prompts_->ShowMessage({"The virtual module cannot start: " + error, "QTMUtil", qtm::MessageIcon::Error, false});
             return false;
         }

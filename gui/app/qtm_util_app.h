@@ -3,9 +3,10 @@
 // With --simulator it also starts a virtual module in the process and connects to it.
 #pragma once
 
-#include "app/prompts.h"
-#include "app/string_table.h"
+#include "base/prompts.h"
+#include "base/string_table.h"
 #include "gui/app/serial_port_source.h"
+#include "gui/app/session_module.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,7 @@ class CMainFrame;
 
 namespace qtm {
 class CQtmUtilDoc;
-namespace sim {
-class VirtualModule;
 }
-}  // namespace qtm
 
 class CQtmUtilApp {
 public:
@@ -33,8 +31,10 @@ public:
     static std::optional<Options> ParseCommandLine(const QStringList& arguments);
 
     // Message boxes unless other prompts are given, and the serial devices present unless other
-    // devices are given (tests record the prompts and name the devices).
-    explicit CQtmUtilApp(qtm::IPrompts* prompts = nullptr, PortSource ports = PresentSerialPorts);
+    // devices are given (tests record the prompts and name the devices). --simulator starts its
+    // module with `startSimulator`; without one the option fails.
+    explicit CQtmUtilApp(SessionModuleStarter startSimulator, qtm::IPrompts* prompts = nullptr,
+                         PortSource ports = PresentSerialPorts);
     ~CQtmUtilApp();
 
     // True when the main window is up; false to end the program.
@@ -48,8 +48,9 @@ private:
     std::unique_ptr<qtm::IPrompts> ownPrompts_;
     qtm::IPrompts* prompts_;
     PortSource ports_;
+    SessionModuleStarter startSimulator_;
     qtm::Language language_ = qtm::Language::English;
     std::unique_ptr<qtm::CQtmUtilDoc> doc_;
-    std::unique_ptr<qtm::sim::VirtualModule> simulator_;
+    std::unique_ptr<SessionModule> simulator_;
     std::unique_ptr<CMainFrame> frame_;  // closes the port before the virtual module stops
 };

@@ -1,7 +1,7 @@
 // Draws the configuration report on a printer, a print preview or a PDF file.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "gui/pages/comm_view.h"
 
-#include "app/string_ids.h"
-#include "app/text_format.h"
+#include "base/string_ids.h"
+#include "base/text_format.h"
 #include "gui/app/main_frame.h"
 #include "gui/pages/com_port_combo.h"
 #include "gui/widgets/control_id.h"

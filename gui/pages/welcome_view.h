@@ -1,7 +1,7 @@
 // CQtmUtilView: the welcome page, with the program's description, its logo and the maker's notice.
 #pragma once
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "gui/pages/page_view.h"
 
 class CQtmUtilView : public CPageView {

@@ -1,7 +1,7 @@
 #include "channels/cell_rules.h"
 #include "channels/edit_rules.h"
 
-#include "app/text_format.h"
+#include "base/text_format.h"
 
 #include "recording_prompts.h"
 #include "test_frames.h"

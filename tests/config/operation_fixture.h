@@ -2,7 +2,7 @@
 // a recorded progress dialog whose pauses take no time.
 #pragma once
 
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
 #include "recording_progress.h"
 #include "virtual_module_link.h"

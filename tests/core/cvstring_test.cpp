@@ -1,4 +1,4 @@
-#include "app/cvstring.h"
+#include "base/cvstring.h"
 #include "app/language.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/string_ids.h"
-#include "app/string_table.h"
+#include "base/string_ids.h"
+#include "base/string_table.h"
 #include "link/transaction_result.h"
 
 #include <gtest/gtest.h>

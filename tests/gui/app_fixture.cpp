@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/app_settings.h"
+#include "gui/virtual_session_module.h"
 
 #include <QDir>
 #include <QSettings>
@@ -26,7 +27,7 @@ bool AppFixture::Start(const QStringList& arguments)
     const auto options = CQtmUtilApp::ParseCommandLine(QStringList{QStringLiteral("QTMUtil")} + arguments);
     if (!options)
         return false;
-    app_ = std::make_unique<CQtmUtilApp>(&prompts_, [this] { return devices_; });
+    app_ = std::make_unique<CQtmUtilApp>(StartVirtualModule, &prompts_, [this] { return devices_; });
     return app_->InitInstance(*options);
 }
 

@@ -2,7 +2,7 @@
 // operation must show: "Create", "Message:<text>", "Range:0-3", "Pos:1", "Pause:200", "Destroy".
 #pragma once
 
-#include "app/progress.h"
+#include "base/progress.h"
 
 #include <chrono>
 #include <string>

@@ -2,7 +2,7 @@
 // A question nobody scripted an answer for fails the test.
 #pragma once
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 #include <deque>
 #include <mutex>

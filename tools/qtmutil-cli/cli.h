@@ -4,7 +4,7 @@
 
 #include "terminal_prompts.h"
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 #include <cstdint>
 #include <span>

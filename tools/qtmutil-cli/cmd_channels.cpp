@@ -4,7 +4,7 @@
 #include "module_session.h"
 #include "output.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "channels/cell_rules.h"
 #include "channels/rearrangement.h"
 #include "channels/sensor_monitor.h"

@@ -2,7 +2,7 @@
 #include "cli.h"
 #include "output.h"
 
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "model/qtm_util_doc.h"
 
 #include <iostream>

@@ -4,7 +4,7 @@
 #include "module_session.h"
 
 #include "config/module_configuration.h"
-#include "app/string_ids.h"
+#include "base/string_ids.h"
 #include "model/module_config_fields.h"
 #include "model/utl_file.h"
 

@@ -3,7 +3,7 @@
 
 #include "cli.h"
 
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
 namespace qtm::cli {
 

@@ -2,8 +2,8 @@
 // by the user at a terminal, or No when there is none.
 #pragma once
 
-#include "app/progress.h"
-#include "app/prompts.h"
+#include "base/progress.h"
+#include "base/prompts.h"
 
 #include <string>
 

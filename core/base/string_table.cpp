@@ -1,6 +1,6 @@
-#include "app/string_table.h"
+#include "base/string_table.h"
 
-#include "app/builtin_strings.h"
+#include "base/builtin_strings.h"
 
 #include <charconv>
 

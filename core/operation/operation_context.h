@@ -2,9 +2,9 @@
 // user through prompts, a progress dialog and pauses that tests may shorten.
 #pragma once
 
-#include "app/progress.h"
-#include "app/prompts.h"
-#include "app/string_table.h"
+#include "base/progress.h"
+#include "base/prompts.h"
+#include "base/string_table.h"
 #include "link/service_link.h"
 #include "model/qtm_util_doc.h"
 

@@ -1,6 +1,6 @@
-#include "config/operation_context.h"
+#include "operation/operation_context.h"
 
-#include "app/text_format.h"
+#include "base/text_format.h"
 
 #include <thread>
 

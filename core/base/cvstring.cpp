@@ -1,4 +1,4 @@
-#include "app/cvstring.h"
+#include "base/cvstring.h"
 
 #include <cctype>
 #include <cerrno>
