@@ -14,6 +14,8 @@ inline constexpr int kPortCloseFailedAtExit = 33002;  // port number, error code
 inline constexpr int kPortOpenFailed = 33003;         // error code
 inline constexpr int kPortAlreadyOpen = 33004;
 inline constexpr int kPortCloseFailed = 33005;        // error code
+inline constexpr int kPortSwitchFailed = 33000;          // port number, error code
+inline constexpr int kPortSwitchFailedTryOther = 33001;  // port number, error code
 
 // The standard message of a number outside its range: minimum, maximum.
 inline constexpr int kRangeMessage = 61716;

@@ -4,6 +4,7 @@
 
 #include "app/app_settings.h"
 #include "app/navigation.h"
+#include "app/port_switch.h"
 #include "base/string_table.h"
 #include "gui/app/dialog_progress.h"
 #include "gui/app/serial_port_source.h"
@@ -36,7 +37,7 @@ struct FrameServices {
     PortSource ports;             // the serial devices present
 };
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public qtm::IModulePort {
     Q_OBJECT
 
 public:
@@ -48,10 +49,10 @@ public:
     void InitialUpdate();
 
     // The link to the module.
-    int OpenPort() { return link_.OpenPort(); }
-    int ClosePort() { return link_.ClosePort(); }
+    int OpenPort() override { return link_.OpenPort(); }
+    int ClosePort() override { return link_.ClosePort(); }
     // Port 0 stands for none and becomes COM1 without opening it. Returns the number in force.
-    int SetPort(int number, const std::string& devicePath = {});
+    int SetPort(int number, const std::string& devicePath = {}) override;
     int GetPortNumber() const { return settings_.comPort; }
     // The device of the port in use; empty while there is none.
     std::string PortDevice() const;

@@ -19,30 +19,28 @@ constexpr int kGroupText = 32777;
 constexpr int kSwitchText = 32778;
 constexpr int kPortLabel = 32779;
 constexpr int kTimeoutLabel = 32781;
-constexpr int kCannotOpen = 33000;           // port, result
-constexpr int kCannotOpenTryOther = 33001;   // port, result
-constexpr int kAnyPortMissing = 2;           // the result shown when the port is not present
-constexpr int kNoPortChosen = -1;
 
 }  // namespace
 
 CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     : CPageView(parent),
       frame_(frame),
+      group_(WithId(new QGroupBox(this), 1104)),
+      portLabel_(WithId(new QLabel, 1105)),
       ports_(WithId(new CComPortCombo(std::move(ports)), 1001)),
+      timeoutLabel_(WithId(new QLabel, 1173)),
       timeout_(WithId(new QLineEdit, 1172)),
       messageSwitch_(WithId(new QCheckBox, 1091))
 {
-    auto* group = WithId(new QGroupBox(this), 1104);
-    auto* layout = new QGridLayout(group);
-    layout->addWidget(WithId(new QLabel, 1105), 0, 0);
+    auto* layout = new QGridLayout(group_);
+    layout->addWidget(portLabel_, 0, 0);
     layout->addWidget(ports_, 0, 1);
-    layout->addWidget(WithId(new QLabel, 1173), 1, 0);
+    layout->addWidget(timeoutLabel_, 1, 0);
     layout->addWidget(timeout_, 1, 1);
     layout->addWidget(messageSwitch_, 2, 0, 1, 2);
     layout->setColumnStretch(2, 1);
     auto* page = new QVBoxLayout(this);
-    page->addWidget(group);
+    page->addWidget(group_);
     page->addStretch();
 
     ports_->setMinimumContentsLength(40);
@@ -59,22 +57,15 @@ void CCommView::OnInitialUpdate()
 {
     const qtm::StringTable& strings = frame_.Strings();
     const auto text = [&](int id) { return QString::fromStdString(strings.Text(id)); };
-    findChild<QGroupBox*>(QStringLiteral("id1104"))->setTitle(text(kGroupText));
-    findChild<QLabel*>(QStringLiteral("id1105"))->setText(text(kPortLabel));
-    findChild<QLabel*>(QStringLiteral("id1173"))->setText(text(kTimeoutLabel));
+    group_->setTitle(text(kGroupText));
+    portLabel_->setText(text(kPortLabel));
+    timeoutLabel_->setText(text(kTimeoutLabel));
     messageSwitch_->setText(text(kSwitchText));
 
-    pagePort_ = frame_.GetPortNumber();
-    pageDevice_ = frame_.PortDevice();
-    ports_->Fill(pageDevice_);
-    if (pageDevice_.empty() || ports_->FindDevice(pageDevice_) == 0) {
-        Warn(kCannotOpenTryOther, pagePort_, kAnyPortMissing);
-        ports_->setCurrentIndex(0);
-        pagePort_ = 0;
-        pageDevice_.clear();
-    } else {
-        frame_.OpenPort();
-    }
+    const qtm::PagePort saved{frame_.GetPortNumber(), frame_.PortDevice()};
+    ports_->Fill(saved.device);
+    const bool present = !saved.device.empty() && ports_->FindDevice(saved.device) != 0;
+    ShowPort(qtm::OpenPortAtStart(frame_, frame_.Strings(), frame_.Prompts(), saved, present));
 
     timeout_->setText(QString::number(frame_.Settings().replyTimeout));
     const QSignalBlocker quiet(messageSwitch_);
@@ -83,43 +74,15 @@ void CCommView::OnInitialUpdate()
 
 void CCommView::OnPortChosen(int index)
 {
-    const int previousPort = pagePort_;
-    const std::string previousDevice = pageDevice_;
-    const std::string device = ports_->DeviceAt(index);
-
-    if (device.empty()) {
-        // The port that was open stays open.
-        Warn(kCannotOpenTryOther, previousPort, kNoPortChosen);
-        pagePort_ = 0;
-        pageDevice_.clear();
-        frame_.SetPort(0);
-        ports_->setCurrentIndex(0);
-        return;
-    }
-    if (frame_.ClosePort() != 1)
-        return;  // the main window has told why
-
-    UsePort(ports_->ComPortAt(index), device);
-    if (frame_.OpenPort() == 1)
-        return;
-
-    Warn(kCannotOpen, pagePort_, 0);
-    UsePort(previousPort, previousDevice);
-    if (frame_.OpenPort() == 1) {
-        ports_->setCurrentIndex(ports_->FindDevice(previousDevice));
-        return;
-    }
-    Warn(kCannotOpenTryOther, previousPort, 0);
-    pagePort_ = 0;
-    pageDevice_.clear();
-    frame_.SetPort(0);
-    ports_->setCurrentIndex(0);
+    const qtm::PagePort chosen{ports_->ComPortAt(index), ports_->DeviceAt(index)};
+    if (const auto shown = qtm::SwitchPort(frame_, frame_.Strings(), frame_.Prompts(), pagePort_, chosen))
+        ShowPort(*shown);
 }
 
-void CCommView::UsePort(int number, const std::string& device)
+void CCommView::ShowPort(const qtm::PagePort& port)
 {
-    pagePort_ = frame_.SetPort(number, device);
-    pageDevice_ = device;
+    pagePort_ = port;
+    ports_->setCurrentIndex(port.device.empty() ? 0 : ports_->FindDevice(port.device));
 }
 
 void CCommView::OnTimeoutEdited()
@@ -134,11 +97,4 @@ void CCommView::OnTimeoutEdited()
         return;
     }
     frame_.ApplyReplyTimeout(value);
-}
-
-void CCommView::Warn(int textId, int port, int code)
-{
-    const qtm::StringTable& strings = frame_.Strings();
-    frame_.Prompts().ShowMessage({qtm::FormatText(strings.Text(textId), {port, code}),
-                                  strings.Text(qtm::ids::kCaptionWarning), qtm::MessageIcon::Warning, false});
 }

@@ -2,14 +2,15 @@
 // once, the reply time-out and whether communication errors show as message boxes.
 #pragma once
 
+#include "app/port_switch.h"
 #include "gui/app/serial_port_source.h"
 #include "gui/pages/page_view.h"
-
-#include <string>
 
 class CComPortCombo;
 class CMainFrame;
 class QCheckBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 class CCommView : public CPageView {
@@ -20,7 +21,7 @@ public:
 
     // Fills the controls from the main window, selects its port and opens it.
     void OnInitialUpdate();
-    int PagePort() const { return pagePort_; }
+    int PagePort() const { return pagePort_.number; }
 
     static constexpr int kMinTimeout = 5000;
     static constexpr int kMaxTimeout = 999999;
@@ -28,14 +29,15 @@ public:
 private:
     void OnPortChosen(int index);
     void OnTimeoutEdited();
-    void Warn(int textId, int port, int code);
-    // Makes the port the page's and the main window's.
-    void UsePort(int number, const std::string& device);
+    // Makes the port the page's and selects it in the list.
+    void ShowPort(const qtm::PagePort& port);
 
     CMainFrame& frame_;
+    QGroupBox* group_;
+    QLabel* portLabel_;
     CComPortCombo* ports_;
+    QLabel* timeoutLabel_;
     QLineEdit* timeout_;
     QCheckBox* messageSwitch_;
-    int pagePort_ = 0;
-    std::string pageDevice_;
+    qtm::PagePort pagePort_;
 };
