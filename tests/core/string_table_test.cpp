@@ -85,11 +85,11 @@ TEST(BuiltInStrings, EveryLinkMessageResolves)
 TEST(BuiltInStrings, EnglishTextsStandAsTheyAre)
 {
     const StringTable& en = StringTable::BuiltIn(Language::English);
-    EXPECT_EQ(en.Text(32992), "WARRING !");
-    EXPECT_EQ(en.Text(33035), "Program QtmUtil - Unknown protocol error.\nError code = %d\"");
-    EXPECT_EQ(en.Text(33021),
+    EXPECT_EQ(en.Text(ids::kCaptionWarning), "WARRING !");
+    EXPECT_EQ(en.Text(ids::kModbusUnknownError), "Program QtmUtil - Unknown protocol error.\nError code = %d\"");
+    EXPECT_EQ(en.Text(ids::kServiceNoConnection),
               "QtmUtil Software - None module connection.\nCheck connection of module with computer.");
-    EXPECT_EQ(StringTable::BuiltIn(Language::Polish).Text(32992), "UWAGA !");
+    EXPECT_EQ(StringTable::BuiltIn(Language::Polish).Text(ids::kCaptionWarning), "UWAGA !");
 }
 
 namespace {
