@@ -30,7 +30,7 @@ PagePort OpenPortAtStart(IModulePort& port, const StringTable& strings, IPrompts
                          bool present)
 {
     if (saved.device.empty() || !present) {
-        Warn(strings, prompts, ids::kPortSwitchFailedTryOther, saved.number, kPortMissing);
+        Warn(strings, prompts, ids::kPortOpenFailedTryOther, saved.number, kPortMissing);
         return {};
     }
     port.OpenPort();
@@ -41,7 +41,7 @@ std::optional<PagePort> SwitchPort(IModulePort& port, const StringTable& strings
                                    const PagePort& current, const PagePort& chosen)
 {
     if (chosen.device.empty()) {
-        Warn(strings, prompts, ids::kPortSwitchFailedTryOther, current.number, kNoPortChosen);
+        Warn(strings, prompts, ids::kPortOpenFailedTryOther, current.number, kNoPortChosen);
         return NoPort(port);
     }
     if (port.ClosePort() != 1)
@@ -51,13 +51,13 @@ std::optional<PagePort> SwitchPort(IModulePort& port, const StringTable& strings
     const PagePort next{port.SetPort(chosen.number, chosen.device), chosen.device};
     if (port.OpenPort() == 1)
         return next;
-    Warn(strings, prompts, ids::kPortSwitchFailed, next.number, kOpenFailed);
+    Warn(strings, prompts, ids::kPortOpenFailedNumbered, next.number, kOpenFailed);
 
     // Go back to the port that was open.
     const PagePort previous{port.SetPort(current.number, current.device), current.device};
     if (port.OpenPort() == 1)
         return previous;
-    Warn(strings, prompts, ids::kPortSwitchFailedTryOther, current.number, kOpenFailed);
+    Warn(strings, prompts, ids::kPortOpenFailedTryOther, current.number, kOpenFailed);
     return NoPort(port);
 }
 

@@ -13,15 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-constexpr int kGroupText = 32777;
-constexpr int kSwitchText = 32778;
-constexpr int kPortLabel = 32779;
-constexpr int kTimeoutLabel = 32781;
-
-}  // namespace
-
 CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     : CPageView(parent),
       frame_(frame),
@@ -57,10 +48,10 @@ void CCommView::OnInitialUpdate()
 {
     const qtm::StringTable& strings = frame_.Strings();
     const auto text = [&](int id) { return QString::fromStdString(strings.Text(id)); };
-    group_->setTitle(text(kGroupText));
-    portLabel_->setText(text(kPortLabel));
-    timeoutLabel_->setText(text(kTimeoutLabel));
-    messageSwitch_->setText(text(kSwitchText));
+    group_->setTitle(text(qtm::ids::kConnectionTitle));
+    portLabel_->setText(text(qtm::ids::kConnectionSelectPort));
+    timeoutLabel_->setText(text(qtm::ids::kConnectionTimeout));
+    messageSwitch_->setText(text(qtm::ids::kConnectionHideErrorBoxes));
 
     const qtm::PagePort saved{frame_.GetPortNumber(), frame_.PortDevice()};
     ports_->Fill(saved.device);
