@@ -3,52 +3,13 @@
 #include "base/text_format.h"
 #include "link/line_settings.h"
 #include "model/qtm_util_doc.h"
-#include "model/sensor_scales.h"
+#include "model/sensor_catalogue.h"
 
 namespace qtm {
 
 namespace {
 
 constexpr const char* kSectionGap = "   ";
-
-struct CodeText {
-    int code;
-    int textId;
-};
-
-constexpr CodeText kGroupTexts[] = {
-    {family::kDS2401, 33264}, {family::kDS1820, 33259}, {family::kDS1822, 33260}, {family::kDS2438, 33261},
-    {family::kDS18B20, 33262}, {family::kDS2408, 33265}, {family::kDS2762, 33263},
-};
-constexpr int kGroupUnsupported = 33258;
-
-// Units of the report's channel lines; they differ from the grid's for family 0x30.
-constexpr int kDs2438Units[] = {33285, 33288, 33289, 33290, 33296, 33297, 33298,
-                                33299, 33300, 33301, 33302, 33303, 33304};  // types 0-12
-
-int UnitId(int f, int type)
-{
-    switch (f) {
-    case family::kDS1820:
-    case family::kDS1822:
-    case family::kDS18B20:
-        return 33287;
-    case family::kDS2438:
-        return type >= 0 && type <= 12 ? kDs2438Units[type] : 33286;
-    case family::kDS2762:
-        return type == 0 ? 33284 : type == 1 ? 33285 : type == 2 ? 33287 : 33286;
-    default:
-        return 33284;
-    }
-}
-
-int GroupTextId(int code)
-{
-    for (const CodeText& g : kGroupTexts)
-        if (g.code == code)
-            return g.textId;
-    return kGroupUnsupported;
-}
 
 }  // namespace
 
@@ -109,7 +70,7 @@ std::vector<std::string> BuildReportLines(const CQtmUtilDoc& doc, const StringTa
         lines.push_back(FormatText(t(33269), {c.groupCount}));
         for (int i = 0; i < c.groupCount && i < kMaxGroups; ++i) {
             const int code = c.groups[static_cast<std::size_t>(i)];
-            lines.push_back(FormatText("%02X - ", {code}) + t(GroupTextId(code)));
+            lines.push_back(FormatText("%02X - ", {code}) + t(FamilyOf(code).groupTextId));
         }
     }
     lines.push_back(kSectionGap);
@@ -129,7 +90,7 @@ std::vector<std::string> BuildReportLines(const CQtmUtilDoc& doc, const StringTa
         const ChannelConfig& ch = doc.Channel(i);
         if (ch.sensorsn.empty())
             continue;
-        const std::string unit = t(UnitId(ch.sensorfamily, ch.sensortype));
+        const std::string unit = t(SensorOf(ch.sensorfamily, ch.sensortype).units.reportUnit);
         lines.push_back(FormatText(t(33282), {i, ch.sensorsn, shortName, c.devaddress}));
         lines.push_back(FormatText(t(33283), {ch.place}));
         lines.push_back(FormatText(t(33291), {ch.templo, unit, ch.temphi, unit, ch.tempoffset, unit}));
