@@ -15,7 +15,7 @@ TEST(StringTable, ParsesIdsAndCStringLiterals)
                                           "\n"
                                           "32992 \"WARRING !\"\n"
                                           "  33035\t\"Error = %d\\\"\"  \r\n"
-                                          "32914 \"Module address [1-247] \"\n"
+                                          "32914 kModbusAddressLabel \"Module address [1-247] \"\n"
                                           "1 \"a\\r\\n\\tb\\\\\"",
                                           &error);
     ASSERT_TRUE(table.has_value()) << error;
@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTable{"1 \"a\"\n0 \"b\"", "line 2: expected a positive numeric id"},
                       BadTable{"12\"a\"", "line 1: expected a blank and a quoted text after the id"},
                       BadTable{"12 a", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 kName", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 kName\"a\"", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 kName b \"a\"", "line 1: expected a blank and a quoted text after the id"},
                       BadTable{"12 \"open", "line 1: unterminated text or unknown escape"},
                       BadTable{"12 \"bad \\q\"", "line 1: unterminated text or unknown escape"},
                       BadTable{"12 \"a\" b", "line 1: unexpected characters after the text"},
