@@ -1,5 +1,6 @@
 #include "channels/cell_rules.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 #include "model/rom_code.h"
 #include "model/sensor_catalogue.h"
@@ -18,13 +19,13 @@ struct StatusColumn {
 
 // Columns 11 to 17.
 constexpr StatusColumn kStatusColumns[] = {
-    {3, 32967, 32968, colour::kLightYellow, colour::kWhite},  // V<VL
-    {4, 32967, 32968, colour::kLightYellow, colour::kWhite},  // V>VH
-    {2, 32942, 32943, colour::kWhite, colour::kLightYellow},  // enabled
-    {5, 32942, 32943, colour::kWhite, colour::kLightYellow},  // assigned
-    {0, 32942, 32943, colour::kLightYellow, colour::kWhite},  // busy
-    {1, 32942, 32943, colour::kWhite, colour::kLightYellow},  // detected
-    {7, 32939, 32938, colour::kLightYellow, colour::kWhite},  // CRC
+    {3, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},  // V<VL
+    {4, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},  // V>VH
+    {2, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},  // enabled
+    {5, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},  // assigned
+    {0, ids::kMarkYes, ids::kMarkNo, colour::kLightYellow, colour::kWhite},  // busy
+    {1, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},  // detected
+    {7, ids::kMarkError, ids::kMarkOk, colour::kLightYellow, colour::kWhite},  // CRC
 };
 
 // The entries of a unit list: each type from 1 up, numbered, with its unit.
@@ -67,7 +68,7 @@ ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const Stri
     switch (column) {
     case 0:
         cell.text = rec.sensorsn;
-        rec.snCheckText = strings.Text(rec.sensorsn.empty() ? 32940 : romValid ? 32938 : 32939);
+        rec.snCheckText = strings.Text(rec.sensorsn.empty() ? ids::kMarkLengthError : romValid ? ids::kMarkOk : ids::kMarkError);
         return cell;
     case 1:
         cell.text = rec.snCheckText;

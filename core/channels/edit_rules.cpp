@@ -97,12 +97,12 @@ EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
     std::optional<LimitRange> range = SensorOf(rec.sensorfamily, rec.sensortype).limits;
     if (!range) {
         t = "0";
-        Warn(ctx, 33171);
+        Warn(ctx, ids::kEditNoSensor);
         range = kTemperatureLimits;
     }
     std::int32_t value = 0;
     if (!CVString(t).ToIntInRange(range->lower, range->upper, value)) {
-        Warn(ctx, low ? 33167 : 33170, {range->lowerText, range->upperText});
+        Warn(ctx, low ? ids::kEditLoOutOfRange : ids::kEditHiOutOfRange, {range->lowerText, range->upperText});
         return EditOutcome::Refused;
     }
     std::string& own = low ? rec.templo : rec.temphi;
@@ -115,7 +115,7 @@ EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
             return EditOutcome::Unchanged;
         own = t;
     } else {
-        const int adjusting = low ? (otherValid ? 33165 : 33166) : (otherValid ? 33168 : 33169);
+        const int adjusting = low ? (otherValid ? ids::kEditLoAboveHiAdjustHi : ids::kEditHiOutOfRangeAdjustHi) : (otherValid ? ids::kEditLoAboveHiAdjustLo : ids::kEditLoOutOfRangeAdjustLo);
         Warn(ctx, adjusting, {range->lowerText, range->upperText});
         if (t == own)
             return EditOutcome::Unchanged;
@@ -137,7 +137,7 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
             if (range->fixedMessage)
                 WarnPolish(ctx, range->fixedMessage);
             else
-                Warn(ctx, 33172, {std::string("-") + range->bound + " " + range->unit,
+                Warn(ctx, ids::kEditValueOutOfRange, {std::string("-") + range->bound + " " + range->unit,
                                   std::string(range->bound) + " " + range->unit});
             return EditOutcome::Refused;
         }
@@ -158,7 +158,7 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
         outcome = Commit(ctx, rec);
     }
     if (warning == NoCorrectionWarning::Unrecognised)
-        Warn(ctx, 33171);
+        Warn(ctx, ids::kEditNoSensor);
     else
         WarnPolish(ctx, kUnknownSensor);
     return outcome;

@@ -1,5 +1,6 @@
 #include "modbus/monitoring_cells.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 
 #include <algorithm>
@@ -23,13 +24,13 @@ struct StatusColumn {
 
 // Columns 10 to 16.
 constexpr StatusColumn kStatusColumns[] = {
-    {3, 32967, 32968, colour::kLightYellow, colour::kWhite},
-    {4, 32967, 32968, colour::kLightYellow, colour::kWhite},
-    {2, 32942, 32943, colour::kWhite, colour::kLightYellow},
-    {5, 32942, 32943, colour::kWhite, colour::kLightYellow},
-    {0, 32942, 32943, colour::kLightYellow, colour::kWhite},
-    {1, 32942, 32943, colour::kWhite, colour::kLightYellow},
-    {7, 32939, 32938, colour::kLightYellow, colour::kWhite},
+    {3, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},
+    {4, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},
+    {2, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},
+    {5, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},
+    {0, ids::kMarkYes, ids::kMarkNo, colour::kLightYellow, colour::kWhite},
+    {1, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},
+    {7, ids::kMarkError, ids::kMarkOk, colour::kLightYellow, colour::kWhite},
 };
 
 // A byte of the module's 8-bit text as UTF-8 (Latin-1 code points).
