@@ -17,7 +17,7 @@ struct StatusColumn {
     Rgb setColour, clearColour;
 };
 
-// Columns 11 to 17.
+// The status columns, from grid::kBelowLo on.
 constexpr StatusColumn kStatusColumns[] = {
     {3, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},  // V<VL
     {4, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},  // V>VH
@@ -59,40 +59,41 @@ ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const Stri
 {
     ChannelConfig& rec = doc.Channel(row);
     ChannelCell cell;
-    if (column <= 8)
+    if (column <= grid::kAssigned)
         cell.background = rec.modified == 1 ? colour::kPink : colour::kWhite;
     const bool romValid = RomCodeCheck(rec.sensorsn);
     const bool hasSensor = !rec.sensorsn.empty() && romValid;
     const SensorUnits& units = SensorOf(rec.sensorfamily, rec.sensortype).units;
 
     switch (column) {
-    case 0:
+    case grid::kSerialNumber:
         cell.text = rec.sensorsn;
-        rec.snCheckText = strings.Text(rec.sensorsn.empty() ? ids::kMarkLengthError : romValid ? ids::kMarkOk : ids::kMarkError);
+        rec.snCheckText =
+            strings.Text(rec.sensorsn.empty() ? ids::kMarkLengthError : romValid ? ids::kMarkOk : ids::kMarkError);
         return cell;
-    case 1:
+    case grid::kSerialCheck:
         cell.text = rec.snCheckText;
         // The serial number's verdict colours its cell.
         cell.background = rec.sensorsn.empty() || !romValid ? colour::kRed : colour::kGreen;
         return cell;
-    case 2: cell.text = rec.place; return cell;
-    case 3: cell.text = rec.templo; return cell;
-    case 4: cell.text = rec.temphi; return cell;
-    case 5: cell.text = rec.tempoffset; return cell;
-    case 6:
+    case grid::kPlace: cell.text = rec.place; return cell;
+    case grid::kLow: cell.text = rec.templo; return cell;
+    case grid::kHigh: cell.text = rec.temphi; return cell;
+    case grid::kOffset: cell.text = rec.tempoffset; return cell;
+    case grid::kUnit:
         cell.text = hasSensor ? strings.Text(units.gridUnit) : kNoUnit;
         if (FamilyOf(rec.sensorfamily).typeList)
             cell.listEntries = TypeList(rec.sensorfamily, strings);
         return cell;
-    case 7: cell.check = rec.enable; return cell;
-    case 8: cell.check = rec.set; return cell;
+    case grid::kEnable: cell.check = rec.enable; return cell;
+    case grid::kAssigned: cell.check = rec.set; return cell;
     default: break;
     }
 
     const ChannelState state = doc.GetChannelState(row);
-    if (state.status == kStatusNotRead || column < 9 || column >= kGridColumns)
+    if (state.status == kStatusNotRead || column < grid::kValue || column >= kGridColumns)
         return cell;
-    if (column == 9) {
+    if (column == grid::kValue) {
         if (hasSensor) {
             cell.text = ScaledValueText(rec.sensorfamily, rec.sensortype, state.value);
             doc.SetValueText(row, cell.text);
@@ -111,11 +112,11 @@ ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const Stri
         }
         return cell;
     }
-    if (column == 10) {
+    if (column == grid::kValueUnit) {
         cell.text = hasSensor ? strings.Text(units.gridValueUnit) : kNoUnit;
         return cell;
     }
-    const StatusColumn& s = kStatusColumns[column - 11];
+    const StatusColumn& s = kStatusColumns[column - grid::kBelowLo];
     const bool set = (state.status >> s.bit) & 1;
     cell.text = strings.Text(set ? s.setId : s.clearId);
     cell.background = set ? s.setColour : s.clearColour;

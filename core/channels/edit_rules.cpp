@@ -93,7 +93,7 @@ EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& t)
 EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
 {
     ChannelConfig& rec = ctx.doc.Channel(row);
-    const bool low = column == 3;
+    const bool low = column == grid::kLow;
     std::optional<LimitRange> range = SensorOf(rec.sensorfamily, rec.sensortype).limits;
     if (!range) {
         t = "0";
@@ -115,7 +115,8 @@ EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
             return EditOutcome::Unchanged;
         own = t;
     } else {
-        const int adjusting = low ? (otherValid ? ids::kEditLoAboveHiAdjustHi : ids::kEditHiOutOfRangeAdjustHi) : (otherValid ? ids::kEditLoAboveHiAdjustLo : ids::kEditLoOutOfRangeAdjustLo);
+        const int adjusting = low ? (otherValid ? ids::kEditLoAboveHiAdjustHi : ids::kEditHiOutOfRangeAdjustHi)
+                                  : (otherValid ? ids::kEditLoAboveHiAdjustLo : ids::kEditLoOutOfRangeAdjustLo);
         Warn(ctx, adjusting, {range->lowerText, range->upperText});
         if (t == own)
             return EditOutcome::Unchanged;
@@ -170,11 +171,11 @@ EditStart StartEdit(const CQtmUtilDoc& doc, int row, int column)
 {
     const bool serialOnly = FamilyOf(doc.Channel(row).sensorfamily).serialOnly;
     switch (column) {
-    case 0: return {true, true};
-    case 2: return {true, false};
-    case 3:
-    case 4:
-    case 5: return {!serialOnly, false};
+    case grid::kSerialNumber: return {true, true};
+    case grid::kPlace: return {true, false};
+    case grid::kLow:
+    case grid::kHigh:
+    case grid::kOffset: return {!serialOnly, false};
     default: return {false, false};
     }
 }
@@ -184,15 +185,15 @@ bool VerifyKey(IPrompts& prompts, int column, int key)
     const bool control = key >= 0 && key < 0x20;
     const bool digit = key >= '0' && key <= '9';
     switch (column) {
-    case 1:
+    case grid::kSerialCheck:
         return false;
-    case 3:
-    case 4:
+    case grid::kLow:
+    case grid::kHigh:
         if (control || digit || key == '-')
             return true;
         prompts.PlaySound(SoundKind::Error);
         return false;
-    case 5:
+    case grid::kOffset:
         if (control || digit || key == '-' || key == '.')
             return true;
         prompts.PlaySound(SoundKind::Error);
@@ -206,17 +207,17 @@ EditOutcome FinishEdit(EditContext& ctx, int row, int column, std::string text)
 {
     ChannelConfig& rec = ctx.doc.Channel(row);
     switch (column) {
-    case 0: return FinishSerialNumber(ctx, row, text);
-    case 2:
+    case grid::kSerialNumber: return FinishSerialNumber(ctx, row, text);
+    case grid::kPlace:
         if (text == rec.place)
             return EditOutcome::Unchanged;
         rec.place = std::move(text);
         return Commit(ctx, rec);
-    case 3:
-    case 4: return FinishLimit(ctx, row, column, std::move(text));
-    case 5: return FinishOffset(ctx, row, text);
-    case 7:
-    case 8: ctx.prompts.PlaySound(SoundKind::Default); return EditOutcome::Unchanged;
+    case grid::kLow:
+    case grid::kHigh: return FinishLimit(ctx, row, column, std::move(text));
+    case grid::kOffset: return FinishOffset(ctx, row, text);
+    case grid::kEnable:
+    case grid::kAssigned: ctx.prompts.PlaySound(SoundKind::Default); return EditOutcome::Unchanged;
     default: return EditOutcome::Unchanged;
     }
 }
@@ -225,7 +226,7 @@ EditOutcome CheckBoxChanged(EditContext& ctx, int row, int column, int value)
 {
     ctx.prompts.PlaySound(SoundKind::Default);
     ChannelConfig& rec = ctx.doc.Channel(row);
-    int& field = column == 7 ? rec.enable : rec.set;
+    int& field = column == grid::kEnable ? rec.enable : rec.set;
     if (value == field)
         return EditOutcome::Unchanged;
     rec.index = row;

@@ -22,7 +22,7 @@ struct StatusColumn {
     Rgb setColour, clearColour;
 };
 
-// Columns 10 to 16.
+// The status columns, from monitoring::kBelowLo on.
 constexpr StatusColumn kStatusColumns[] = {
     {3, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},
     {4, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},
@@ -66,7 +66,7 @@ MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int 
     auto scaled = [&](std::int16_t raw, int divisor) { return number(raw * (1.0 / divisor)); };
     const std::int16_t v = image.temp[k];
 
-    if (column == 0) {
+    if (column == monitoring::kSerialNumber) {
         std::string text;
         bool zeros = true, ones = true;
         for (std::size_t i = 0; i < 8; ++i) {
@@ -77,33 +77,33 @@ MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int 
         }
         return {true, zeros || ones ? std::string() : text, {}, {}};
     }
-    if (column == 1) {
+    if (column == monitoring::kPlace) {
         std::string text;
         for (std::size_t i = 0; i < 9 && image.place[10 * k + i] != 0; ++i)
             AppendByte(text, image.place[10 * k + i]);
         return {true, text, {}, {}};
     }
-    if (column == 5 || column == 6)
-        return {true, {}, {}, column == 5 ? image.enable[k] : image.set[k]};
+    if (column == monitoring::kEnable || column == monitoring::kAssigned)
+        return {true, {}, {}, column == monitoring::kEnable ? image.enable[k] : image.set[k]};
     if (status == 0xFFFF)
         return cell;
 
     switch (column) {
-    case 2: return {true, number(image.tempLo[k] * static_cast<double>(sensor.scale.limitFactor)), {}, {}};
-    case 3: return {true, number(image.tempHi[k] * static_cast<double>(sensor.scale.limitFactor)), {}, {}};
-    case 4: return {true, scaled(image.tempOffset[k], sensor.scale.correctionFactor), {}, {}};
-    case 7: return {true, FormatText("%7.2f", {v / 100.0}), {}, {}};
-    case 8:
+    case monitoring::kLow: return {true, number(image.tempLo[k] * static_cast<double>(sensor.scale.limitFactor)), {}, {}};
+    case monitoring::kHigh: return {true, number(image.tempHi[k] * static_cast<double>(sensor.scale.limitFactor)), {}, {}};
+    case monitoring::kOffset: return {true, scaled(image.tempOffset[k], sensor.scale.correctionFactor), {}, {}};
+    case monitoring::kBar: return {true, FormatText("%7.2f", {v / 100.0}), {}, {}};
+    case monitoring::kValue:
         // A bit pattern shows as two hexadecimal digits here, whatever the channel grid shows.
         if (sensor.format.hexValue)
             return {true, FormatText("%02X", {Word(v)}), {}, {}};
         return {true, scaled(v, sensor.scale.valueDivisor), {}, {}};
-    case 9: {
+    case monitoring::kUnit: {
         const int unit = sensor.units.monitoringUnit;
         return unit == 0 ? cell : MonitoringCell{true, strings.Text(unit), {}, {}};
     }
     default: {
-        const StatusColumn& s = kStatusColumns[column - 10];
+        const StatusColumn& s = kStatusColumns[column - monitoring::kBelowLo];
         const bool set = (status >> s.bit) & 1;
         return {true, strings.Text(set ? s.setId : s.clearId), set ? s.setColour : s.clearColour, {}};
     }

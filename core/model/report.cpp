@@ -57,7 +57,8 @@ std::vector<std::string> BuildReportLines(const CQtmUtilDoc& doc, const StringTa
     lines.push_back(t(c.protocol == 0 ? ids::kReportProtocolModbus : ids::kReportProtocolUnknown));
     const auto bauds = BaudRateList();
     if (c.baudrate1 >= 0 && c.baudrate1 < static_cast<int>(bauds.size()))
-        lines.push_back(t(ids::kReportRs485Baudrate) + std::to_string(bauds[static_cast<std::size_t>(c.baudrate1)]) + " bps");
+        lines.push_back(t(ids::kReportRs485Baudrate) + std::to_string(bauds[static_cast<std::size_t>(c.baudrate1)]) +
+                        " bps");
     choice(lines, ids::kReportDataBits, c.bytesize1, ids::kReportFiveBits, 4);
     choice(lines, ids::kReportParity, c.parity1, ids::kReportParityNone, 3);
     choice(lines, ids::kReportStopBits, c.stopbits1, ids::kReportOneBit, 2);
@@ -77,7 +78,8 @@ std::vector<std::string> BuildReportLines(const CQtmUtilDoc& doc, const StringTa
     lines.push_back(kSectionGap);
 
     lines.push_back(t(ids::kReportMeasurementConfiguration));
-    lines.push_back(t(ids::kReportDataFormat) + t(c.dataformat == 0 ? ids::kReportDataFormatSignedInt : ids::kReportDataFormatUnknown));
+    lines.push_back(t(ids::kReportDataFormat) +
+                    t(c.dataformat == 0 ? ids::kReportDataFormatSignedInt : ids::kReportDataFormatUnknown));
     lines.push_back(FormatText(t(ids::kReportReadoutPause), {c.tempreadstep}));
     lines.push_back(kSectionGap);
     lines.push_back(t(ids::kReportAutoAssignHeading));
@@ -94,8 +96,10 @@ std::vector<std::string> BuildReportLines(const CQtmUtilDoc& doc, const StringTa
         const std::string unit = t(SensorOf(ch.sensorfamily, ch.sensortype).units.reportUnit);
         lines.push_back(FormatText(t(ids::kReportChannelSensor), {i, ch.sensorsn, shortName, c.devaddress}));
         lines.push_back(FormatText(t(ids::kReportChannelLocation), {ch.place}));
-        lines.push_back(FormatText(t(ids::kReportChannelLimits), {ch.templo, unit, ch.temphi, unit, ch.tempoffset, unit}));
-        lines.push_back(t(ids::kReportChannelEnable) + t(ch.enable ? ids::kReportYes : ids::kReportNo) + t(ids::kReportChannelAssigned) + t(ch.set ? ids::kReportYes : ids::kReportNo));
+        lines.push_back(
+            FormatText(t(ids::kReportChannelLimits), {ch.templo, unit, ch.temphi, unit, ch.tempoffset, unit}));
+        lines.push_back(t(ids::kReportChannelEnable) + t(ch.enable ? ids::kReportYes : ids::kReportNo) +
+                        t(ids::kReportChannelAssigned) + t(ch.set ? ids::kReportYes : ids::kReportNo));
         lines.push_back(kSectionGap);
     }
     return lines;
