@@ -1,8 +1,9 @@
 #include "channels/cell_rules.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 #include "model/rom_code.h"
-#include "model/sensor_scales.h"
+#include "model/sensor_catalogue.h"
 
 namespace qtm {
 
@@ -10,51 +11,32 @@ namespace {
 
 constexpr const char* kNoUnit = "   ";
 
-struct UnitIds {
-    int column6;
-    int column10;
-};
-
-UnitIds UnitOf(int f, int type)
-{
-    static constexpr int kDs2438[] = {0, 32944, 32947, 32945, 32948, 32949, 32950,
-                                      32951, 32952, 32954, 32953, 32955, 32956};  // types 1-12
-    static constexpr int kDs2762[] = {0, 32952, 32954, 32953};                   // types 1-3
-    switch (f) {
-    case family::kDS2401: return {32957, 32957};
-    case family::kDS1820:
-    case family::kDS1822:
-    case family::kDS18B20: return {32946, 32946};
-    case family::kDS2438:
-        if (type == 0)
-            return {32964, 32965};
-        return type >= 1 && type <= 12 ? UnitIds{kDs2438[type], kDs2438[type]} : UnitIds{32965, 32965};
-    case family::kDS2408:
-        if (type == 0)
-            return {32964, 32959};
-        return type == 1 ? UnitIds{32958, 32958} : type == 2 ? UnitIds{32959, 32959} : UnitIds{32965, 32965};
-    case family::kDS2762:
-        return type >= 1 && type <= 3 ? UnitIds{kDs2762[type], kDs2762[type]} : UnitIds{32965, 32965};
-    default: return {32966, 32966};
-    }
-}
-
 struct StatusColumn {
     int bit;
     int setId, clearId;
     Rgb setColour, clearColour;
 };
 
-// Columns 11 to 17.
+// The status columns, from grid::kBelowLo on.
 constexpr StatusColumn kStatusColumns[] = {
-    {3, 32967, 32968, colour::kLightYellow, colour::kWhite},  // V<VL
-    {4, 32967, 32968, colour::kLightYellow, colour::kWhite},  // V>VH
-    {2, 32942, 32943, colour::kWhite, colour::kLightYellow},  // enabled
-    {5, 32942, 32943, colour::kWhite, colour::kLightYellow},  // assigned
-    {0, 32942, 32943, colour::kLightYellow, colour::kWhite},  // busy
-    {1, 32942, 32943, colour::kWhite, colour::kLightYellow},  // detected
-    {7, 32939, 32938, colour::kLightYellow, colour::kWhite},  // CRC
+    {3, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},  // V<VL
+    {4, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},  // V>VH
+    {2, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},  // enabled
+    {5, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},  // assigned
+    {0, ids::kMarkYes, ids::kMarkNo, colour::kLightYellow, colour::kWhite},  // busy
+    {1, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},  // detected
+    {7, ids::kMarkError, ids::kMarkOk, colour::kLightYellow, colour::kWhite},  // CRC
 };
+
+// The entries of a unit list: each type from 1 up, numbered, with its unit.
+std::string TypeList(int f, const StringTable& strings)
+{
+    std::string entries;
+    for (const SensorRow& sensor : SensorRows())
+        if (sensor.family == f && sensor.types.first == sensor.types.last && sensor.types.first >= 1)
+            entries += std::to_string(sensor.types.first) + "- " + strings.Text(sensor.units.gridUnit) + "\n";
+    return entries;
+}
 
 }  // namespace
 
@@ -66,57 +48,52 @@ bool RomCodeCheck(const std::string& sensorsn)
 
 std::string ScaledValueText(int f, int type, std::int16_t raw)
 {
-    if (f == family::kDS2408)
-        return FormatText(type <= 2 ? "%04X" : "%02X", {static_cast<std::uint16_t>(raw)});
-    float divisor = 100.0f;
-    if ((f == family::kDS2438 && (type == 1 || (type >= 8 && type <= 10))) ||
-        (f == family::kDS2762 && type >= 1 && type <= 3))
-        divisor = 10.0f;
-    else if (f == family::kDS2438 && type == 7)
-        divisor = 1.0f;
-    const bool known = IsKnownFamily(f);
-    const float shown = static_cast<float>(raw) / divisor;
-    return FormatText(known ? "%7.2f" : "!%7.2f", {static_cast<double>(shown)});
+    const SensorRow& sensor = SensorOf(f, type);
+    if (sensor.format.hexValue)
+        return FormatText(sensor.format.hexValue, {static_cast<std::uint16_t>(raw)});
+    const float shown = static_cast<float>(raw) / static_cast<float>(sensor.scale.valueDivisor);
+    return FormatText(sensor.format.number, {static_cast<double>(shown)});
 }
 
 ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const StringTable& strings)
 {
     ChannelConfig& rec = doc.Channel(row);
     ChannelCell cell;
-    if (column <= 8)
+    if (column <= grid::kAssigned)
         cell.background = rec.modified == 1 ? colour::kPink : colour::kWhite;
     const bool romValid = RomCodeCheck(rec.sensorsn);
     const bool hasSensor = !rec.sensorsn.empty() && romValid;
-    const UnitIds units = UnitOf(rec.sensorfamily, rec.sensortype);
+    const SensorUnits& units = SensorOf(rec.sensorfamily, rec.sensortype).units;
 
     switch (column) {
-    case 0:
+    case grid::kSerialNumber:
         cell.text = rec.sensorsn;
-        rec.snCheckText = strings.Text(rec.sensorsn.empty() ? 32940 : romValid ? 32938 : 32939);
+        rec.snCheckText =
+            strings.Text(rec.sensorsn.empty() ? ids::kMarkLengthError : romValid ? ids::kMarkOk : ids::kMarkError);
         return cell;
-    case 1:
+    case grid::kSerialCheck:
         cell.text = rec.snCheckText;
         // The serial number's verdict colours its cell.
         cell.background = rec.sensorsn.empty() || !romValid ? colour::kRed : colour::kGreen;
         return cell;
-    case 2: cell.text = rec.place; return cell;
-    case 3: cell.text = rec.templo; return cell;
-    case 4: cell.text = rec.temphi; return cell;
-    case 5: cell.text = rec.tempoffset; return cell;
-    case 6:
-        cell.text = hasSensor ? strings.Text(units.column6) : kNoUnit;
-        if (rec.sensorfamily == family::kDS2408)
-            cell.listEntries = "1- " + strings.Text(32958) + "\n2- " + strings.Text(32959) + "\n";
+    case grid::kPlace: cell.text = rec.place; return cell;
+    case grid::kLow: cell.text = rec.templo; return cell;
+    case grid::kHigh: cell.text = rec.temphi; return cell;
+    case grid::kOffset: cell.text = rec.tempoffset; return cell;
+    case grid::kUnit:
+        cell.text = hasSensor ? strings.Text(units.gridUnit) : kNoUnit;
+        if (FamilyOf(rec.sensorfamily).typeList)
+            cell.listEntries = TypeList(rec.sensorfamily, strings);
         return cell;
-    case 7: cell.check = rec.enable; return cell;
-    case 8: cell.check = rec.set; return cell;
+    case grid::kEnable: cell.check = rec.enable; return cell;
+    case grid::kAssigned: cell.check = rec.set; return cell;
     default: break;
     }
 
     const ChannelState state = doc.GetChannelState(row);
-    if (state.status == kStatusNotRead || column < 9 || column >= kGridColumns)
+    if (state.status == kStatusNotRead || column < grid::kValue || column >= kGridColumns)
         return cell;
-    if (column == 9) {
+    if (column == grid::kValue) {
         if (hasSensor) {
             cell.text = ScaledValueText(rec.sensorfamily, rec.sensortype, state.value);
             doc.SetValueText(row, cell.text);
@@ -135,11 +112,11 @@ ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const Stri
         }
         return cell;
     }
-    if (column == 10) {
-        cell.text = hasSensor ? strings.Text(units.column10) : kNoUnit;
+    if (column == grid::kValueUnit) {
+        cell.text = hasSensor ? strings.Text(units.gridValueUnit) : kNoUnit;
         return cell;
     }
-    const StatusColumn& s = kStatusColumns[column - 11];
+    const StatusColumn& s = kStatusColumns[column - grid::kBelowLo];
     const bool set = (state.status >> s.bit) & 1;
     cell.text = strings.Text(set ? s.setId : s.clearId);
     cell.background = set ? s.setColour : s.clearColour;

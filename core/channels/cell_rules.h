@@ -12,18 +12,26 @@
 
 namespace qtm {
 
-inline constexpr int kGridColumns = 18;
+// The channel grid's columns.
+namespace grid {
+enum Column : int {
+    kSerialNumber, kSerialCheck, kPlace, kLow, kHigh, kOffset, kUnit, kEnable, kAssigned,  // configuration
+    kValue, kValueUnit, kBelowLo, kAboveHi, kEnabled, kAssignedBit, kBusy, kDetected, kCrc,  // diagnostics
+};
+}  // namespace grid
+
+inline constexpr int kGridColumns = grid::kCrc + 1;
 
 struct ChannelCell {
     std::string text;                // empty and white when nothing is known
     Rgb background = colour::kWhite;
     std::optional<Rgb> textColour;   // the cell's own text colour, when it has one
-    std::optional<int> check;        // columns 7 and 8
-    std::string listEntries;         // the unit list of a DS2408 (column 6)
+    std::optional<int> check;        // grid::kEnable and grid::kAssigned
+    std::string listEntries;         // the unit list of a DS2408 (grid::kUnit)
 };
 
-// The cell of `column` (0-17) of channel `row`. Column 0 also records the serial number's
-// verdict in snCheckText; column 9 stores the shown value into valueText.
+// The cell of `column` of channel `row`. grid::kSerialNumber also records the serial number's
+// verdict in snCheckText; grid::kValue stores the shown value into valueText.
 ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const StringTable& strings);
 
 // The serial number check: 16 characters whose CRC-8 checks.

@@ -5,7 +5,7 @@
 #include "base/text_format.h"
 #include "channels/cell_rules.h"
 #include "model/rom_code.h"
-#include "model/sensor_scales.h"
+#include "model/sensor_catalogue.h"
 
 #include <optional>
 
@@ -16,66 +16,8 @@ namespace {
 // Fixed texts that exist in Polish only.
 constexpr const char* kPolishCaption = "Uwaga !";
 constexpr const char* kUnknownSensor = "Nie rozpoznany lub brak czujnika";
-constexpr const char* kDs2762OffsetRange = "Wartość prawidłowa od -12.7°C do 12.7°C";
 constexpr const char* kUnitQuestion = "Wybrano opcję :  %d,\nCzy zmienić wartosc parametru?\nOpcje :\n%s";
 constexpr const char* kUnitCaption = "Info";
-
-struct LimitRange {
-    int lower, upper;
-    const char* lowerText;
-    const char* upperText;
-};
-
-constexpr LimitRange kTemperatureLimits{-55, 125, "-55 °C", "125 °C"};
-
-std::optional<LimitRange> LimitsOf(int f, int type)
-{
-    static constexpr LimitRange kDs2438[] = {
-        {150, 1150, "150 hPa", "1150 hPa"},   {0, 100, "0 %RH", "100 %RH"},     {0, 100, "0 %Lux", "100 %Lux"},
-        {0, 100, "0 %SLux", "100 %SLux"},     {5, 40, "+5 °C", "+40 °C"},       {0, 100, "0 %", "100 %"},
-        {350, 10000, "350 ppm", "10000 ppm"}, {-200, 600, "-200 °C", "+600 °C"}, {-200, 600, "-200 °C", "+600 °C"},
-        {-200, 600, "-200 °C", "+600 °C"},    {0, 10, "0 VDC", "10 VDC"},       {0, 20, "0 mADC", "20 mADC"},
-    };
-    if (f == family::kDS1820 || f == family::kDS1822 || f == family::kDS18B20)
-        return kTemperatureLimits;
-    if (f == family::kDS2438 && type >= 1 && type <= 12)
-        return kDs2438[type - 1];
-    if (f == family::kDS2762 && type >= 1 && type <= 3)
-        return LimitRange{-200, 600, "-200 °C", "+600 °C"};
-    return std::nullopt;
-}
-
-enum class OffsetStore { Formatted, AsTyped };
-
-struct OffsetRange {
-    double limit;
-    OffsetStore store;
-    const char* format;  // for Formatted
-    const char* bound;   // the limit as the range message quotes it
-    const char* unit;
-};
-
-std::optional<OffsetRange> OffsetOf(int f, int type)
-{
-    static constexpr const char* kDs2438Units[] = {"hPa", "%RH", "Lux", "%SLux", "°C", "%"};  // types 1-6
-    if (f == family::kDS1820 || f == family::kDS1822 || f == family::kDS18B20)
-        return OffsetRange{1.27, OffsetStore::Formatted, "%6.2f", "1.27", "°C"};
-    if (f == family::kDS2438) {
-        if (type >= 1 && type <= 6)
-            return OffsetRange{12.7, OffsetStore::Formatted, "%6.1f0", "12.7", kDs2438Units[type - 1]};
-        if (type == 7)
-            return OffsetRange{127, OffsetStore::Formatted, "%6.1f0", "127", "ppm"};
-        if (type >= 8 && type <= 10)
-            return OffsetRange{12.7, OffsetStore::AsTyped, "", "12.7", "°C"};
-        if (type == 11)
-            return OffsetRange{1.27, OffsetStore::AsTyped, "", "1.27", "VDC"};
-        if (type == 12)
-            return OffsetRange{1.27, OffsetStore::AsTyped, "", "1.27", "mADC"};
-    }
-    if (f == family::kDS2762 && type >= 1 && type <= 3)
-        return OffsetRange{12.7, OffsetStore::AsTyped, "", "12.7", "°C"};
-    return std::nullopt;
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -110,12 +52,6 @@ void WarnPolish(EditContext& ctx, const char* text)
     ctx.prompts.ShowMessage({text, kPolishCaption, MessageIcon::Warning, false});
 }
 
-bool IsTypedFamily(int f)
-{
-    return f == family::kDS1820 || f == family::kDS1822 || f == family::kDS2438 || f == family::kDS18B20 ||
-           f == family::kDS2762;
-}
-
 EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& t)
 {
     ChannelConfig& rec = ctx.doc.Channel(row);
@@ -134,7 +70,7 @@ EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& t)
         rec.snCheckText = "ERR!!!";
         return EditOutcome::Refused;
     }
-    if (!IsTypedFamily(rom[0])) {
+    if (!FamilyOf(rom[0]).serialTyped) {
         ctx.prompts.PlaySound(SoundKind::Error);
         rec.snCheckText = "???";
         return EditOutcome::Refused;
@@ -157,16 +93,16 @@ EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& t)
 EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
 {
     ChannelConfig& rec = ctx.doc.Channel(row);
-    const bool low = column == 3;
-    std::optional<LimitRange> range = LimitsOf(rec.sensorfamily, rec.sensortype);
+    const bool low = column == grid::kLow;
+    std::optional<LimitRange> range = SensorOf(rec.sensorfamily, rec.sensortype).limits;
     if (!range) {
         t = "0";
-        Warn(ctx, 33171);
+        Warn(ctx, ids::kEditNoSensor);
         range = kTemperatureLimits;
     }
     std::int32_t value = 0;
     if (!CVString(t).ToIntInRange(range->lower, range->upper, value)) {
-        Warn(ctx, low ? 33167 : 33170, {range->lowerText, range->upperText});
+        Warn(ctx, low ? ids::kEditLoOutOfRange : ids::kEditHiOutOfRange, {range->lowerText, range->upperText});
         return EditOutcome::Refused;
     }
     std::string& own = low ? rec.templo : rec.temphi;
@@ -179,7 +115,8 @@ EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
             return EditOutcome::Unchanged;
         own = t;
     } else {
-        const int adjusting = low ? (otherValid ? 33165 : 33166) : (otherValid ? 33168 : 33169);
+        const int adjusting = low ? (otherValid ? ids::kEditLoAboveHiAdjustHi : ids::kEditHiOutOfRangeAdjustHi)
+                                  : (otherValid ? ids::kEditLoAboveHiAdjustLo : ids::kEditLoOutOfRangeAdjustLo);
         Warn(ctx, adjusting, {range->lowerText, range->upperText});
         if (t == own)
             return EditOutcome::Unchanged;
@@ -187,9 +124,7 @@ EditOutcome FinishLimit(EditContext& ctx, int row, int column, std::string t)
         rec.temphi = t;
     }
     // Temperature sensors keep their limits in their own TH and TL registers when asked to.
-    const bool ds18 = rec.sensorfamily == family::kDS1820 || rec.sensorfamily == family::kDS1822 ||
-                      rec.sensorfamily == family::kDS18B20;
-    rec.thTlWrite = ds18 && ctx.doc.Config().writeThTl == 1 ? 1 : 0;
+    rec.thTlWrite = FamilyOf(rec.sensorfamily).limitsInSensor && ctx.doc.Config().writeThTl == 1 ? 1 : 0;
     return Commit(ctx, rec);
 }
 
@@ -197,13 +132,13 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
 {
     ChannelConfig& rec = ctx.doc.Channel(row);
     const std::string t = Trimmed(typed);
-    if (const auto range = OffsetOf(rec.sensorfamily, rec.sensortype)) {
+    if (const auto& range = SensorOf(rec.sensorfamily, rec.sensortype).offset) {
         double value = 0;
         if (!CVString(t).ToDoubleInRange(-range->limit, range->limit, value)) {
-            if (rec.sensorfamily == family::kDS2762)
-                WarnPolish(ctx, kDs2762OffsetRange);
+            if (range->fixedMessage)
+                WarnPolish(ctx, range->fixedMessage);
             else
-                Warn(ctx, 33172, {std::string("-") + range->bound + " " + range->unit,
+                Warn(ctx, ids::kEditValueOutOfRange, {std::string("-") + range->bound + " " + range->unit,
                                   std::string(range->bound) + " " + range->unit});
             return EditOutcome::Refused;
         }
@@ -215,16 +150,16 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
     }
     // An unrecognised sensor gets no correction.
     const std::string none = "0.00";
-    const bool known = rec.sensorfamily == family::kDS2438 || rec.sensorfamily == family::kDS2762;
-    if (!known && none == rec.tempoffset)
+    const NoCorrectionWarning warning = FamilyOf(rec.sensorfamily).noCorrection;
+    if (warning == NoCorrectionWarning::UnknownSensorUnlessAlreadyZero && none == rec.tempoffset)
         return EditOutcome::Unchanged;
     EditOutcome outcome = EditOutcome::Unchanged;
     if (none != rec.tempoffset) {
         rec.tempoffset = none;
         outcome = Commit(ctx, rec);
     }
-    if (rec.sensorfamily == family::kDS2438)
-        Warn(ctx, 33171);
+    if (warning == NoCorrectionWarning::Unrecognised)
+        Warn(ctx, ids::kEditNoSensor);
     else
         WarnPolish(ctx, kUnknownSensor);
     return outcome;
@@ -234,13 +169,13 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
 
 EditStart StartEdit(const CQtmUtilDoc& doc, int row, int column)
 {
-    const bool serialOnly = doc.Channel(row).sensorfamily == family::kDS2401;
+    const bool serialOnly = FamilyOf(doc.Channel(row).sensorfamily).serialOnly;
     switch (column) {
-    case 0: return {true, true};
-    case 2: return {true, false};
-    case 3:
-    case 4:
-    case 5: return {!serialOnly, false};
+    case grid::kSerialNumber: return {true, true};
+    case grid::kPlace: return {true, false};
+    case grid::kLow:
+    case grid::kHigh:
+    case grid::kOffset: return {!serialOnly, false};
     default: return {false, false};
     }
 }
@@ -250,15 +185,15 @@ bool VerifyKey(IPrompts& prompts, int column, int key)
     const bool control = key >= 0 && key < 0x20;
     const bool digit = key >= '0' && key <= '9';
     switch (column) {
-    case 1:
+    case grid::kSerialCheck:
         return false;
-    case 3:
-    case 4:
+    case grid::kLow:
+    case grid::kHigh:
         if (control || digit || key == '-')
             return true;
         prompts.PlaySound(SoundKind::Error);
         return false;
-    case 5:
+    case grid::kOffset:
         if (control || digit || key == '-' || key == '.')
             return true;
         prompts.PlaySound(SoundKind::Error);
@@ -272,17 +207,17 @@ EditOutcome FinishEdit(EditContext& ctx, int row, int column, std::string text)
 {
     ChannelConfig& rec = ctx.doc.Channel(row);
     switch (column) {
-    case 0: return FinishSerialNumber(ctx, row, text);
-    case 2:
+    case grid::kSerialNumber: return FinishSerialNumber(ctx, row, text);
+    case grid::kPlace:
         if (text == rec.place)
             return EditOutcome::Unchanged;
         rec.place = std::move(text);
         return Commit(ctx, rec);
-    case 3:
-    case 4: return FinishLimit(ctx, row, column, std::move(text));
-    case 5: return FinishOffset(ctx, row, text);
-    case 7:
-    case 8: ctx.prompts.PlaySound(SoundKind::Default); return EditOutcome::Unchanged;
+    case grid::kLow:
+    case grid::kHigh: return FinishLimit(ctx, row, column, std::move(text));
+    case grid::kOffset: return FinishOffset(ctx, row, text);
+    case grid::kEnable:
+    case grid::kAssigned: ctx.prompts.PlaySound(SoundKind::Default); return EditOutcome::Unchanged;
     default: return EditOutcome::Unchanged;
     }
 }
@@ -291,7 +226,7 @@ EditOutcome CheckBoxChanged(EditContext& ctx, int row, int column, int value)
 {
     ctx.prompts.PlaySound(SoundKind::Default);
     ChannelConfig& rec = ctx.doc.Channel(row);
-    int& field = column == 7 ? rec.enable : rec.set;
+    int& field = column == grid::kEnable ? rec.enable : rec.set;
     if (value == field)
         return EditOutcome::Unchanged;
     rec.index = row;

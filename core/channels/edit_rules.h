@@ -35,7 +35,7 @@ enum class EditOutcome {
 // The entered text of a finished edit. The row is redrawn in every case.
 EditOutcome FinishEdit(EditContext& ctx, int row, int column, std::string text);
 
-// The check boxes of columns 7 (enable) and 8 (assigned) changed to `value`.
+// The check boxes grid::kEnable and grid::kAssigned changed to `value`.
 EditOutcome CheckBoxChanged(EditContext& ctx, int row, int column, int value);
 
 // An entry of the DS2408 unit list was picked: `entry` is its number (1 DI, 2 DO), `listText`

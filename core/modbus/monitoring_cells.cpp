@@ -1,10 +1,11 @@
 #include "modbus/monitoring_cells.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 
 #include <algorithm>
 #include "model/qtm_util_doc.h"
-#include "model/sensor_scales.h"
+#include "model/sensor_catalogue.h"
 
 namespace qtm {
 
@@ -15,79 +16,22 @@ std::uint16_t Word(std::int16_t v)
     return static_cast<std::uint16_t>(v);
 }
 
-struct Scale {
-    bool known;              // a family the tables name; others get a leading "!"
-    double limitFactor;      // limits: raw x factor
-    double correctionFactor; // correction: raw x factor
-    double valueFactor;      // value: raw x factor
-};
-
-Scale MonitoringScale(int f, int t)
-{
-    switch (f) {
-    case family::kDS2401:
-    case family::kDS1820:
-    case family::kDS1822:
-    case family::kDS18B20:
-        return {true, 1, 0.01, 0.01};
-    case family::kDS2408:
-        return {true, 1, 0.01, 1};  // its value shows as hexadecimal
-    case family::kDS2438:
-        if (t == 1 || (t >= 8 && t <= 10))
-            return {true, 10, 0.1, 0.1};
-        if (t == 7)
-            return {true, 100, 1, 1};
-        if (t >= 2 && t <= 6)
-            return {true, 1, 0.1, 0.01};
-        return {true, 1, 0.01, 0.01};
-    case family::kDS2762:
-        if (t >= 1 && t <= 3)
-            return {true, 10, 0.1, 0.1};
-        return {true, 1, 0.01, 0.01};
-    default:
-        return {false, 1, 0.01, 0.01};
-    }
-}
-
-// The unit id, or 0 where the cell stays as it was (a DS2408 of another type).
-int UnitId(int f, int t)
-{
-    static constexpr int kDs2438[] = {32944, 32947, 32945, 32948, 32949, 32950,
-                                      32951, 32952, 32954, 32953, 32955, 32956};  // types 1-12
-    static constexpr int kDs2762[] = {32952, 32954, 32953};                      // types 1-3
-    switch (f) {
-    case family::kDS2401: return 32957;
-    case family::kDS1820:
-    case family::kDS1822:
-    case family::kDS18B20: return 32946;
-    case family::kDS2438: return t >= 1 && t <= 12 ? kDs2438[t - 1] : 32965;
-    case family::kDS2408: return t == 1 ? 32958 : (t == 0 || t == 2) ? 32959 : 0;
-    case family::kDS2762: return t >= 1 && t <= 3 ? kDs2762[t - 1] : 32965;
-    default: return 32966;
-    }
-}
-
 struct StatusColumn {
     int bit;
     int setId, clearId;
     Rgb setColour, clearColour;
 };
 
-// Columns 10 to 16.
+// The status columns, from monitoring::kBelowLo on.
 constexpr StatusColumn kStatusColumns[] = {
-    {3, 32967, 32968, colour::kLightYellow, colour::kWhite},
-    {4, 32967, 32968, colour::kLightYellow, colour::kWhite},
-    {2, 32942, 32943, colour::kWhite, colour::kLightYellow},
-    {5, 32942, 32943, colour::kWhite, colour::kLightYellow},
-    {0, 32942, 32943, colour::kLightYellow, colour::kWhite},
-    {1, 32942, 32943, colour::kWhite, colour::kLightYellow},
-    {7, 32939, 32938, colour::kLightYellow, colour::kWhite},
+    {3, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},
+    {4, ids::kMarkAlarm, ids::kMarkNoAlarm, colour::kLightYellow, colour::kWhite},
+    {2, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},
+    {5, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},
+    {0, ids::kMarkYes, ids::kMarkNo, colour::kLightYellow, colour::kWhite},
+    {1, ids::kMarkYes, ids::kMarkNo, colour::kWhite, colour::kLightYellow},
+    {7, ids::kMarkError, ids::kMarkOk, colour::kLightYellow, colour::kWhite},
 };
-
-std::string Number(bool known, double value)
-{
-    return FormatText(known ? "%7.2f" : "!%7.2f", {value});
-}
 
 // A byte of the module's 8-bit text as UTF-8 (Latin-1 code points).
 void AppendByte(std::string& out, std::uint8_t b)
@@ -116,10 +60,13 @@ MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int 
     const std::uint16_t status = Word(image.stateTemp[k]);
     const int f = Word(image.sensorType[k]) >> 8;
     const int t = Word(image.sensorType[k]) & 0xFF;
-    const Scale scale = MonitoringScale(f, t);
+    const SensorRow& sensor = SensorOf(f, t);
+    // Numbers in the sensor's display units, as the row's format prints them.
+    auto number = [&](double value) { return FormatText(sensor.format.number, {value}); };
+    auto scaled = [&](std::int16_t raw, int divisor) { return number(raw * (1.0 / divisor)); };
     const std::int16_t v = image.temp[k];
 
-    if (column == 0) {
+    if (column == monitoring::kSerialNumber) {
         std::string text;
         bool zeros = true, ones = true;
         for (std::size_t i = 0; i < 8; ++i) {
@@ -130,32 +77,33 @@ MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int 
         }
         return {true, zeros || ones ? std::string() : text, {}, {}};
     }
-    if (column == 1) {
+    if (column == monitoring::kPlace) {
         std::string text;
         for (std::size_t i = 0; i < 9 && image.place[10 * k + i] != 0; ++i)
             AppendByte(text, image.place[10 * k + i]);
         return {true, text, {}, {}};
     }
-    if (column == 5 || column == 6)
-        return {true, {}, {}, column == 5 ? image.enable[k] : image.set[k]};
+    if (column == monitoring::kEnable || column == monitoring::kAssigned)
+        return {true, {}, {}, column == monitoring::kEnable ? image.enable[k] : image.set[k]};
     if (status == 0xFFFF)
         return cell;
 
     switch (column) {
-    case 2: return {true, Number(scale.known, image.tempLo[k] * scale.limitFactor), {}, {}};
-    case 3: return {true, Number(scale.known, image.tempHi[k] * scale.limitFactor), {}, {}};
-    case 4: return {true, Number(scale.known, image.tempOffset[k] * scale.correctionFactor), {}, {}};
-    case 7: return {true, FormatText("%7.2f", {v / 100.0}), {}, {}};
-    case 8:
-        if (f == family::kDS2408)
+    case monitoring::kLow: return {true, number(image.tempLo[k] * static_cast<double>(sensor.scale.limitFactor)), {}, {}};
+    case monitoring::kHigh: return {true, number(image.tempHi[k] * static_cast<double>(sensor.scale.limitFactor)), {}, {}};
+    case monitoring::kOffset: return {true, scaled(image.tempOffset[k], sensor.scale.correctionFactor), {}, {}};
+    case monitoring::kBar: return {true, FormatText("%7.2f", {v / 100.0}), {}, {}};
+    case monitoring::kValue:
+        // A bit pattern shows as two hexadecimal digits here, whatever the channel grid shows.
+        if (sensor.format.hexValue)
             return {true, FormatText("%02X", {Word(v)}), {}, {}};
-        return {true, Number(scale.known, v * scale.valueFactor), {}, {}};
-    case 9: {
-        const int unit = UnitId(f, t);
+        return {true, scaled(v, sensor.scale.valueDivisor), {}, {}};
+    case monitoring::kUnit: {
+        const int unit = sensor.units.monitoringUnit;
         return unit == 0 ? cell : MonitoringCell{true, strings.Text(unit), {}, {}};
     }
     default: {
-        const StatusColumn& s = kStatusColumns[column - 10];
+        const StatusColumn& s = kStatusColumns[column - monitoring::kBelowLo];
         const bool set = (status >> s.bit) & 1;
         return {true, strings.Text(set ? s.setId : s.clearId), set ? s.setColour : s.clearColour, {}};
     }

@@ -14,13 +14,21 @@ namespace qtm {
 
 class CQtmUtilDoc;
 
-inline constexpr int kMonitoringColumns = 17;
+// The monitoring grid's columns.
+namespace monitoring {
+enum Column : int {
+    kSerialNumber, kPlace, kLow, kHigh, kOffset, kEnable, kAssigned, kBar, kValue, kUnit,
+    kBelowLo, kAboveHi, kEnabled, kAssignedBit, kBusy, kDetected, kCrc,  // status bits
+};
+}  // namespace monitoring
+
+inline constexpr int kMonitoringColumns = monitoring::kCrc + 1;
 
 struct MonitoringCell {
     bool changed = false;  // false: the cell keeps what it showed (a channel without data)
     std::string text;
     std::optional<Rgb> background;
-    std::optional<int> check;  // columns 5 and 6
+    std::optional<int> check;  // monitoring::kEnable and monitoring::kAssigned
 };
 
 // A channel without data reads 0xFFFF in its status register.

@@ -1,7 +1,7 @@
 #include "model/register_blocks.h"
 
 #include "model/rom_code.h"
-#include "model/sensor_scales.h"
+#include "model/sensor_catalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +140,7 @@ void DecodeChannelBlock(const ChannelBlock& b, int channel, ChannelConfig& c)
         RomCode rom;
         std::copy(b.begin() + 1, b.begin() + 9, rom.begin());
         c.sensorsn = RomCodeText(rom);
-        const ChannelScale s = ScaleOf(c.sensorfamily, c.sensortype);
+        const ChannelScale& s = SensorOf(c.sensorfamily, c.sensortype).scale;
         auto limit = [&](std::uint8_t raw) {
             const int v = s.signedLimits ? static_cast<std::int8_t>(raw) : raw;
             return std::to_string(v * s.limitFactor);
@@ -170,7 +170,7 @@ void EncodeChannelBlock(const ChannelConfig& c, ChannelBlock& b)
         b[0] = static_cast<std::uint8_t>(c.set + 2 * c.enable + 4 * c.thTlWrite);
         for (std::size_t i = 0; i < 8; ++i)
             b[1 + i] = HexPairToByte(c.sensorsn[2 * i], c.sensorsn[2 * i + 1]);
-        const ChannelScale s = ScaleOf(c.sensorfamily, c.sensortype);
+        const ChannelScale& s = SensorOf(c.sensorfamily, c.sensortype).scale;
         // Integer division truncates toward zero; only the low 8 bits travel.
         b[9] = static_cast<std::uint8_t>(LeadingInteger(c.temphi) / s.limitFactor);
         b[10] = static_cast<std::uint8_t>(LeadingInteger(c.templo) / s.limitFactor);

@@ -1,54 +1,16 @@
 #include "model/report.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 #include "link/line_settings.h"
 #include "model/qtm_util_doc.h"
-#include "model/sensor_scales.h"
+#include "model/sensor_catalogue.h"
 
 namespace qtm {
 
 namespace {
 
 constexpr const char* kSectionGap = "   ";
-
-struct CodeText {
-    int code;
-    int textId;
-};
-
-constexpr CodeText kGroupTexts[] = {
-    {family::kDS2401, 33264}, {family::kDS1820, 33259}, {family::kDS1822, 33260}, {family::kDS2438, 33261},
-    {family::kDS18B20, 33262}, {family::kDS2408, 33265}, {family::kDS2762, 33263},
-};
-constexpr int kGroupUnsupported = 33258;
-
-// Units of the report's channel lines; they differ from the grid's for family 0x30.
-constexpr int kDs2438Units[] = {33285, 33288, 33289, 33290, 33296, 33297, 33298,
-                                33299, 33300, 33301, 33302, 33303, 33304};  // types 0-12
-
-int UnitId(int f, int type)
-{
-    switch (f) {
-    case family::kDS1820:
-    case family::kDS1822:
-    case family::kDS18B20:
-        return 33287;
-    case family::kDS2438:
-        return type >= 0 && type <= 12 ? kDs2438Units[type] : 33286;
-    case family::kDS2762:
-        return type == 0 ? 33284 : type == 1 ? 33285 : type == 2 ? 33287 : 33286;
-    default:
-        return 33284;
-    }
-}
-
-int GroupTextId(int code)
-{
-    for (const CodeText& g : kGroupTexts)
-        if (g.code == code)
-            return g.textId;
-    return kGroupUnsupported;
-}
 
 }  // namespace
 
@@ -68,72 +30,76 @@ std::vector<std::string> BuildReportLines(const CQtmUtilDoc& doc, const StringTa
     };
 
     std::vector<std::string> lines;
-    lines.push_back(t(33216));
+    lines.push_back(t(ids::kReportModuleSpecification));
     std::string module;
     std::string shortName;
     if (c.moduleType == kQtm202k) {
-        module = t(33217);
-        shortName = t(33219);
+        module = t(ids::kReportQtm202kDescription);
+        shortName = t(ids::kReportQtm202k);
     } else if (c.moduleType == kQtm502k) {
-        module = t(33218);
-        shortName = t(33220);
+        module = t(ids::kReportQtm502kDescription);
+        shortName = t(ids::kReportQtm502k);
     } else {
-        module = t(33221) + " - " + std::to_string(c.moduleType);
+        module = t(ids::kReportUnknownDevice) + " - " + std::to_string(c.moduleType);
         shortName = module;
     }
     lines.push_back(module);
-    lines.push_back(t(33222) + c.hwVersionText);
-    lines.push_back(t(33223) + c.fwVersionText);
+    lines.push_back(t(ids::kReportHardwareVersion) + c.hwVersionText);
+    lines.push_back(t(ids::kReportFirmwareVersion) + c.fwVersionText);
     lines.push_back(kSectionGap);
 
-    lines.push_back(t(33225));
-    lines.push_back(FormatText(t(33226), {c.sysalarmsnd}));
+    lines.push_back(t(ids::kReportSystemAlarms));
+    lines.push_back(FormatText(t(ids::kReportSoundAlarm), {c.sysalarmsnd}));
     lines.push_back(kSectionGap);
 
-    lines.push_back(t(33232));
-    lines.push_back(FormatText(t(33233), {c.devaddress}));
-    lines.push_back(t(c.protocol == 0 ? 33235 : 33234));
+    lines.push_back(t(ids::kReportRs485Configuration));
+    lines.push_back(FormatText(t(ids::kReportModuleAddress), {c.devaddress}));
+    lines.push_back(t(c.protocol == 0 ? ids::kReportProtocolModbus : ids::kReportProtocolUnknown));
     const auto bauds = BaudRateList();
     if (c.baudrate1 >= 0 && c.baudrate1 < static_cast<int>(bauds.size()))
-        lines.push_back(t(33236) + std::to_string(bauds[static_cast<std::size_t>(c.baudrate1)]) + " bps");
-    choice(lines, 33237, c.bytesize1, 33246, 4);
-    choice(lines, 33239, c.parity1, 33240, 3);
-    choice(lines, 33243, c.stopbits1, 33244, 2);
-    lines.push_back(FormatText(t(33250), {c.frameinterval1}));
+        lines.push_back(t(ids::kReportRs485Baudrate) + std::to_string(bauds[static_cast<std::size_t>(c.baudrate1)]) +
+                        " bps");
+    choice(lines, ids::kReportDataBits, c.bytesize1, ids::kReportFiveBits, 4);
+    choice(lines, ids::kReportParity, c.parity1, ids::kReportParityNone, 3);
+    choice(lines, ids::kReportStopBits, c.stopbits1, ids::kReportOneBit, 2);
+    lines.push_back(FormatText(t(ids::kReportFrameInterval), {c.frameinterval1}));
     lines.push_back(kSectionGap);
 
-    lines.push_back(t(33252));
-    choice(lines, 33253, c.baudrate2, 33255, 2);
+    lines.push_back(t(ids::kReportOneWireConfiguration));
+    choice(lines, ids::kReportOneWireBaudrate, c.baudrate2, ids::kReportSpeedStandard, 2);
     if (c.groupCount > 0) {
-        lines.push_back(t(33257));
-        lines.push_back(FormatText(t(33269), {c.groupCount}));
+        lines.push_back(t(ids::kReportSupportedGroups));
+        lines.push_back(FormatText(t(ids::kReportSearchGroups), {c.groupCount}));
         for (int i = 0; i < c.groupCount && i < kMaxGroups; ++i) {
             const int code = c.groups[static_cast<std::size_t>(i)];
-            lines.push_back(FormatText("%02X - ", {code}) + t(GroupTextId(code)));
+            lines.push_back(FormatText("%02X - ", {code}) + t(FamilyOf(code).groupTextId));
         }
     }
     lines.push_back(kSectionGap);
 
-    lines.push_back(t(33271));
-    lines.push_back(t(33272) + t(c.dataformat == 0 ? 33274 : 33273));
-    lines.push_back(FormatText(t(33275), {c.tempreadstep}));
+    lines.push_back(t(ids::kReportMeasurementConfiguration));
+    lines.push_back(t(ids::kReportDataFormat) +
+                    t(c.dataformat == 0 ? ids::kReportDataFormatSignedInt : ids::kReportDataFormatUnknown));
+    lines.push_back(FormatText(t(ids::kReportReadoutPause), {c.tempreadstep}));
     lines.push_back(kSectionGap);
-    lines.push_back(t(33277));
-    lines.push_back(FormatText(t(33278), {c.apcmode}));
-    lines.push_back(FormatText(t(33279), {c.apcmodetemp}));
+    lines.push_back(t(ids::kReportAutoAssignHeading));
+    lines.push_back(FormatText(t(ids::kReportAutoAssignEnabled), {c.apcmode}));
+    lines.push_back(FormatText(t(ids::kReportAutoAssignTemperature), {c.apcmodetemp}));
     lines.push_back(kSectionGap);
     lines.push_back(kPageBreakMarker);
 
-    lines.push_back(t(33281));
+    lines.push_back(t(ids::kReportChannelsHeading));
     for (int i = 0; i < doc.channelCount; ++i) {
         const ChannelConfig& ch = doc.Channel(i);
         if (ch.sensorsn.empty())
             continue;
-        const std::string unit = t(UnitId(ch.sensorfamily, ch.sensortype));
-        lines.push_back(FormatText(t(33282), {i, ch.sensorsn, shortName, c.devaddress}));
-        lines.push_back(FormatText(t(33283), {ch.place}));
-        lines.push_back(FormatText(t(33291), {ch.templo, unit, ch.temphi, unit, ch.tempoffset, unit}));
-        lines.push_back(t(33292) + t(ch.enable ? 33294 : 33295) + t(33293) + t(ch.set ? 33294 : 33295));
+        const std::string unit = t(SensorOf(ch.sensorfamily, ch.sensortype).units.reportUnit);
+        lines.push_back(FormatText(t(ids::kReportChannelSensor), {i, ch.sensorsn, shortName, c.devaddress}));
+        lines.push_back(FormatText(t(ids::kReportChannelLocation), {ch.place}));
+        lines.push_back(
+            FormatText(t(ids::kReportChannelLimits), {ch.templo, unit, ch.temphi, unit, ch.tempoffset, unit}));
+        lines.push_back(t(ids::kReportChannelEnable) + t(ch.enable ? ids::kReportYes : ids::kReportNo) +
+                        t(ids::kReportChannelAssigned) + t(ch.set ? ids::kReportYes : ids::kReportNo));
         lines.push_back(kSectionGap);
     }
     return lines;

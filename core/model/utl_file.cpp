@@ -4,7 +4,7 @@
 #include "base/text_format.h"
 #include "model/qtm_util_doc.h"
 #include "model/rom_code.h"
-#include "model/sensor_scales.h"
+#include "model/sensor_catalogue.h"
 
 #include <SimpleIni.h>
 
@@ -124,7 +124,7 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
     c.sensortype = static_cast<int>(r.Integer(kChannels, ChannelKey("sensortype", i)));
     c.place = r.Text(kChannels, ChannelKey("place", i), "");
 
-    const ChannelLimits limits = FileLimitsOf(c.sensorfamily, c.sensortype);
+    const ChannelLimits& limits = SensorOf(c.sensorfamily, c.sensortype).file;
     const long hi = r.Integer(kChannels, ChannelKey("temphi", i));
     if (hi >= limits.lo && hi <= limits.hi)
         c.temphi = std::to_string(hi);

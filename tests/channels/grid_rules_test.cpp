@@ -1,8 +1,6 @@
 #include "channels/cell_rules.h"
 #include "channels/edit_rules.h"
 
-#include "base/text_format.h"
-
 #include "recording_prompts.h"
 #include "test_frames.h"
 
@@ -181,8 +179,13 @@ struct LimitCase {
     EditOutcome outcome;
     const char* templo;
     const char* temphi;
-    int message;  // 0: none
+    const char* message;  // null: none
 };
+
+constexpr const char* kLowAboveHigh = "Low Value > Hi Value\nAdjusting Hi Value.";
+constexpr const char* kHighBelowLow = "Lo Value > Hi Value.\nAdjusting Value Lo.";
+constexpr const char* kBadLow = "Incorrect Lo Value.\nCorrect Value from -55 °C to 125 °C.";
+constexpr const char* kBadHigh = "Incorrect Hi Value.\nCorrect Value from -55 °C to 125 °C.";
 
 class Limits : public Edits, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -192,24 +195,24 @@ TEST_P(Limits, AreCheckedAgainstTheSensorAndEachOther)
     EXPECT_EQ(Finish(c.column, c.text), c.outcome);
     EXPECT_EQ(doc.Channel(2).templo, c.templo);
     EXPECT_EQ(doc.Channel(2).temphi, c.temphi);
-    if (c.message == 0) {
+    if (!c.message) {
         EXPECT_TRUE(prompts.Messages().empty());
     } else {
-        EXPECT_EQ(Said(), std::vector<std::string>{FormatText(En().Text(c.message), {"-55 °C", "125 °C"})});
+        EXPECT_EQ(Said(), std::vector<std::string>{c.message});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, Limits,
-    ::testing::Values(LimitCase{"LowAboveHighAdjustsBoth", 3, "40", EditOutcome::Committed, "40", "40", 33165},
-                      LimitCase{"EqualIsFine", 4, "10", EditOutcome::Committed, "10", "10", 0},
-                      LimitCase{"HighBelowLowAdjustsBoth", 4, "5", EditOutcome::Committed, "5", "5", 33168},
-                      LimitCase{"LoneMinus", 3, "-", EditOutcome::Refused, "10", "30", 33167},
-                      LimitCase{"Empty", 4, "", EditOutcome::Refused, "10", "30", 33170},
-                      LimitCase{"TrailingMinus", 3, "5-", EditOutcome::Refused, "10", "30", 33167},
-                      LimitCase{"MinusZero", 3, "-0", EditOutcome::Committed, "-0", "30", 0},
-                      LimitCase{"OutOfRange", 4, "126", EditOutcome::Refused, "10", "30", 33170},
-                      LimitCase{"Same", 3, "10", EditOutcome::Unchanged, "10", "30", 0}),
+    ::testing::Values(LimitCase{"LowAboveHighAdjustsBoth", 3, "40", EditOutcome::Committed, "40", "40", kLowAboveHigh},
+                      LimitCase{"EqualIsFine", 4, "10", EditOutcome::Committed, "10", "10", nullptr},
+                      LimitCase{"HighBelowLowAdjustsBoth", 4, "5", EditOutcome::Committed, "5", "5", kHighBelowLow},
+                      LimitCase{"LoneMinus", 3, "-", EditOutcome::Refused, "10", "30", kBadLow},
+                      LimitCase{"Empty", 4, "", EditOutcome::Refused, "10", "30", kBadHigh},
+                      LimitCase{"TrailingMinus", 3, "5-", EditOutcome::Refused, "10", "30", kBadLow},
+                      LimitCase{"MinusZero", 3, "-0", EditOutcome::Committed, "-0", "30", nullptr},
+                      LimitCase{"OutOfRange", 4, "126", EditOutcome::Refused, "10", "30", kBadHigh},
+                      LimitCase{"Same", 3, "10", EditOutcome::Unchanged, "10", "30", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Edits, LimitsSetThTlWriteOnlyForTemperatureSensors)
@@ -235,7 +238,7 @@ TEST_F(Edits, ALimitOnAnUnknownSensorBecomesZeroAfterAWarning)
     c.temphi = "9";
     // The entry becomes "0", which is below the low limit 5: both limits are adjusted to it.
     EXPECT_EQ(Finish(4, "77", 6), EditOutcome::Committed);
-    EXPECT_EQ(Said(), (std::vector<std::string>{En().Text(33171), En().Text(33168)}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"Unrecognized or no sensor.", kHighBelowLow}));
     EXPECT_EQ(c.templo, "0");
     EXPECT_EQ(c.temphi, "0");
 }
