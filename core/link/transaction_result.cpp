@@ -44,6 +44,28 @@ int Find(const Entry (&table)[N], TransactionResult r, int unknown)
     return unknown;
 }
 
+struct Name {
+    TransactionResult result;
+    std::string_view name;
+};
+
+constexpr Name kNames[] = {
+    {result::kSuccess, "success"},
+    {result::kInvalidFunction, "invalid-function"},
+    {result::kInvalidAddress, "invalid-address"},
+    {result::kInvalidQuantity, "invalid-quantity"},
+    {result::kRequestCrcError, "request-crc-error"},
+    {result::kPageVerifyError, "page-verify-error"},
+    {result::kFirmwareNotLoaded, "firmware-not-loaded"},
+    {result::kReplyInvalidFunction, "reply-invalid-function"},
+    {result::kReplyInvalidAddress, "reply-invalid-address"},
+    {result::kReplyInvalidQuantity, "reply-invalid-quantity"},
+    {result::kReplyCrcError, "reply-crc-error"},
+    {result::kReloadSuccessful, "reload-successful"},
+    {result::kIncompleteFrame, "incomplete-frame"},
+    {result::kNoConnection, "no-connection"},
+};
+
 }  // namespace
 
 ResultMessage MessageForResult(ReplyKind kind, TransactionResult r)
@@ -53,6 +75,14 @@ ResultMessage MessageForResult(ReplyKind kind, TransactionResult r)
     // A finished firmware reload is good news, and says so in its caption.
     const int caption = r == result::kReloadSuccessful ? ids::kCaptionInformation : ids::kCaptionWarning;
     return {Find(kServiceMessages, r, kServiceUnknown), caption};
+}
+
+std::string_view ResultName(TransactionResult r)
+{
+    for (const Name& n : kNames)
+        if (n.result == r)
+            return n.name;
+    return "module-error";
 }
 
 }  // namespace qtm

@@ -1,6 +1,8 @@
 // The outcome of one request/reply exchange, and the message that reports it.
 #pragma once
 
+#include <string_view>
+
 namespace qtm {
 
 // 0 success; 1 to 255 the module's own error code from an error reply; the rest the link's.
@@ -33,5 +35,15 @@ struct ResultMessage {
 enum class ReplyKind { Service, Modbus };
 
 ResultMessage MessageForResult(ReplyKind kind, TransactionResult result);
+
+// The number the messages show: the module's code, 0 or -1.
+inline int ResultCode(TransactionResult result)
+{
+    return result;
+}
+
+// A short name for traces: "success", "reply-crc-error", "module-error" for a module code the
+// link does not know.
+std::string_view ResultName(TransactionResult result);
 
 }  // namespace qtm

@@ -1,3 +1,4 @@
+#include "link/file_trace.h"
 #include "link/service_link.h"
 
 #include "pty_pair.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <regex>
 
 using namespace qtm;
 using namespace qtm::test;
@@ -342,6 +345,72 @@ TEST_F(ServiceLinkTest, PortNumbersAndDevices)
     EXPECT_EQ(link_.SetPort(3, "/dev/ttyUSB0"), 3);
     EXPECT_EQ(link_.GetPortNumber(), 3);
     EXPECT_EQ(link_.DeviceName(), "/dev/ttyUSB0");
+}
+
+// Records what the link traces, in order.
+class RecordingTrace : public ILinkTrace {
+public:
+    struct Entry {
+        Clock::time_point at;
+        std::string what;  // "Tx " or "Rx " and the bytes, or "= " and the result
+    };
+    void Frame(Clock::time_point at, FrameDirection direction, std::span<const std::uint8_t> bytes) override
+    {
+        entries.push_back({at, (direction == FrameDirection::Tx ? "Tx " : "Rx ") + Hex({bytes.begin(), bytes.end()})});
+    }
+    void Result(Clock::time_point at, TransactionResult result) override
+    {
+        entries.push_back({at, "= " + std::to_string(ResultCode(result))});
+    }
+    std::vector<Entry> entries;
+};
+
+TEST_F(ServiceLinkTest, TracesEveryFrameAndResultInOrderUntilCleared)
+{
+    auto trace = std::make_shared<RecordingTrace>();
+    link_.SetTrace(trace);
+    ASSERT_EQ(link_.OpenPort(), 1);
+    std::atomic<bool> answer = true;
+    ScriptedPeer peer(pty_, [&](const Bytes&) { return answer ? ServiceEcho(5, 0x00C9, 1) : Bytes{}; });
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kSuccess);
+    answer = false;
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kNoConnection);
+    link_.SetTrace(nullptr);
+    answer = true;
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kSuccess);
+
+    const std::string frame = "16 05 00 C9 00 01 12 65 ";
+    std::vector<std::string> what;
+    for (const auto& e : trace->entries)
+        what.push_back(e.what);
+    EXPECT_EQ(what, (std::vector<std::string>{"Tx " + frame, "Rx " + frame, "= 0", "Tx " + frame, "Rx ", "= -1"}));
+    for (std::size_t i = 1; i < trace->entries.size(); ++i)
+        EXPECT_LE(trace->entries[i - 1].at, trace->entries[i].at) << i;
+}
+
+TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
+{
+    const std::string path = ::testing::TempDir() + "link-trace.txt";
+    auto trace = CFileTrace::Open(path);
+    ASSERT_TRUE(trace);
+    link_.SetTrace(trace);
+    ASSERT_EQ(link_.OpenPort(), 1);
+    ScriptedPeer peer(pty_, [](const Bytes&) { return SwapCrc(ServiceEcho(5, 0x00C9, 1)); });
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kReplyCrcError);
+
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::regex timed(R"(\+\d+\.\d{6} s (.*))");
+    const char* expected[] = {"Tx 16 05 00 C9 00 01 12 65", "Rx 16 05 00 C9 00 01 65 12", "Result 132 reply-crc-error"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, timed)) << lines[i];
+        EXPECT_EQ(m[1], expected[i]);
+    }
+    EXPECT_FALSE(CFileTrace::Open(::testing::TempDir() + "no-such-folder/trace.txt"));
 }
 
 class PolishLinkTest : public LinkFixture, public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "app/language.h"
+#include "link/file_trace.h"
 
 #include <charconv>
 #include <iostream>
@@ -59,6 +60,7 @@ void Usage(std::ostream& out)
            "  --lang en|pl         language of the messages (default: the user's)\n"
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
            "  --json               results as JSON\n"
+           "  --trace FILE         write every frame to and from the module, and each result, to FILE\n"
            "  --help               print this text\n\n"
            "Commands:\n";
     for (const Command& c : kCommands)
@@ -103,6 +105,9 @@ int Main(std::span<const std::string_view> args)
             ++i;
         } else if (arg == "--pre-read-wait" && Number(value, options.preReadWaitMs)) {
             ++i;
+        } else if (arg == "--trace" && !value.empty()) {
+            options.tracePath = value;
+            ++i;
         } else if (arg == "--lang" && ParseLanguage(value)) {
             options.language = *ParseLanguage(value);
             ++i;
@@ -118,7 +123,11 @@ int Main(std::span<const std::string_view> args)
             continue;
         if (c.needsModule && options.port.empty())
             return UsageError(name, "needs --port DEVICE");
-        Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress()};
+        Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress(), {}};
+        if (!options.tracePath.empty() && !(cli.trace = CFileTrace::Open(options.tracePath))) {
+            std::cerr << "qtmutil-cli: cannot open " << options.tracePath << " for the link trace\n";
+            return kUsage;
+        }
         return c.run(cli, args.subspan(i + 1));
     }
     return UsageError(name, "no such command");
