@@ -225,7 +225,7 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     if (r == result::kSuccess)
         return;
     const ResultMessage message = MessageForResult(kind, r);
-    const std::string text = FormatText(strings_.Text(message.textId), {r});
+    const std::string text = FormatText(strings_.Text(message.textId), {ResultCode(r)});
     if (messageBoxSwitch_) {
         {
             std::lock_guard lock(stateMutex_);

@@ -58,7 +58,7 @@ struct ReplyCase {
     Bytes data;              // the service request's data
     ModbusReadRequest modbus;  // for ReplyKind::Modbus
     Bytes reply;             // what the module sends back; empty: nothing
-    TransactionResult result;
+    int code;       // the result's number
     int messageId;  // 0: nothing to report
     std::vector<StoreCall> stored;
 };
@@ -203,13 +203,13 @@ protected:
 
     std::string ExpectedText() const
     {
-        return FormatText(English().Text(GetParam().messageId), {GetParam().result});
+        return FormatText(English().Text(GetParam().messageId), {GetParam().code});
     }
 
     // The log shows the reply when the expected bytes arrived, and nothing after "Rx : " otherwise.
     std::string ExpectedLog() const
     {
-        return GetParam().result == result::kNoConnection ? "Rx : " : "Rx : " + Hex(GetParam().reply);
+        return GetParam().code == ResultCode(result::kNoConnection) ? "Rx : " : "Rx : " + Hex(GetParam().reply);
     }
 };
 
@@ -217,7 +217,7 @@ TEST_P(ReceiveReply, ResultStoreLogAndMessageBox)
 {
     const ReplyCase& c = GetParam();
     Bytes sent;
-    EXPECT_EQ(Run(sent), c.result);
+    EXPECT_EQ(ResultCode(Run(sent)), c.code);
     EXPECT_EQ(store_.Calls(), c.stored);
     EXPECT_EQ(link_.LastFrameLog(), ExpectedLog());
     EXPECT_EQ(link_.StatusText(), "");
@@ -230,7 +230,7 @@ TEST_P(ReceiveReply, ResultStoreLogAndMessageBox)
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, ExpectedText());
-    const bool information = c.result == result::kReloadSuccessful && c.kind == ReplyKind::Service;
+    const bool information = c.code == ResultCode(result::kReloadSuccessful) && c.kind == ReplyKind::Service;
     EXPECT_EQ(messages[0].caption, information ? "INFORMATION.." : "WARRING !");
     EXPECT_EQ(messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(messages[0].systemModal);
@@ -241,7 +241,7 @@ TEST_P(ReceiveReply, WithTheSwitchOnFailuresBeepIntoStatusText)
     const ReplyCase& c = GetParam();
     link_.SetMessageBoxSwitch(true);
     Bytes sent;
-    EXPECT_EQ(Run(sent), c.result);
+    EXPECT_EQ(ResultCode(Run(sent)), c.code);
     EXPECT_EQ(store_.Calls(), c.stored);
     EXPECT_TRUE(prompts_.Messages().empty());
     if (c.messageId == 0) {
@@ -262,7 +262,7 @@ TEST_F(ServiceLinkTest, SendsTheBuiltFrameAndLogsIt)
 {
     ASSERT_EQ(link_.OpenPort(), 1);
     ScriptedPeer peer(pty_, [](const Bytes&) { return ServiceEcho(5, 0x00C9, 1); });
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), 0);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kSuccess);
     const Bytes expected = {0x16, 0x05, 0x00, 0xC9, 0x00, 0x01, 0x12, 0x65};
     EXPECT_EQ(peer.Requests(), std::vector<Bytes>{expected});
     EXPECT_EQ(link_.LastFrameLog(), "Rx : 16 05 00 C9 00 01 12 65 ");
@@ -272,7 +272,7 @@ TEST_F(ServiceLinkTest, MessagesReadAsTheTechnicianSeesThem)
 {
     ASSERT_EQ(link_.OpenPort(), 1);
     ScriptedPeer peer(pty_, [](const Bytes&) { return Bytes{0x15, 0x05, 0x00, 0xC9, 0x00, 0x01, 0x00, 0x00}; });
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), 228);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kIncompleteFrame);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].text, "QtmUtil Software - Incomplete frame was received.\nError code = 228");
     EXPECT_EQ(prompts_.Messages()[0].caption, "WARRING !");
@@ -299,11 +299,11 @@ TEST_F(ServiceLinkTest, SuccessEmptiesTheStatusTextOfAFailure)
     ASSERT_EQ(link_.OpenPort(), 1);
     std::atomic<bool> answer = false;
     ScriptedPeer peer(pty_, [&](const Bytes&) { return answer ? ServiceEcho(5, 0x00CA, 1) : Bytes{}; });
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kNoConnection);
     EXPECT_EQ(link_.StatusText(),
               "QtmUtil Software - None module connection.\nCheck connection of module with computer.");
     answer = true;
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), 0);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kSuccess);
     EXPECT_EQ(link_.StatusText(), "");
 }
 
@@ -325,7 +325,7 @@ TEST_F(ServiceLinkTest, OpenClosePortAndTheirMessages)
     EXPECT_EQ(prompts_.Messages().size(), 1u);
 
     // With the port closed nothing answers.
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kNoConnection);
     prompts_.Clear();
 
     link_.SetPort(4, "/dev/no-such-adapter");
@@ -421,7 +421,7 @@ protected:
 TEST_F(PolishLinkTest, SpeaksTheChosenLanguage)
 {
     ASSERT_EQ(link_.OpenPort(), 1);
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kNoConnection);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].caption, "UWAGA !");
     EXPECT_EQ(prompts_.Messages()[0].text, StringTable::BuiltIn(Language::Polish).Text(33021));

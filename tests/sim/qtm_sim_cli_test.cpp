@@ -63,7 +63,7 @@ TEST(QtmSimCli, ServesUntilStoppedThroughItsLink)
     serviceLink.SetReplyTimeout(1000);
     serviceLink.SetPreReadPause(0ms);
     ASSERT_EQ(serviceLink.OpenPort(), 1);
-    ASSERT_EQ(serviceLink.Transact(store, {fn::kRead, 0x0040, 128, {}}), 0);
+    ASSERT_EQ(serviceLink.Transact(store, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
     const auto config = store.Calls().at(0).data;
     EXPECT_EQ(config[49], 5);  // the address it was given
     EXPECT_EQ(config[2], 1);   // 64 channels
