@@ -255,7 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--port", "/dev/null", "save-config", "--set", "devaddress=x"}, "not a whole number"},
                       UsageCase{{"--port", "/dev/null", "counters", "--reset", "all"}, "--reset takes"},
                       UsageCase{{"open", "/no/such/file.utl"}, "cannot open /no/such/file.utl"},
-                      UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"}));
+                      UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"},
+                      UsageCase{{"--timeout", "-1", "open", "x"}, "bad option --timeout (\"-1\": no sign is allowed)"},
+                      UsageCase{{"--port", "/dev/null", "read-channels", "--from", "1x", "--to", "2"},
+                                "takes --from N --to M (\"1x\": something follows the number)"},
+                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--cycles", "99999999999"},
+                                "unknown or incomplete argument --cycles (\"99999999999\": too large)"},
+                      UsageCase{{"--port", "/dev/null", "save-config", "--set", "devaddress=+7"},
+                                "not a whole number: devaddress=+7 (\"+7\": no sign is allowed)"},
+                      UsageCase{{"--port", "/dev/null", "swap", "1", ""}, "takes FROM TO [--save] (a number is missing)"}));
 
 TEST(CliHelp, NamesEveryCommand)
 {

@@ -41,7 +41,17 @@ INSTANTIATE_TEST_SUITE_P(Arguments, QtmSimBadOptions,
                                            std::vector<std::string>{"--firmware", "2"},
                                            std::vector<std::string>{"--fault", "command=explode"},
                                            std::vector<std::string>{"--mode", "both"},
-                                           std::vector<std::string>{"--bogus"}));
+                                           std::vector<std::string>{"--bogus"},
+                                           std::vector<std::string>{"--address", "-5"},
+                                           std::vector<std::string>{"--seed", "99999999999999999999999"},
+                                           std::vector<std::string>{"--wire-baud", "9600x"}));
+
+TEST(QtmSimCli, ARefusedNumberSaysWhy)
+{
+    const test::RunResult r = test::RunProgram(QTM_SIM_BINARY, {"--address", "-5"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--address takes 1 to 247 (\"-5\": no sign is allowed)"), std::string::npos) << r.err;
+}
 
 TEST(QtmSimCli, ServesUntilStoppedThroughItsLink)
 {

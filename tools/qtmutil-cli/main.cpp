@@ -3,9 +3,9 @@
 #include "cli.h"
 
 #include "app/language.h"
+#include "base/number_text.h"
 #include "link/file_trace.h"
 
-#include <charconv>
 #include <iostream>
 #include <vector>
 
@@ -68,13 +68,6 @@ void Usage(std::ostream& out)
     out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n";
 }
 
-template <typename T>
-bool Number(std::string_view text, T& value)
-{
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size();
-}
-
 }  // namespace
 
 int UsageError(std::string_view command, const std::string& why)
@@ -101,9 +94,10 @@ int Main(std::span<const std::string_view> args)
         } else if (arg == "--port" && !value.empty()) {
             options.port = value;
             ++i;
-        } else if (arg == "--timeout" && Number(value, options.timeoutMs)) {
-            ++i;
-        } else if (arg == "--pre-read-wait" && Number(value, options.preReadWaitMs)) {
+        } else if (arg == "--timeout" || arg == "--pre-read-wait") {
+            std::string why;
+            if (!ParseNumber(value, arg == "--timeout" ? options.timeoutMs : options.preReadWaitMs, &why))
+                return UsageError("", WithReason("bad option " + std::string(arg), why));
             ++i;
         } else if (arg == "--trace" && !value.empty()) {
             options.tracePath = value;
