@@ -10,11 +10,6 @@ namespace qtm {
 
 namespace {
 
-constexpr int kNoConfigurationWarning = 33186;
-// The Modbus page's warning exists in Polish only, in both languages.
-constexpr const char* kModbusWarningText = "Nie odczytano konfiguracji głównej z urzadzenia- Obsługa 64 kanałów";
-constexpr const char* kModbusWarningCaption = "Uwaga !";
-
 bool SameText(std::string_view a, std::string_view b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -34,11 +29,11 @@ void WarnWithoutConfiguration(CQtmUtilDoc& doc, IPrompts& prompts, Message warni
 }  // namespace
 
 const NavigationItem kNavigationItems[5] = {
-    {33200, 1, PageId::Welcome, true},
-    {33201, 2, PageId::Connection, true},
-    {33202, 3, PageId::Module, true},
-    {33203, 4, PageId::Channels, false},
-    {33204, 4, PageId::Modbus, false},
+    {ids::kNavigationConfiguration, 1, PageId::Welcome, true},
+    {ids::kNavigationCommunication, 2, PageId::Connection, true},
+    {ids::kNavigationModule, 3, PageId::Module, true},
+    {ids::kNavigationChannels, 4, PageId::Channels, false},
+    {ids::kNavigationModbus, 4, PageId::Modbus, false},
 };
 
 std::optional<NavigationStep> Navigate(std::string_view itemText, const StringTable& strings, CQtmUtilDoc& doc,
@@ -51,11 +46,13 @@ std::optional<NavigationStep> Navigate(std::string_view itemText, const StringTa
 
     switch (item->page) {
     case PageId::Channels:
-        WarnWithoutConfiguration(doc, prompts, {strings.Text(kNoConfigurationWarning),
+        WarnWithoutConfiguration(doc, prompts, {strings.Text(ids::kConfigNotReadAssume64Channels),
                                                 strings.Text(ids::kCaptionWarning), MessageIcon::Warning, false});
         break;
     case PageId::Modbus:
-        WarnWithoutConfiguration(doc, prompts, {kModbusWarningText, kModbusWarningCaption, MessageIcon::Warning, false});
+        // This warning exists in Polish only, in both languages.
+        WarnWithoutConfiguration(doc, prompts, {strings.Text(ids::kModbusPageConfigNotRead),
+                                                strings.Text(ids::kCaptionAttention), MessageIcon::Warning, false});
         break;
     default:
         break;

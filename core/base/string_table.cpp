@@ -39,6 +39,25 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// The position after at least one blank, or npos when no blank or nothing follows.
+std::size_t SkipBlanks(std::string_view line, std::size_t pos)
+{
+    const std::size_t start = pos;
+    while (pos < line.size() && IsBlank(line[pos]))
+        ++pos;
+    return pos == start || pos == line.size() ? std::string_view::npos : pos;
+}
+
 }  // namespace
 
 std::optional<StringTable> StringTable::Parse(std::string_view data, std::string* error)
@@ -67,10 +86,15 @@ std::optional<StringTable> StringTable::Parse(std::string_view data, std::string
         if (ec != std::errc{} || id <= 0)
             return fail("expected a positive numeric id");
         pos = static_cast<std::size_t>(idEnd - line.data());
-        const std::size_t afterId = pos;
-        while (pos < line.size() && IsBlank(line[pos]))
-            ++pos;
-        if (pos == afterId || pos >= line.size() || line[pos] != '"')
+        // The English table names each text between the id and the text; the name is for the
+        // program's source, so reading skips it.
+        pos = SkipBlanks(line, pos);
+        if (pos != std::string_view::npos && IsNameStart(line[pos])) {
+            while (pos < line.size() && IsNameChar(line[pos]))
+                ++pos;
+            pos = SkipBlanks(line, pos);
+        }
+        if (pos == std::string_view::npos || line[pos] != '"')
             return fail("expected a blank and a quoted text after the id");
 
         std::string text;

@@ -13,8 +13,9 @@ enum class Language { English, Polish };
 
 class StringTable {
 public:
-    // Reads lines of the form: id "text as a C string literal". Blank lines and lines starting
-    // with '#' are skipped. On a malformed line or a repeated id, returns nothing and puts
+    // Reads lines of the form: id "text as a C string literal", or id Name "text" where the
+    // name is skipped (it names the text in the source). Blank lines and lines starting with
+    // '#' are skipped. On a malformed line or a repeated id, returns nothing and puts
     // "line N: what is wrong" into *error.
     static std::optional<StringTable> Parse(std::string_view data, std::string* error = nullptr);
 

@@ -48,7 +48,8 @@ bool WriteModified(OperationContext& ctx)
         if (c.modified != 1)
             continue;
         if (!c.sensorsn.empty() && c.sensorsn.size() != 16) {
-            ctx.prompts.ShowMessage({ctx.Format(33133, {i}), ctx.Text(ids::kCaptionError), MessageIcon::None, false});
+            ctx.prompts.ShowMessage(
+                {ctx.Format(ids::kChannelSensorSnInvalid, {i}), ctx.Text(ids::kCaptionError), MessageIcon::None, false});
             c.modified = 0;
             all = false;
             continue;
@@ -60,11 +61,11 @@ bool WriteModified(OperationContext& ctx)
         if (ctx.Request(write) != result::kSuccess) {
             // The edit was not written: it stays marked, so that the next save tries again.
             c.modified = 1;
-            ctx.progress.SetMessage(ctx.Format(33132, {i}));
+            ctx.progress.SetMessage(ctx.Format(ids::kChannelNotSaved, {i}));
             ctx.progress.SetPos(sent);
             return false;
         }
-        ctx.progress.SetMessage(ctx.Format(33131, {i}));
+        ctx.progress.SetMessage(ctx.Format(ids::kChannelsSavingCounted, {i}));
         ctx.progress.SetPos(sent);
     }
     return all;
@@ -94,20 +95,20 @@ TransferResult ReadAllChannels(OperationContext& ctx, const ChannelPageHooks& ho
 {
     const int n = ctx.doc.channelCount;
     ctx.progress.Create();
-    ctx.progress.SetMessage(ctx.Text(33139));
+    ctx.progress.SetMessage(ctx.Text(ids::kChannelsReading));
     ctx.progress.SetRange(0, n);
     ctx.progress.SetPos(1);
     if (Command(ctx, command::kSearch) != result::kSuccess) {
-        Close(ctx, ctx.Text(33144), 0);
+        Close(ctx, ctx.Text(ids::kChannelsNotRead), 0);
         ctx.doc.channelsRead = false;
-        ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
         return {false, false};
     }
     if (Command(ctx, command::kConversion) != result::kSuccess) {
-        Close(ctx, ctx.Format(33153, {1}), 1);
+        Close(ctx, ctx.Format(ids::kMeasurementsNotRead, {1}), 1);
         return {false, std::nullopt};
     }
-    ctx.progress.SetMessage(ctx.Format(33151, {1}));
+    ctx.progress.SetMessage(ctx.Format(ids::kMeasurementsReading, {1}));
     ctx.progress.SetPos(1);
     ctx.pause(kAfterConversion);
 
@@ -115,16 +116,16 @@ TransferResult ReadAllChannels(OperationContext& ctx, const ChannelPageHooks& ho
     for (int i = 0; i < n; ++i) {
         ++sent;
         if (ctx.Request(ChannelConfigRead(i)) != result::kSuccess) {
-            Close(ctx, ctx.Text(33144), sent);
+            Close(ctx, ctx.Text(ids::kChannelsNotRead), sent);
             ctx.doc.channelsRead = false;
-            ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+            ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
             return {false, false};
         }
-        ctx.progress.SetMessage(ctx.Format(33141, {i}));
+        ctx.progress.SetMessage(ctx.Format(ids::kChannelsReadingCounted, {i}));
         ctx.progress.SetPos(sent);
         Redraw(hooks, i);
     }
-    Close(ctx, ctx.Text(33143), sent);
+    Close(ctx, ctx.Text(ids::kChannelsRead), sent);
     ctx.doc.channelsRead = true;
     return {true, true};
 }
@@ -138,23 +139,23 @@ TransferResult ReadChannelRange(OperationContext& ctx, int from, int to, const C
         return {};
     }
     if (from > to) {
-        ctx.Show(33146, ids::kCaptionError, MessageIcon::Error);
+        ctx.Show(ids::kChannelsRangeReversed, ids::kCaptionError, MessageIcon::Error);
         return {};
     }
     ctx.progress.Create();
-    ctx.progress.SetMessage(ctx.Text(33139));
+    ctx.progress.SetMessage(ctx.Text(ids::kChannelsReading));
     ctx.progress.SetRange(0, to - from + 1);
     ctx.progress.SetPos(1);
     if (Command(ctx, command::kSearch) != result::kSuccess) {
-        Close(ctx, ctx.Format(33145, {0}), 0);
-        ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+        Close(ctx, ctx.Format(ids::kChannelsNotReadCounted, {0}), 0);
+        ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
         return {};
     }
     if (Command(ctx, command::kConversion) != result::kSuccess) {
-        Close(ctx, ctx.Format(33153, {1}), 1);
+        Close(ctx, ctx.Format(ids::kMeasurementsNotRead, {1}), 1);
         return {};
     }
-    ctx.progress.SetMessage(ctx.Format(33151, {1}));
+    ctx.progress.SetMessage(ctx.Format(ids::kMeasurementsReading, {1}));
     ctx.progress.SetPos(1);
     ctx.pause(kAfterConversion);
 
@@ -162,67 +163,69 @@ TransferResult ReadChannelRange(OperationContext& ctx, int from, int to, const C
     for (int i = from; i <= to; ++i) {
         ++sent;
         if (ctx.Request(ChannelConfigRead(i)) != result::kSuccess) {
-            Close(ctx, ctx.Format(33145, {i}), sent);
-            ctx.Show(33140, ids::kCaptionWarning, MessageIcon::Warning);
+            Close(ctx, ctx.Format(ids::kChannelsNotReadCounted, {i}), sent);
+            ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
             return {};
         }
-        ctx.progress.SetMessage(ctx.Format(33141, {i}));
+        ctx.progress.SetMessage(ctx.Format(ids::kChannelsReadingCounted, {i}));
         ctx.progress.SetPos(sent);
         ctx.doc.Channel(i).modified = 0;
         Redraw(hooks, i);
     }
-    Close(ctx, ctx.Text(33143), sent);
+    Close(ctx, ctx.Text(ids::kChannelsRead), sent);
     return {true, true};
 }
 
 TransferResult SaveChangedChannels(OperationContext& ctx)
 {
     const int n = ctx.doc.channelCount;
-    if (!ctx.doc.channelsRead && !ctx.Ask(33138, ids::kCaptionQuestion, MessageIcon::Question))
+    if (!ctx.doc.channelsRead &&
+        !ctx.Ask(ids::kChannelsAskOverwriteUnread, ids::kCaptionQuestion, MessageIcon::Question))
         return {};
     const int count = CountModified(ctx.doc);
     if (n <= 0 || count == 0) {
-        ctx.Show(33148, ids::kCaptionInformation, MessageIcon::Information);
+        ctx.Show(ids::kChannelsUnchanged, ids::kCaptionInformation, MessageIcon::Information);
         return {};
     }
-    if (!ctx.Ask(33137, ids::kCaptionQuestion, MessageIcon::Question))
+    if (!ctx.Ask(ids::kChannelsAskSave, ids::kCaptionQuestion, MessageIcon::Question))
         return {};
     ctx.progress.Create();
-    ctx.progress.SetMessage(ctx.Text(33046));
+    ctx.progress.SetMessage(ctx.Text(ids::kConfigSaving));
     ctx.progress.SetRange(0, count);
     ctx.progress.SetPos(1);
     const bool all = WriteModified(ctx);
     if (Command(ctx, command::kConversion) != result::kSuccess) {
-        Close(ctx, ctx.Format(33153, {n}), n);
+        Close(ctx, ctx.Format(ids::kMeasurementsNotRead, {n}), n);
         return {};
     }
-    ctx.progress.SetMessage(ctx.Format(33151, {n}));
+    ctx.progress.SetMessage(ctx.Format(ids::kMeasurementsReading, {n}));
     ctx.progress.SetPos(n);
     ctx.pause(kAfterConversion);
     if (all) {
-        Close(ctx, ctx.Text(33134), count);
+        Close(ctx, ctx.Text(ids::kChannelsSaved), count);
         return {true, std::nullopt};
     }
-    Close(ctx, ctx.Text(33135), count);
-    ctx.Show(33136, ids::kCaptionError, MessageIcon::Warning);
+    Close(ctx, ctx.Text(ids::kChannelsNotSaved), count);
+    ctx.Show(ids::kChannelsNotSavedCheck, ids::kCaptionError, MessageIcon::Warning);
     return {};
 }
 
 bool SaveModifiedChannels(OperationContext& ctx)
 {
-    if (!ctx.doc.channelsRead && !ctx.Ask(33138, ids::kCaptionQuestion, MessageIcon::Question))
+    if (!ctx.doc.channelsRead &&
+        !ctx.Ask(ids::kChannelsAskOverwriteUnread, ids::kCaptionQuestion, MessageIcon::Question))
         return true;
     const int count = CountModified(ctx.doc);
     ctx.progress.Create();
-    ctx.progress.SetMessage(ctx.Text(33046));
+    ctx.progress.SetMessage(ctx.Text(ids::kConfigSaving));
     ctx.progress.SetRange(0, count);
     ctx.progress.SetPos(1);
     if (WriteModified(ctx)) {
-        Close(ctx, ctx.Text(33134), count);
+        Close(ctx, ctx.Text(ids::kChannelsSaved), count);
         return true;
     }
-    Close(ctx, ctx.Text(33135), count);
-    ctx.Show(33136, ids::kCaptionError, MessageIcon::Warning);
+    Close(ctx, ctx.Text(ids::kChannelsNotSaved), count);
+    ctx.Show(ids::kChannelsNotSavedCheck, ids::kCaptionError, MessageIcon::Warning);
     return false;
 }
 

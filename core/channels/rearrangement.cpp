@@ -18,7 +18,7 @@ void Close(OperationContext& ctx, int textId, int number, int position)
 
 void Step(OperationContext& ctx, int number)
 {
-    ctx.progress.SetMessage(ctx.Format(33151, {number}));
+    ctx.progress.SetMessage(ctx.Format(ids::kMeasurementsReading, {number}));
     ctx.progress.SetPos(number);
 }
 
@@ -26,7 +26,7 @@ void Step(OperationContext& ctx, int number)
 
 void OfferToSave(OperationContext& ctx)
 {
-    if (ctx.Ask(33126, ids::kCaptionQuestion, MessageIcon::Question))
+    if (ctx.Ask(ids::kChannelsAskSaveAfterChange, ids::kCaptionQuestion, MessageIcon::Question))
         SaveModifiedChannels(ctx);
 }
 
@@ -66,8 +66,8 @@ bool RearrangeChannels(OperationContext& ctx, Rearrangement kind, int from, int 
 
 bool ConfirmSpinMove(OperationContext& ctx, int startRow, int selectedRow)
 {
-    if (!ctx.prompts.AskYesNo({ctx.Format(33128, {startRow, selectedRow}), ctx.Text(ids::kCaptionQuestion),
-                                MessageIcon::Question, false}))
+    if (!ctx.prompts.AskYesNo({ctx.Format(ids::kChannelsAskMove, {startRow, selectedRow}),
+                               ctx.Text(ids::kCaptionQuestion), MessageIcon::Question, false}))
         return false;
     ctx.prompts.PlaySound(SoundKind::Default);
     MoveChannel(ctx.doc, startRow, selectedRow);
@@ -79,18 +79,18 @@ int ReadMeasurements(OperationContext& ctx, const ChannelPageHooks& hooks)
 {
     const int n = ctx.doc.channelCount;
     ctx.progress.Create();
-    ctx.progress.SetMessage(ctx.Format(33151, {0}));
+    ctx.progress.SetMessage(ctx.Format(ids::kMeasurementsReading, {0}));
     ctx.progress.SetRange(0, n + 3);
     ctx.progress.SetPos(1);
     int result = 0;
     if (ctx.Request({fn::kCommand, command::kSearch, 1, {}}) != qtm::result::kSuccess) {
-        Close(ctx, 33152, 1, 1);
+        Close(ctx, ids::kTemperaturesNotRead, 1, 1);
         result = 1;
     } else {
         Step(ctx, 1);
         ctx.pause(kAfterCommand);
         if (ctx.Request({fn::kCommand, command::kConversion, 1, {}}) != qtm::result::kSuccess) {
-            Close(ctx, 33153, 2, 2);
+            Close(ctx, ids::kMeasurementsNotRead, 2, 2);
             result = 2;
         } else {
             Step(ctx, 2);
@@ -104,11 +104,11 @@ int ReadMeasurements(OperationContext& ctx, const ChannelPageHooks& hooks)
                 if (hooks.redrawRow)
                     hooks.redrawRow(i);
             }
-            Close(ctx, result == 0 ? 33151 : 33153, n + 3, n + 3);
+            Close(ctx, result == 0 ? ids::kMeasurementsReading : ids::kMeasurementsNotRead, n + 3, n + 3);
         }
     }
     if (result != 0)
-        ctx.Show(33149, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.Show(ids::kMeasurementsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
     ctx.pause(kAfterReadout);
     return result;
 }

@@ -15,14 +15,14 @@ enum class Rearrangement { Swap, Move };
 // rearranged (the same channel twice only beeps; a number outside the channels is refused).
 bool RearrangeChannels(OperationContext& ctx, Rearrangement kind, int from, int to);
 
-// After a rearrangement: asks 33126 and on Yes writes the changed channels.
+// After a rearrangement: asks whether to save the channels and on Yes writes the changed ones.
 void OfferToSave(OperationContext& ctx);
 
-// The spin beside the grid let go on another row: asks 33128, then moves and offers to save.
+// The spin beside the grid let go on another row: asks whether to move, then moves and offers to save.
 bool ConfirmSpinMove(OperationContext& ctx, int startRow, int selectedRow);
 
 // Search, conversion and every channel's status. 0 done, or 1, 2, 3 by the step that failed
-// (search, conversion, status reads); a failure is followed by 33149.
+// (search, conversion, status reads); a failure is followed by a warning box.
 int ReadMeasurements(OperationContext& ctx, const ChannelPageHooks& hooks = {});
 
 // The bus controller reset command. True when the module took it.

@@ -24,9 +24,9 @@ void Light(const MonitorHooks& hooks, Lamp lamp)
 int MonitorStopTextId(MonitorStop stop)
 {
     switch (stop) {
-    case MonitorStop::Ended: return 33158;
-    case MonitorStop::TimedOut: return 33156;
-    default: return 33160;
+    case MonitorStop::Ended: return ids::kMonitorClosedCorrect;
+    case MonitorStop::TimedOut: return ids::kMonitorClosedTimeout;
+    default: return ids::kMonitorClosedUnknown;
     }
 }
 
@@ -94,14 +94,14 @@ void SensorMonitor::Work(MonitorHooks hooks)
     const int n = doc_.channelCount;
     while (!stop_) {
         if (!Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand))
-            lastFailure_ = 33162;
+            lastFailure_ = ids::kMonitorSearchFailed;
         if (stop_)
             break;
         if (!Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand))
-            lastFailure_ = 33163;
+            lastFailure_ = ids::kMonitorConversionFailed;
         for (int i = 0; i < n && !stop_; ++i) {
             if (!Exchange(ChannelStatusRead(i), hooks, kAroundStatus, kAroundStatus))
-                lastFailure_ = 33164;
+                lastFailure_ = ids::kMonitorStatusNotRead;
             Light(hooks, Lamp::Grey);
         }
         if (!stop_)
@@ -120,7 +120,7 @@ void AfterMonitoring(OperationContext& ctx)
     ctx.pause(kAfterStop);
     if (ctx.doc.Config().apcmode != 1)
         return;
-    ctx.Show(33150, ids::kCaptionInformation, MessageIcon::Information);
+    ctx.Show(ids::kAutoAssignOnReadChannels, ids::kCaptionInformation, MessageIcon::Information);
     ctx.pause(kAfterStop);
     ReadAllChannels(ctx);
 }

@@ -19,7 +19,7 @@ struct MonitorHooks {
     std::function<void()> redrawGrid;
 };
 
-// How a stop went; each has its text (33158, 33156).
+// How a stop went; each has its text (closed correctly, timed out, unknown).
 enum class MonitorStop { Ended, TimedOut, NotRunning };
 int MonitorStopTextId(MonitorStop stop);
 
@@ -41,7 +41,7 @@ public:
     MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
     bool Running() const { return running_; }
     int CompletedCycles() const { return cycles_; }
-    // The text of the last failed request (33162 search, 33163 conversion, 33164 status), or 0.
+    // The text of the last failed request (search, conversion or status read), or 0.
     int LastFailureTextId() const { return lastFailure_; }
 
 private:
@@ -63,7 +63,8 @@ private:
     std::condition_variable ended_;
 };
 
-// After a stop: with automatic assignment on, the notice 33150 and a read of every channel.
+// After a stop: with automatic assignment on, a notice that the channels are read, and a read of
+// every channel.
 void AfterMonitoring(OperationContext& ctx);
 
 }  // namespace qtm

@@ -19,14 +19,14 @@ struct FlagLine {
 
 // Bits 2 and 3 together tell the bus type; the other lines each read one bit.
 constexpr FlagLine kFlagLines[] = {
-    {0x01, {32857, 32856}, {true, false}},
-    {0x02, {32859, 32858}, {false, true}},
-    {0x0C, {32870, 32861, 32869, 32860}, {false, true, true, false}},
-    {0x10, {32863, 32862}, {true, false}},
-    {0x20, {32865, 32864}, {false, true}},
+    {0x01, {ids::kBusNoShortCircuit, ids::kBusShortCircuit}, {true, false}},
+    {0x02, {ids::kBusNoSensorsFound, ids::kBusSensorsFoundCount}, {false, true}},
+    {0x0C,
+     {ids::kBusTypeUnknown, ids::kBusThreeConductor, ids::kBusTwoConductor, ids::kBusTypeWrongInformation},
+     {false, true, true, false}},
+    {0x10, {ids::kBusCommunicationOk, ids::kBusCommunicationErrors}, {true, false}},
+    {0x20, {ids::kBusControllerNotFound, ids::kBusControllerFound}, {false, true}},
 };
-constexpr int kFoundSensorsCounted = 32858;
-constexpr int kFoundSensorsPlain = 33352;
 
 int LowestBit(int mask)
 {
@@ -39,7 +39,7 @@ int LowestBit(int mask)
 // Sets the progress to "step n" of the wait text.
 void Step(OperationContext& ctx, int n)
 {
-    ctx.progress.SetMessage(ctx.Format(33073, {n}));
+    ctx.progress.SetMessage(ctx.Format(ids::kBusDiagnosticsReading, {n}));
     ctx.progress.SetPos(n);
 }
 
@@ -51,10 +51,10 @@ std::vector<DiagnosticLine> BusFlagLines(int flags, std::optional<int> foundSens
     for (const FlagLine& l : kFlagLines) {
         const int value = (flags & l.mask) >> LowestBit(l.mask);
         int id = l.values[value];
-        if (id == kFoundSensorsCounted && !foundSensors)
-            id = kFoundSensorsPlain;
+        if (id == ids::kBusSensorsFoundCount && !foundSensors)
+            id = ids::kBusSensorsFound;
         const std::string text =
-            id == kFoundSensorsCounted ? FormatText(strings.Text(id), {*foundSensors}) : strings.Text(id);
+            id == ids::kBusSensorsFoundCount ? FormatText(strings.Text(id), {*foundSensors}) : strings.Text(id);
         lines.push_back({id, text, l.good[value] ? LineColours::Good : LineColours::Bad});
     }
     return lines;
@@ -67,12 +67,13 @@ BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
         int failure;  // progress text when the step fails
     };
     const Request steps[] = {
-        {{fn::kCommand, command::kSearch, 1, {}}, 33074},
-        {{fn::kCommand, command::kConversion, 1, {}}, 33076},
-        {{fn::kReadStatus, kBlockAddresses.busStatus, static_cast<std::uint16_t>(kBusStatusLength), {}}, 33076},
+        {{fn::kCommand, command::kSearch, 1, {}}, ids::kBusDiagnosticsNotRead},
+        {{fn::kCommand, command::kConversion, 1, {}}, ids::kBusDiagnosticsStopped},
+        {{fn::kReadStatus, kBlockAddresses.busStatus, static_cast<std::uint16_t>(kBusStatusLength), {}},
+         ids::kBusDiagnosticsStopped},
     };
     BusDiagnosticsResult out;
-    ctx.OpenProgress(33073, kSteps, {1});
+    ctx.OpenProgress(ids::kBusDiagnosticsReading, kSteps, {1});
     for (int n = 1; n <= 3; ++n) {
         if (n > 1) {
             Step(ctx, n - 1);
@@ -84,7 +85,7 @@ BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
             // Once the commands went through, the list says where the reading stopped.
             if (n == 3)
                 out.lines.push_back({s.failure, ctx.Format(s.failure, {n}), LineColours::Plain});
-            ctx.Show(33075, ids::kCaptionWarning, MessageIcon::Warning, {n});
+            ctx.Show(ids::kBusDiagnosticsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning, {n});
             return out;
         }
     }
@@ -92,7 +93,7 @@ BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
     const ModuleDiagnostics& d = ctx.doc.Diagnostics();
     if (d.busFlags != kNotRead)
         out.lines = BusFlagLines(d.busFlags, d.foundSensors, ctx.strings);
-    ctx.CloseProgressAt(33077, kSteps, {kSteps});
+    ctx.CloseProgressAt(ids::kBusDiagnosticsRead, kSteps, {kSteps});
     out.ok = true;
     return out;
 }

@@ -14,9 +14,12 @@ struct ReadRow {
 };
 
 constexpr ReadRow kReads[] = {
-    {0x00C0, 2, 33050, 33051, 33052, 33053},  // RS485
-    {0x00C4, 4, 33084, 33085, 33086, 33087},  // restarts
-    {0x00C2, 2, 33061, 33062, 33063, 33066},  // 1-Wire
+    {0x00C0, 2, ids::kRs485CountersReading, ids::kRs485CountersRead, ids::kRs485CountersNotRead,
+     ids::kRs485CountersNotReadCheck},
+    {0x00C4, 4, ids::kRestartCountersReading, ids::kRestartCountersRead, ids::kRestartCountersNotRead,
+     ids::kRestartCountersNotReadCheck},
+    {0x00C2, 2, ids::kOneWireCountersReading, ids::kOneWireCountersRead, ids::kOneWireCountersNotRead,
+     ids::kReadingErrorsNotReadCheck},
 };
 
 struct ResetRow {
@@ -33,17 +36,25 @@ const ResetRow& ResetOf(CounterReset which)
 {
     using D = ModuleDiagnostics;
     static const ResetRow kResets[] = {
-        {&D::countersRead, 33054, ids::kCaptionWarning, MessageIcon::Warning, 33055, 33056, 33057, 33058, 33059, 0x00C0,
-         2, {&D::rs485FrameErrors, &D::rs485ParityErrors}},
-        {&D::restartCountersRead, 33088, ids::kCaptionWarning, MessageIcon::Warning, 33089, 33090, 33091, 33092, 33093,
-         0x00C4, 1, {&D::wdRestarts}},
-        {&D::restartCountersRead, 33095, ids::kCaptionQuestion, MessageIcon::Question, 33096, 33097, 33098, 33099, 33100,
-         0x00C5, 1, {&D::poRestarts}},
-        {&D::restartCountersRead, 33102, ids::kCaptionQuestion, MessageIcon::Question, 33103, 33104, 33105, 33106, 33107,
-         0x00C6, 1, {&D::buttonRestarts}},
-        {&D::restartCountersRead, 33109, ids::kCaptionQuestion, MessageIcon::Question, 33110, 33111, 33112, 33113, 33114,
-         0x00C7, 1, {&D::boRestarts}},
-        {&D::countersRead, 33067, ids::kCaptionWarning, MessageIcon::Error, 33068, 33069, 33070, 33071, 33072, 0x00C2, 2,
+        {&D::countersRead, ids::kRs485CountersAskResetUnread, ids::kCaptionWarning, MessageIcon::Warning,
+         ids::kRs485CountersAskReset, ids::kRs485CountersResetting, ids::kRs485CountersReset,
+         ids::kRs485CountersNotReset, ids::kRs485CountersNotResetCheck, 0x00C0, 2,
+         {&D::rs485FrameErrors, &D::rs485ParityErrors}},
+        {&D::restartCountersRead, ids::kWatchdogCounterAskResetUnread, ids::kCaptionWarning, MessageIcon::Warning,
+         ids::kWatchdogCounterAskReset, ids::kWatchdogCounterResetting, ids::kWatchdogCounterReset,
+         ids::kWatchdogCounterNotReset, ids::kWatchdogCounterNotResetCheck, 0x00C4, 1, {&D::wdRestarts}},
+        {&D::restartCountersRead, ids::kPowerOnCounterAskResetUnread, ids::kCaptionQuestion, MessageIcon::Question,
+         ids::kPowerOnCounterAskReset, ids::kPowerOnCounterResetting, ids::kPowerOnCounterReset,
+         ids::kPowerOnCounterNotReset, ids::kPowerOnCounterNotResetCheck, 0x00C5, 1, {&D::poRestarts}},
+        {&D::restartCountersRead, ids::kButtonCounterAskResetUnread, ids::kCaptionQuestion, MessageIcon::Question,
+         ids::kButtonCounterAskReset, ids::kButtonCounterResetting, ids::kButtonCounterReset,
+         ids::kButtonCounterNotReset, ids::kButtonCounterNotResetCheck, 0x00C6, 1, {&D::buttonRestarts}},
+        {&D::restartCountersRead, ids::kBrownOutCounterAskResetUnread, ids::kCaptionQuestion, MessageIcon::Question,
+         ids::kBrownOutCounterAskReset, ids::kBrownOutCounterResetting, ids::kBrownOutCounterReset,
+         ids::kBrownOutCounterNotReset, ids::kBrownOutCounterNotResetCheck, 0x00C7, 1, {&D::boRestarts}},
+        {&D::countersRead, ids::kOneWireCountersAskResetUnread, ids::kCaptionWarning, MessageIcon::Error,
+         ids::kOneWireCountersAskReset, ids::kOneWireCountersResetting, ids::kOneWireCountersReset,
+         ids::kOneWireCountersNotReset, ids::kOneWireCountersNotResetCheck, 0x00C2, 2,
          {&D::oneWireSearchErrors, &D::oneWireReadErrors}},
     };
     return kResets[static_cast<std::size_t>(which)];
@@ -72,7 +83,7 @@ CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group)
     }
     if (oneWire) {
         ctx.CloseProgressAt(row.failed, 2);
-        out.diagnosticLines = {ctx.Text(33064), ctx.Text(33065)};
+        out.diagnosticLines = {ctx.Text(ids::kSearchErrorsNotRead), ctx.Text(ids::kReadingErrorsNotRead)};
     } else {
         ctx.FinishProgress(row.failed);
     }

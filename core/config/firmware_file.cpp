@@ -1,5 +1,6 @@
 #include "config/firmware_file.h"
 
+#include "base/string_ids.h"
 #include "link/checksums.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@
 namespace qtm {
 
 namespace {
-
-// Texts naming why a file's pages cannot be sent.
-constexpr int kReasonPageSize = 33360;
-constexpr int kReasonPageCount = 33361;
-constexpr int kReasonNoPages = 33362;
 
 std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at)
 {
@@ -75,11 +71,11 @@ FirmwareFile CheckFirmware(const std::vector<std::uint8_t>& fileBytes)
     if (image.bytesRead < imageSize)
         return Refuse(std::move(file), FirmwareFileError::InvalidPages);
     if (image.pageCount == 0 || image.pageSize == 0)
-        return Refuse(std::move(file), FirmwareFileError::InvalidPages, kReasonNoPages);
+        return Refuse(std::move(file), FirmwareFileError::InvalidPages, ids::kFirmwareNoPages);
     if (image.pageSize > kLargestPageSize)
-        return Refuse(std::move(file), FirmwareFileError::InvalidPages, kReasonPageSize, image.pageSize);
+        return Refuse(std::move(file), FirmwareFileError::InvalidPages, ids::kFirmwarePageTooLarge, image.pageSize);
     if (image.pageCount > kMostPages)
-        return Refuse(std::move(file), FirmwareFileError::InvalidPages, kReasonPageCount, image.pageCount);
+        return Refuse(std::move(file), FirmwareFileError::InvalidPages, ids::kFirmwareTooManyPages, image.pageCount);
     // The length goes in 16 bits wide, as the file's maker computed it.
     image.computedCrc = ServiceCrc16(image.buffer.data(), static_cast<std::uint16_t>(imageSize));
     return file;

@@ -13,9 +13,9 @@ constexpr std::chrono::milliseconds kClosingPause{200};
 int FileErrorText(FirmwareFileError e)
 {
     switch (e) {
-    case FirmwareFileError::Unreadable: return 33117;
-    case FirmwareFileError::NoSignature: return 33115;
-    default: return 33118;
+    case FirmwareFileError::Unreadable: return ids::kFirmwareFileUnreadable;
+    case FirmwareFileError::NoSignature: return ids::kFirmwareInvalidFormat;
+    default: return ids::kFirmwareInvalidPages;
     }
 }
 
@@ -44,41 +44,42 @@ FirmwareUpdateResult UpdateFirmware(OperationContext& ctx, const std::string& pa
     if (!ReadConfiguration(ctx))
         return FirmwareUpdateResult::Cancelled;
     if (image.computedCrc != image.storedCrc) {
-        ctx.Show(33120, ids::kCaptionError, MessageIcon::Error);
+        ctx.Show(ids::kFirmwareCrcError, ids::kCaptionError, MessageIcon::Error);
         return FirmwareUpdateResult::FileRefused;
     }
     const ModuleConfig& c = ctx.doc.Config();
     const unsigned moduleVersion = static_cast<std::uint16_t>(c.fwVersionMajor * 256 + c.fwVersionMinor);
-    if (image.version < moduleVersion && !ctx.Ask(33119, ids::kCaptionQuestion, MessageIcon::Question))
+    if (image.version < moduleVersion &&
+        !ctx.Ask(ids::kFirmwareAskOlderVersion, ids::kCaptionQuestion, MessageIcon::Question))
         return FirmwareUpdateResult::Cancelled;
-    if (!ctx.Ask(33121, ids::kCaptionQuestion, MessageIcon::Question, true))
+    if (!ctx.Ask(ids::kFirmwareAskSend, ids::kCaptionQuestion, MessageIcon::Question, true))
         return FirmwareUpdateResult::Cancelled;
 
     ctx.progress.Create();
-    ctx.progress.SetMessage(ctx.Text(33122));
+    ctx.progress.SetMessage(ctx.Text(ids::kFirmwareSending));
     ctx.progress.SetRange(0, image.pageCount);
     ctx.progress.SetPos(1);
     if (ctx.Request({fn::kCommand, command::kBeginReload, 1, {}}) != result::kSuccess) {
-        CloseUpload(ctx, 33123);
+        CloseUpload(ctx, ids::kFirmwareSendAborted);
         return FirmwareUpdateResult::Failed;
     }
     // Page N carries what follows the image, the CRC word first.
     for (std::uint16_t page = 0; page <= image.pageCount; ++page) {
         const std::vector<std::uint8_t> bytes = image.Page(page);
         if (ctx.Request({fn::kCommand, page, kPageQuantity, bytes}) != result::kSuccess) {
-            CloseUpload(ctx, 33123);
+            CloseUpload(ctx, ids::kFirmwareSendAborted);
             return FirmwareUpdateResult::Failed;
         }
-        ctx.progress.SetMessage(ctx.Text(33122));
+        ctx.progress.SetMessage(ctx.Text(ids::kFirmwareSending));
         ctx.progress.SetPos(page);
     }
     // The module confirms the end with the echo that the link reports as 192.
     const TransactionResult end = ctx.Request({fn::kCommand, command::kEndReload, 1, {}});
     if (end != result::kSuccess && end != result::kReloadSuccessful) {
-        CloseUpload(ctx, 33123);
+        CloseUpload(ctx, ids::kFirmwareSendAborted);
         return FirmwareUpdateResult::Failed;
     }
-    CloseUpload(ctx, 33124);
+    CloseUpload(ctx, ids::kFirmwareSent);
     return FirmwareUpdateResult::Done;
 }
 

@@ -33,17 +33,17 @@ std::optional<RangeViolation> CheckConfigurationRanges(const ModuleConfig& confi
 
 bool ReadConfiguration(OperationContext& ctx)
 {
-    ctx.OpenProgress(33040, 3);
+    ctx.OpenProgress(ids::kConfigReading, 3);
     const TransactionResult r =
         ctx.Request({fn::kRead, kBlockAddresses.configRead, static_cast<std::uint16_t>(kConfigReadLength), {}});
     if (r != result::kSuccess) {
-        ctx.FinishProgress(33042);
+        ctx.FinishProgress(ids::kConfigNotRead);
         ctx.doc.configRead = false;
         ctx.doc.channelCount = 64;
-        ctx.Show(33038, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.Show(ids::kConfigNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
         return false;
     }
-    ctx.FinishProgress(33041);
+    ctx.FinishProgress(ids::kConfigRead);
     ctx.doc.configRead = true;
     ctx.doc.channelCount = ctx.doc.ChannelCountOfHardware();
     return true;
@@ -51,9 +51,9 @@ bool ReadConfiguration(OperationContext& ctx)
 
 bool SaveConfiguration(OperationContext& ctx)
 {
-    if (!ctx.doc.configRead && !ctx.Ask(33043, ids::kCaptionWarning, MessageIcon::Error))
+    if (!ctx.doc.configRead && !ctx.Ask(ids::kConfigAskOverwriteUnread, ids::kCaptionWarning, MessageIcon::Error))
         return false;
-    if (!ctx.Ask(33044, ids::kCaptionWarning, MessageIcon::Question))
+    if (!ctx.Ask(ids::kConfigAskSave, ids::kCaptionWarning, MessageIcon::Question))
         return false;
     // A value the module does not accept never leaves the program.
     if (const auto bad = CheckConfigurationRanges(ctx.doc.Config())) {
@@ -63,7 +63,7 @@ bool SaveConfiguration(OperationContext& ctx)
     ctx.doc.BuildConfigWriteBlock();
 
     ctx.progress.Create();
-    ctx.progress.SetMessage(ctx.Text(33046));
+    ctx.progress.SetMessage(ctx.Text(ids::kConfigSaving));
     ctx.progress.SetRange(0, 3);
     ctx.progress.SetPos(1);
     ctx.progress.SetPos(2);
@@ -71,11 +71,11 @@ bool SaveConfiguration(OperationContext& ctx)
     const TransactionResult r =
         ctx.Request({fn::kWrite, kBlockAddresses.configWrite, static_cast<std::uint16_t>(block.size()), block});
     if (r != result::kSuccess) {
-        ctx.CloseProgressAt(33048, 2);
-        ctx.Show(33049, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.CloseProgressAt(ids::kConfigNotSaved, 2);
+        ctx.Show(ids::kConfigNotSavedCheck, ids::kCaptionWarning, MessageIcon::Warning);
         return false;
     }
-    ctx.CloseProgressAt(33047, 3);
+    ctx.CloseProgressAt(ids::kConfigSaved, 3);
     return true;
 }
 

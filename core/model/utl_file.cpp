@@ -41,7 +41,16 @@ constexpr GeneralKey kGeneralKeys[] = {
 };
 
 // The messages of an invalid channel value. They exist in Polish only, in both languages.
-enum FileMessage { kM1, kM2, kM3, kM4, kM5, kM6, kM7, kM8 };
+enum FileMessage {
+    kUnsupportedSensorGroup,
+    kSerialNumberCrcError,
+    kSerialNumberInvalid,
+    kHiLimitOutOfRange,
+    kLoLimitOutOfRange,
+    kOffsetOutOfRange,
+    kEnableNotZeroOrOne,
+    kAssignedNotZeroOrOne,
+};
 constexpr const char* kFileMessages[] = {
     "Nie obsługiwana grupa urządzeń w danych kanału %d.\nWprowadź poprawny numer seryjny.",
     "Błąd CRC w numerze seryjnym czujnika kanału %d.\nWprowadź poprawny numer seryjny.",
@@ -104,11 +113,11 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
         } else {
             c.sensorsn.clear();
             c.sensorfamily = 0;
-            r.Tell(valid ? kM1 : kM2, {i}, true);
+            r.Tell(valid ? kUnsupportedSensorGroup : kSerialNumberCrcError, {i}, true);
         }
     } else if (!sn.empty()) {
         c.sensorsn.clear();
-        r.Tell(kM3, {i}, true);
+        r.Tell(kSerialNumberInvalid, {i}, true);
     }
 
     c.sensorfamily = static_cast<int>(r.Integer(kChannels, ChannelKey("sensorfamily", i)));
@@ -120,29 +129,29 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
     if (hi >= limits.lo && hi <= limits.hi)
         c.temphi = std::to_string(hi);
     else
-        r.Tell(kM4, {i, limits.lo, limits.hi});
+        r.Tell(kHiLimitOutOfRange, {i, limits.lo, limits.hi});
     const long lo = r.Integer(kChannels, ChannelKey("templo", i));
     if (lo >= limits.lo && lo <= limits.hi)
         c.templo = std::to_string(lo);
     else
-        r.Tell(kM5, {i, limits.lo, limits.hi});
+        r.Tell(kLoLimitOutOfRange, {i, limits.lo, limits.hi});
 
     const double offset = std::strtod(r.Text(kChannels, ChannelKey("tempoffset", i), "0").c_str(), nullptr);
     if (offset >= -limits.correction && offset <= limits.correction)
         c.tempoffset = FormatText("%5.2f", {offset});
     else
-        r.Tell(kM6, {i, -limits.correction, offset, limits.correction});
+        r.Tell(kOffsetOutOfRange, {i, -limits.correction, offset, limits.correction});
 
     const long enable = r.Integer(kChannels, ChannelKey("enable", i));
     if (enable == 0 || enable == 1)
         c.enable = static_cast<int>(enable);
     else
-        r.Tell(kM7, {i});
+        r.Tell(kEnableNotZeroOrOne, {i});
     const long set = r.Integer(kChannels, ChannelKey("set", i));
     if (set == 0 || set == 1)
         c.set = static_cast<int>(set);
     else
-        r.Tell(kM8, {i});
+        r.Tell(kAssignedNotZeroOrOne, {i});
     c.modified = 1;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/app/about_dialog.h"
 
+#include "base/string_ids.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/logo.h"
 
@@ -8,17 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-constexpr int kTitle = 32772;
-constexpr int kVersion = 32773;
-constexpr int kNotice = 32774;
-}  // namespace
-
 CAboutDlg::CAboutDlg(const qtm::StringTable& strings, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QString::fromStdString(strings.Text(kTitle)));
-    auto* version = WithId(new QLabel(QString::fromStdString(strings.Text(kVersion)), this), 1100);
-    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(kNotice)), this), 1101);
+    setWindowTitle(QString::fromStdString(strings.Text(qtm::ids::kAboutTitle)));
+    auto* version = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kAboutVersion)), this), 1100);
+    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kAboutCopyright)), this), 1101);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     WithId(buttons->button(QDialogButtonBox::Ok), 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

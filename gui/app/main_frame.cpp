@@ -1,5 +1,6 @@
 #include "gui/app/main_frame.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/command_ids.h"
@@ -34,28 +35,13 @@
 
 namespace {
 
-constexpr int kDocumentStrings = 128;  // title, name, new name, filter, extension, type id, type name
-constexpr int kFailedToOpen = 61697;
-constexpr int kFailedToSave = 61698;
-constexpr int kAskToSave = 61699;
 constexpr int kTreeWidth = 200;
 constexpr int kStatusPollMs = 500;
 
-// The help behind the help commands: where to start.
-constexpr const char* kHelpText[] = {
-    "Choose \"Communication\" in the tree to pick the module's serial port and the reply time-out.\n"
-    "\"QTM-502K\" reads and writes the module's configuration, counters, bus diagnostics and firmware;\n"
-    "\"Measure channels\" the channels' sensors and values; \"MODBUS monitoring\" polls the module as a "
-    "Modbus master.\nConfigurations are kept in .utl files (Configuration menu) and can be printed.",
-    "Wybierz \"Komunikacja\" w drzewie, aby ustawić port szeregowy modułu i czas oczekiwania na odpowiedź.\n"
-    "\"QTM-502K\" odczytuje i zapisuje konfigurację modułu, liczniki, diagnostykę magistrali i firmware;\n"
-    "\"Kanały pomiarowe\" czujniki i wartości kanałów; \"Monitorowanie MODBUS\" odpytuje moduł jako master "
-    "Modbus.\nKonfiguracje zapisuje się w plikach .utl (menu Konfiguracja) i można je wydrukować.",
-};
-
+// The document's texts are one entry: title, name, new name, filter, extension, type id, type name.
 QString DocumentString(const qtm::StringTable& strings, int field)
 {
-    return QString::fromStdString(strings.Text(kDocumentStrings)).section(QLatin1Char('\n'), field, field);
+    return QString::fromStdString(strings.Text(qtm::ids::kDocumentTemplate)).section(QLatin1Char('\n'), field, field);
 }
 
 }  // namespace
@@ -147,7 +133,7 @@ void CMainFrame::CreateBars()
             statusBar()->showMessage(text);
     });
     poll->start(kStatusPollMs);
-    WithId(statusBar(), 59393);
+    WithId(statusBar(), cmd::kViewStatusBar);
 
     QAction* toolBarToggle = commands_.value(cmd::kViewToolbar);
     toolBarToggle->setCheckable(true);
@@ -169,9 +155,9 @@ void CMainFrame::CreatePages()
     connection_ = new CCommView(*this, [this] { return ListPorts(); });
     pages_->AddView(qtm::PageId::Welcome, new CQtmUtilView(services_.strings), true);
     pages_->AddView(qtm::PageId::Connection, connection_, false);
-    pages_->AddView(qtm::PageId::Module, new PlaceholderPage(title(33202)), false);
-    pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(33203)), false);
-    pages_->AddView(qtm::PageId::Modbus, new PlaceholderPage(title(33204)), false);
+    pages_->AddView(qtm::PageId::Module, new PlaceholderPage(title(qtm::ids::kNavigationModule)), false);
+    pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(qtm::ids::kNavigationChannels)), false);
+    pages_->AddView(qtm::PageId::Modbus, new PlaceholderPage(title(qtm::ids::kNavigationModbus)), false);
 
     splitter->addWidget(tree_);
     splitter->addWidget(pages_);
@@ -247,7 +233,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
 {
     std::string reason;
     if (!services_.doc.OnOpenDocument(path.toStdString(), &reason)) {
-        ShowFileError(kFailedToOpen, path, reason);
+        ShowFileError(qtm::ids::kDocumentOpenFailed, path, reason);
         return false;
     }
     DocumentNowAt(path);
@@ -304,7 +290,7 @@ bool CMainFrame::SaveDocument(const QString& path)
 {
     std::string reason;
     if (!services_.doc.OnSaveDocument(path.toStdString(), &reason)) {
-        ShowFileError(kFailedToSave, path, reason);
+        ShowFileError(qtm::ids::kDocumentSaveFailed, path, reason);
         return false;
     }
     DocumentNowAt(path);
@@ -316,7 +302,7 @@ bool CMainFrame::SaveModified()
     if (!services_.doc.modified)
         return true;
     const QString question = QString::fromStdString(
-        qtm::FormatText(services_.strings.Text(kAskToSave), {DocumentTitle().toStdString()}));
+        qtm::FormatText(services_.strings.Text(qtm::ids::kDocumentAskSaveChanges), {DocumentTitle().toStdString()}));
     switch (QMessageBox::question(this, ApplicationTitle(), question,
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
@@ -366,7 +352,7 @@ void CMainFrame::OnEditCommand(const char* slot)
 void CMainFrame::OnHelp()
 {
     QMessageBox::information(this, ApplicationTitle(),
-                             QString::fromUtf8(kHelpText[services_.language == qtm::Language::Polish ? 1 : 0]));
+                             QString::fromStdString(services_.strings.Text(qtm::ids::kHelpText)));
 }
 
 void CMainFrame::UpdateRecentMenu()

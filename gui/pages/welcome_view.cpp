@@ -1,24 +1,21 @@
 #include "gui/pages/welcome_view.h"
 
+#include "base/string_ids.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/logo.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
-namespace {
-constexpr int kDescription = 32775;
-constexpr int kNotice = 32776;
-}  // namespace
-
 // The description and the notice keep 8 pixels from the edges and 16 between them; the logo
 // stands 36 from the right.
 CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : CPageView(parent)
 {
-    auto* description = WithId(new QLabel(QString::fromStdString(strings.Text(kDescription)), this), 1102);
+    auto* description =
+        WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kWelcomeDescription)), this), 1102);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(kNotice)), this), 1103);
+    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kWelcomeCopyright)), this), 1103);
     auto* logo = WithId(new Logo(this), 1031);
 
     auto* layout = new QGridLayout(this);

@@ -2,6 +2,8 @@
 
 #include "operation_fixture.h"
 
+#include "base/string_ids.h"
+
 #include <atomic>
 #include <thread>
 
@@ -95,16 +97,18 @@ TEST_F(Monitor, AModuleThatNeverAnswersKeepsItCycling)
     ASSERT_TRUE(monitor.Start(hooks));
     EXPECT_TRUE(Eventually([&] { return StatusReadsReceived() >= 3; }));
     EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
-    EXPECT_EQ(monitor.LastFailureTextId(), 33164);
+    EXPECT_EQ(monitor.LastFailureTextId(), ids::kMonitorStatusNotRead);
     EXPECT_GE(prompts.Sounds().size(), 5u);
-    EXPECT_EQ(link.StatusText(), T(33021));
+    EXPECT_EQ(link.StatusText(), "QtmUtil Software - None module connection.\n"
+                                 "Check connection of module with computer.");
 }
 
 TEST_F(Monitor, AfterAStopWithAutomaticAssignmentTheChannelsAreReadAgain)
 {
     doc.Config().apcmode = 1;
     AfterMonitoring(ctx);
-    EXPECT_EQ(Said().front(), T(33150));
+    EXPECT_EQ(Said().front(), "Option of assignments automatic sensor to measuring channel has been ON.\n"
+                              "Read channel configuration.");
     EXPECT_EQ(prompts.Messages().front().caption, "INFORMATION..");
     EXPECT_TRUE(doc.channelsRead);
     EXPECT_EQ(progress.calls.front(), "Pause:1000");

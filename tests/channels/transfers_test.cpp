@@ -32,11 +32,17 @@ TEST_F(ChannelTransfers, ReadAllFillsEveryChannel)
     EXPECT_EQ(Requests(), 2 + 64);
     const auto& c = progress.calls;
     EXPECT_EQ(std::vector<std::string>(c.begin(), c.begin() + 4),
-              (std::vector<std::string>{"Create", "Message:" + T(33139), "Range:0-64", "Pos:1"}));
+              (std::vector<std::string>{
+                  "Create",
+                  "Message:\r\n\r\nPlease wait. Readout Measuring Channel Configuration from Module in progress.",
+                  "Range:0-64", "Pos:1"}));
     EXPECT_EQ(std::vector<std::string>(c.begin() + 4, c.begin() + 7),
-              (std::vector<std::string>{"Message:" + FormatText(T(33151), {1}), "Pos:1", "Pause:200"}));
+              (std::vector<std::string>{
+                  "Message:\r\n\r\nPlease wait. Readout of Measurement from 1-WIRE Sensors in progress (1)", "Pos:1",
+                  "Pause:200"}));
     EXPECT_EQ(std::vector<std::string>(c.end() - 3, c.end()),
-              (std::vector<std::string>{"Message:" + T(33143), "Pos:64", "Destroy"}));
+              (std::vector<std::string>{"Message:\r\n\r\nModule Configuraiont have been read out", "Pos:64",
+                                        "Destroy"}));
 }
 
 TEST_F(ChannelTransfers, ReadAllWhoseLastChannelFails)
@@ -47,9 +53,14 @@ TEST_F(ChannelTransfers, ReadAllWhoseLastChannelFails)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.enableControls, false);
     EXPECT_FALSE(doc.channelsRead);
-    EXPECT_EQ(Said().back(), T(33140));
+    EXPECT_EQ(Said().back(), "Channel Configuration has NOT been read out.\n"
+                             "Check :\n"
+                             "-setting of SW1 switch,\n"
+                             "-setting of COM port,\n"
+                             "-module connection to PC.");
     EXPECT_EQ(std::vector<std::string>(progress.calls.end() - 3, progress.calls.end()),
-              (std::vector<std::string>{"Message:" + T(33144), "Pos:65", "Destroy"}));
+              (std::vector<std::string>{"Message:Measuring Channels Configuration from Module have NOT been read out.",
+                                        "Pos:65", "Destroy"}));
     EXPECT_EQ(doc.Channel(63).index, 63);  // what was read before stays
 }
 
@@ -95,7 +106,7 @@ TEST_F(ChannelTransfers, SavingNothingChangedSendsNothing)
 {
     doc.channelsRead = true;
     EXPECT_FALSE(SaveChangedChannels(ctx).ok);
-    EXPECT_EQ(Said(), std::vector<std::string>{T(33148)});
+    EXPECT_EQ(Said(), std::vector<std::string>{"Channel configuration no changed.\nNo data to Save."});
     EXPECT_TRUE(Received().empty());
 }
 
@@ -105,17 +116,32 @@ TEST_F(ChannelTransfers, SavingWritesTheChangedChannelsThenConverts)
     progress.calls.clear();
     doc.Channel(3).place = "Lab";
     doc.Channel(3).modified = 1;
-    prompts.AnswerNext(true);  // 33137
+    prompts.AnswerNext(true);  // save the channels?
     EXPECT_TRUE(SaveChangedChannels(ctx).ok);
-    EXPECT_EQ(Said(), std::vector<std::string>{T(33137)});
+    EXPECT_EQ(Said(), std::vector<std::string>{"Do you wish to save measuring channel configuration to module?"});
     const auto memory = module.Memory();
     const auto block = memory.Channel(3);
     EXPECT_EQ(std::string(block.begin() + 15, block.begin() + 18), "Lab");
     EXPECT_EQ(block[18], 0);
     EXPECT_EQ(doc.Channel(3).modified, 0);
-    const std::vector<std::string> expected = {
-        "Create", "Message:" + T(33046), "Range:0-1", "Pos:1", "Message:" + FormatText(T(33131), {3}), "Pos:1",
-        "Message:" + FormatText(T(33151), {64}), "Pos:64", "Pause:200", "Message:" + T(33134), "Pos:1", "Destroy"};
+    const std::vector<std::string> expected = {"Create",
+                                               "Message:\r\n\r\n"
+                                               "Please wait. Saving of module configuration in progress.",
+                                               "Range:0-1",
+                                               "Pos:1",
+                                               "Message:\r\n\r\n"
+                                               "Please wait. Saving Configuration to Module in progress.\r\n"
+                                               "Data measuring channel have been saved. (3)",
+                                               "Pos:1",
+                                               "Message:\r\n\r\n"
+                                               "Please wait. Readout of Measurement from 1-WIRE Sensors in progress "
+                                               "(64)",
+                                               "Pos:64",
+                                               "Pause:200",
+                                               "Message:\r\n\r\n"
+                                               "Measuring Channel Configuration has been saved to Module",
+                                               "Pos:1",
+                                               "Destroy"};
     EXPECT_EQ(progress.calls, expected);
 }
 
@@ -129,8 +155,15 @@ TEST_F(ChannelTransfers, AFailedWriteSaysSoAndStaysMarked)
     EXPECT_FALSE(SaveChangedChannels(ctx).ok);
     const auto said = Said();
     ASSERT_GE(said.size(), 2u);
-    EXPECT_EQ(said.back(), T(33136));
-    EXPECT_NE(std::find(progress.calls.begin(), progress.calls.end(), "Message:" + T(33135)), progress.calls.end());
+    EXPECT_EQ(said.back(), "Module Configuration has NOT been saved.\n"
+                           "Check :\n"
+                           "-setting of SW1 switch,\n"
+                           "-setting of COM port,\n"
+                           "-module connection to PC.");
+    EXPECT_NE(std::find(progress.calls.begin(), progress.calls.end(),
+                        "Message:\r\n\r\n"
+                        "Measuring Channel Configuration has NOT been saved to Module"),
+              progress.calls.end());
     EXPECT_EQ(doc.Channel(3).modified, 0);
     EXPECT_EQ(doc.Channel(64).modified, 1);
 }
@@ -142,7 +175,8 @@ TEST_F(ChannelTransfers, ASerialNumberOfTheWrongLengthIsNotWritten)
     doc.Channel(4).modified = 1;
     prompts.AnswerNext(true);
     EXPECT_FALSE(SaveChangedChannels(ctx).ok);
-    EXPECT_EQ(Said()[1], FormatText(T(33133), {4}));
+    EXPECT_EQ(Said()[1], "Unable to update channel 4sensor, which does not have the correct NS!\n"
+                         "Data will not be updated.");
     EXPECT_EQ(prompts.Messages()[1].icon, MessageIcon::None);
     EXPECT_EQ(doc.Channel(4).modified, 0);
     EXPECT_EQ(Requests(), 1);  // the conversion only
@@ -183,7 +217,9 @@ TEST_F(Rearrangements, ASwapWithNoToTheQuestionLeavesTheRecordsMarked)
     OfferToSave(ctx);
     EXPECT_EQ(Places(), (std::vector<std::string>{"p0", "p6*", "p2", "p3", "p4", "p5", "p1*", "p7"}));
     EXPECT_EQ(doc.Channel(1).index, 6);  // the whole record moves, its index with it
-    EXPECT_EQ(Said(), std::vector<std::string>{T(33126)});
+    EXPECT_EQ(Said(), std::vector<std::string>{"Do you wish to save channels data to memory module?\n"
+                                               "Not save will cause incorrect temperature and diagnostics readings "
+                                               "from sensors"});
     EXPECT_TRUE(Received().empty());
 }
 
@@ -208,7 +244,7 @@ TEST_F(Rearrangements, AMoveSavedAtOnceWritesEveryShiftedRecord)
 {
     ASSERT_TRUE(ReadAllChannels(ctx).ok);
     const auto before = module.Memory();
-    prompts.AnswerNext(true);  // 33126
+    prompts.AnswerNext(true);  // save the changed channels?
     ASSERT_TRUE(RearrangeChannels(ctx, Rearrangement::Move, 0, 2));
     OfferToSave(ctx);
     const auto after = module.Memory();
@@ -220,10 +256,13 @@ TEST_F(Rearrangements, AMoveSavedAtOnceWritesEveryShiftedRecord)
 
 TEST_F(Rearrangements, TheSpinAsksWithBothRows)
 {
-    prompts.AnswerNext(true);   // 33128
-    prompts.AnswerNext(false);  // 33126
+    prompts.AnswerNext(true);   // move the channel?
+    prompts.AnswerNext(false);  // save the changed channels?
     EXPECT_TRUE(ConfirmSpinMove(ctx, 6, 4));
-    EXPECT_EQ(Said(), (std::vector<std::string>{FormatText(T(33128), {6, 4}), T(33126)}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"Do you wish to move data fro channel = 6, to channel = 4",
+                                                "Do you wish to save channels data to memory module?\n"
+                                                "Not save will cause incorrect temperature and diagnostics readings "
+                                                "from sensors"}));
     EXPECT_EQ(Places()[4], "p6*");
 }
 
@@ -242,7 +281,9 @@ TEST_F(Readout, SixtyFourChannelsEndAtPosition67)
     EXPECT_EQ(ReadMeasurements(ctx, {[&](int r) { rows.push_back(r); }}), 0);
     EXPECT_EQ(progress.calls[2], "Range:0-67");
     EXPECT_EQ(std::vector<std::string>(progress.calls.end() - 4, progress.calls.end()),
-              (std::vector<std::string>{"Message:" + FormatText(T(33151), {67}), "Pos:67", "Destroy", "Pause:100"}));
+              (std::vector<std::string>{"Message:\r\n\r\n"
+                                        "Please wait. Readout of Measurement from 1-WIRE Sensors in progress (67)",
+                                        "Pos:67", "Destroy", "Pause:100"}));
     EXPECT_EQ(rows.size(), 64u);
     const ChannelState s = doc.GetChannelState(2);
     EXPECT_EQ(s.status, 0x36);  // the boiler above its Hi
@@ -254,13 +295,19 @@ TEST_F(Readout, EachFailingStepHasItsResult)
 {
     module.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::BadCrc, 0, 1.0});
     EXPECT_EQ(ReadMeasurements(ctx), 3);
-    EXPECT_EQ(Said().back(), T(33149));
+    EXPECT_EQ(Said().back(), "Measurement from 1-WIRE sensors has NOT been read out.\n"
+                             "Check :\n"
+                             "-setting of SW1 switch,\n"
+                             "-setting of COM port,\n"
+                             "-module connection to PC.");
     module.SetFault(sim::RequestKind::Conversion, {sim::FaultType::BadCrc, 0, 1.0});
     EXPECT_EQ(ReadMeasurements(ctx), 2);
     module.SetFault(sim::RequestKind::Search, {sim::FaultType::BadCrc, 0, 1.0});
     EXPECT_EQ(ReadMeasurements(ctx), 1);
     EXPECT_EQ(std::vector<std::string>(progress.calls.end() - 4, progress.calls.end()),
-              (std::vector<std::string>{"Message:" + FormatText(T(33152), {1}), "Pos:1", "Destroy", "Pause:100"}));
+              (std::vector<std::string>{"Message:\r\n\r\n"
+                                        "Temperature from 1-WIRE Sensors has NOT been read out. (1)",
+                                        "Pos:1", "Destroy", "Pause:100"}));
 }
 
 TEST_F(Readout, TheBusControllerReset)

@@ -2,6 +2,8 @@
 
 #include "operation_fixture.h"
 
+#include "base/string_ids.h"
+
 using namespace qtm;
 using namespace qtm::test;
 
@@ -39,11 +41,35 @@ TEST_P(FlagLines, OneLinePerConditionWithItsColours)
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, FlagLines,
-    ::testing::Values(FlagCase{"Sensors12", 0x22, 12, {32857, 32858, 32870, 32863, 32864}, {G, G, B, G, G}},
-                      FlagCase{"TwoConductor", 0x08, 0, {32857, 32859, 32869, 32863, 32865}, {G, B, G, G, B}},
-                      FlagCase{"WrongBusType", 0x0C, 0, {32857, 32859, 32860, 32863, 32865}, {G, B, B, G, B}},
-                      FlagCase{"ShortCircuit", 0x31, 0, {32856, 32859, 32870, 32862, 32864}, {B, B, B, B, G}},
-                      FlagCase{"ModbusPageWithoutCount", 0x3A, std::nullopt, {32857, 33352, 32869, 32862, 32864},
+    ::testing::Values(FlagCase{"Sensors12",
+                               0x22,
+                               12,
+                               {ids::kBusNoShortCircuit, ids::kBusSensorsFoundCount, ids::kBusTypeUnknown,
+                                ids::kBusCommunicationOk, ids::kBusControllerFound},
+                               {G, G, B, G, G}},
+                      FlagCase{"TwoConductor",
+                               0x08,
+                               0,
+                               {ids::kBusNoShortCircuit, ids::kBusNoSensorsFound, ids::kBusTwoConductor,
+                                ids::kBusCommunicationOk, ids::kBusControllerNotFound},
+                               {G, B, G, G, B}},
+                      FlagCase{"WrongBusType",
+                               0x0C,
+                               0,
+                               {ids::kBusNoShortCircuit, ids::kBusNoSensorsFound, ids::kBusTypeWrongInformation,
+                                ids::kBusCommunicationOk, ids::kBusControllerNotFound},
+                               {G, B, B, G, B}},
+                      FlagCase{"ShortCircuit",
+                               0x31,
+                               0,
+                               {ids::kBusShortCircuit, ids::kBusNoSensorsFound, ids::kBusTypeUnknown,
+                                ids::kBusCommunicationErrors, ids::kBusControllerFound},
+                               {B, B, B, B, G}},
+                      FlagCase{"ModbusPageWithoutCount",
+                               0x3A,
+                               std::nullopt,
+                               {ids::kBusNoShortCircuit, ids::kBusSensorsFound, ids::kBusTwoConductor,
+                                ids::kBusCommunicationErrors, ids::kBusControllerFound},
                                {G, G, G, B, G}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -58,13 +84,17 @@ TEST_F(BusDiagnosticsOps, SearchConvertReadAndShow)
     const BusDiagnosticsResult r = ReadBusDiagnostics(ctx);
     ASSERT_TRUE(r.ok);
     auto step = [&](int n) {
-        return std::vector<std::string>{"Message:" + FormatText(T(33073), {n}), "Pos:" + std::to_string(n)};
+        return std::vector<std::string>{
+            "Message:" + FormatText("\r\n\r\nPlease wait.Readout of diagnostic 1-WIRE network in progress (%d).", {n}),
+            "Pos:" + std::to_string(n)};
     };
-    EXPECT_EQ(progress.calls, Join({Opened(FormatText(T(33073), {1}), 4), step(1), step(2), step(2), step(3), step(3),
-                                    ClosedAt(FormatText(T(33077), {4}), 4)}));
+    EXPECT_EQ(
+        progress.calls,
+        Join({Opened("\r\n\r\nPlease wait.Readout of diagnostic 1-WIRE network in progress (1).", 4), step(1), step(2),
+              step(2), step(3), step(3), ClosedAt("\r\n\r\nDiagnostics 1-WIRE network have been read out (4).", 4)}));
     ASSERT_EQ(r.lines.size(), 5u);
     EXPECT_EQ(r.lines[1].text, "D1. Found DS sensors : 14.");
-    EXPECT_EQ(r.lines[2].textId, 32861);  // the virtual module's bus has three conductors
+    EXPECT_EQ(r.lines[2].textId, ids::kBusThreeConductor);  // the virtual module's bus has three conductors
     const auto received = Received();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0], "Rx : 16 05 00 CA 00 01 4B 35 ");  // the search first; CRC by binascii.crc_hqx
@@ -77,11 +107,19 @@ TEST_F(BusDiagnosticsOps, AModuleThatStopsAnsweringAtTheConversion)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.lines.empty());
     auto step = [&](int n) {
-        return std::vector<std::string>{"Message:" + FormatText(T(33073), {n}), "Pos:" + std::to_string(n)};
+        return std::vector<std::string>{
+            "Message:" + FormatText("\r\n\r\nPlease wait.Readout of diagnostic 1-WIRE network in progress (%d).", {n}),
+            "Pos:" + std::to_string(n)};
     };
-    EXPECT_EQ(progress.calls, Join({Opened(FormatText(T(33073), {1}), 4), step(1), step(2),
-                                    ClosedAt(FormatText(T(33076), {2}), 2)}));
-    EXPECT_EQ(Said().back(), FormatText(T(33075), {2}));
+    EXPECT_EQ(
+        progress.calls,
+        Join({Opened("\r\n\r\nPlease wait.Readout of diagnostic 1-WIRE network in progress (1).", 4), step(1), step(2),
+              ClosedAt("\r\n\r\nReading of diagnostic 1-WIRE network was stopped, transmission error. (2).", 2)}));
+    EXPECT_EQ(Said().back(), "Diagnostic 1-WIRE network has NOT been read out (2).\n"
+                             "Check :\n"
+                             "-setting of SW1 switch,\n"
+                             "-setting of COM port,\n"
+                             "-module connection to PC.");
     EXPECT_EQ(Received().size(), 2u);  // no bus status is read
 }
 
@@ -90,8 +128,14 @@ TEST_F(BusDiagnosticsOps, AModuleThatDoesNotAnswerTheSearch)
     module.SetFault(sim::RequestKind::Search, {sim::FaultType::NoReply, 0, 1.0});
     const BusDiagnosticsResult r = ReadBusDiagnostics(ctx);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(progress.calls, Join({Opened(FormatText(T(33073), {1}), 4), ClosedAt(FormatText(T(33074), {1}), 1)}));
-    EXPECT_EQ(Said().back(), FormatText(T(33075), {1}));
+    EXPECT_EQ(progress.calls,
+              Join({Opened("\r\n\r\nPlease wait.Readout of diagnostic 1-WIRE network in progress (1).", 4),
+                    ClosedAt("\r\n\r\nDiagnostic 1-WIRE network has NOT been read out, transmission error (1).", 1)}));
+    EXPECT_EQ(Said().back(), "Diagnostic 1-WIRE network has NOT been read out (1).\n"
+                             "Check :\n"
+                             "-setting of SW1 switch,\n"
+                             "-setting of COM port,\n"
+                             "-module connection to PC.");
 }
 
 TEST_F(BusDiagnosticsOps, AFailedStatusReadLeavesOneLine)
@@ -100,9 +144,17 @@ TEST_F(BusDiagnosticsOps, AFailedStatusReadLeavesOneLine)
     const BusDiagnosticsResult r = ReadBusDiagnostics(ctx);
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.lines.size(), 1u);
-    EXPECT_EQ(r.lines[0].text, FormatText(T(33076), {3}));
+    EXPECT_EQ(r.lines[0].text, "\r\n\r\nReading of diagnostic 1-WIRE network was stopped, transmission error. (3).");
     EXPECT_EQ(r.lines[0].colours, LineColours::Plain);
     const auto& calls = progress.calls;
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 6, calls.end()), ClosedAt(FormatText(T(33076), {3}), 3));
-    EXPECT_EQ(Said(), (std::vector<std::string>{FormatText(T(33015), {130}), FormatText(T(33075), {3})}));
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 6, calls.end()),
+              ClosedAt("\r\n\r\nReading of diagnostic 1-WIRE network was stopped, transmission error. (3).", 3));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"QtmUtil Software - Protocol error : Invalid data address.\n"
+                                                "Send data again.\n"
+                                                "Error code = 130",
+                                                "Diagnostic 1-WIRE network has NOT been read out (3).\n"
+                                                "Check :\n"
+                                                "-setting of SW1 switch,\n"
+                                                "-setting of COM port,\n"
+                                                "-module connection to PC."}));
 }

@@ -42,11 +42,18 @@ TEST_F(ConfigurationOps, AFailedReadFallsBackTo64Channels)
     doc.channelCount = 100;
     module.SetFault(sim::RequestKind::ConfigRead, {sim::FaultType::NoReply, 0, 1.0});
     EXPECT_FALSE(ReadConfiguration(ctx));
-    EXPECT_EQ(progress.calls, Join({Opened(T(33040)), Finished(T(33042))}));
+    EXPECT_EQ(progress.calls, Join({Opened("\r\n\r\nPlease wait. Readout configuration in progress."),
+                                    Finished("\r\n\r\nModule configuration has NOT been read out")}));
     EXPECT_FALSE(doc.configRead);
     EXPECT_EQ(doc.channelCount, 64);
     // The link's own report first, then the page's.
-    EXPECT_EQ(Said(), (std::vector<std::string>{T(33021), T(33038)}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"QtmUtil Software - None module connection.\n"
+                                                "Check connection of module with computer.",
+                                                "Configuration of module have NOT been read out.\n"
+                                                "Check :\n"
+                                                "-setting of SW1 switch,\n"
+                                                "-setting of COM port,\n"
+                                                "-module connection to PC."}));
     EXPECT_EQ(prompts.Messages()[1].caption, "WARRING !");
     EXPECT_EQ(prompts.Messages()[1].icon, MessageIcon::Warning);
 }
@@ -56,7 +63,10 @@ TEST_F(ConfigurationOps, SaveWithoutAReadAsksFirstAndNoSendsNothing)
     prompts.AnswerNext(false);
     EXPECT_FALSE(SaveConfiguration(ctx));
     ASSERT_EQ(prompts.Messages().size(), 1u);
-    EXPECT_EQ(prompts.Messages()[0].text, T(33043));
+    EXPECT_EQ(prompts.Messages()[0].text, "Attention!!!\r\n"
+                                          "You did NOT readout module configuration.\r\n"
+                                          "Progressing will overwrite the data in the memory module.\r\n"
+                                          "Do you wish to overwrite configuration in memory module?");
     EXPECT_EQ(prompts.Messages()[0].icon, MessageIcon::Error);
     EXPECT_TRUE(Received().empty());
     EXPECT_TRUE(progress.calls.empty());
@@ -69,11 +79,14 @@ TEST_F(ConfigurationOps, SaveAfterAReadWritesTheChangedFields)
     progress.calls.clear();
     doc.Config().devaddress = 7;
     doc.Config().tempreadstep = 10;
-    prompts.AnswerNext(true);  // only 33044: the configuration was read
+    prompts.AnswerNext(true);  // only "save?": the configuration was read
     ASSERT_TRUE(SaveConfiguration(ctx));
-    EXPECT_EQ(Said(), std::vector<std::string>{T(33044)});
-    const std::vector<std::string> expected = Join({{"Create", "Message:" + T(33046), "Range:0-3", "Pos:1", "Pos:2"},
-                                                    ClosedAt(T(33047), 3)});
+    EXPECT_EQ(Said(), std::vector<std::string>{"Do you wish to save configuration to the module?"});
+    const std::vector<std::string> expected = Join({{"Create",
+                                                     "Message:\r\n\r\n"
+                                                     "Please wait. Saving of module configuration in progress.",
+                                                     "Range:0-3", "Pos:1", "Pos:2"},
+                                                    ClosedAt("\r\n\r\nModule configuration has been saved", 3)});
     EXPECT_EQ(progress.calls, expected);
 
     auto after = module.Memory();
@@ -102,7 +115,7 @@ TEST_P(ConfigurationRanges, AValueOutOfRangeNeverReachesTheModule)
     EXPECT_STREQ(violation->field, c.field);
     prompts.AnswerNext(true);
     EXPECT_FALSE(SaveConfiguration(ctx));
-    EXPECT_EQ(Said().back(), FormatText(T(61716), {c.minimum, c.maximum}));
+    EXPECT_EQ(Said().back(), FormatText("Please enter an integer between %d and %d.", {c.minimum, c.maximum}));
     EXPECT_TRUE(Received().empty());
 }
 
@@ -119,7 +132,15 @@ TEST_F(ConfigurationOps, AFailedSaveSaysSoTwice)
     module.SetFault(sim::RequestKind::ConfigWrite, {sim::FaultType::NoReply, 0, 1.0});
     prompts.AnswerNext(true);
     EXPECT_FALSE(SaveConfiguration(ctx));
-    EXPECT_EQ(Said(), (std::vector<std::string>{T(33044), T(33021), T(33049)}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"Do you wish to save configuration to the module?",
+                                                "QtmUtil Software - None module connection.\n"
+                                                "Check connection of module with computer.",
+                                                "Nie zapisano konfiguracji modułu.\n"
+                                                "Sprawdź :\n"
+                                                "-ustawienie przełącznika SW1,\n"
+                                                "-ustawienie portu COM,\n"
+                                                "-podłączenie modułu do PC."}));
     const auto& calls = progress.calls;
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 6, calls.end()), ClosedAt(T(33048), 2));
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 6, calls.end()),
+              ClosedAt("\r\n\r\nNie zapisano konfiguracji modułu", 2));
 }

@@ -75,11 +75,13 @@ protected:
 TEST_F(FirmwareOps, APlainImageIsSentPageByPage)
 {
     const auto bytes = MakeFirmware({});
-    prompts.AnswerNext(true);  // 33121; the image is newer than the module's 2.5
+    prompts.AnswerNext(true);  // "send?"; the image is newer than the module's 2.5
     EXPECT_EQ(UpdateFirmware(ctx, File(bytes)), FirmwareUpdateResult::Done);
 
     // The questions and notices: only the start question, then the link's reload notice.
-    EXPECT_EQ(Said(), (std::vector<std::string>{T(33121), T(33018)}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"Do you wish to begin sending Firmware to \r\n"
+                                                "module?",
+                                                "QtmUtil Software - Firmware reloading successful."}));
     EXPECT_TRUE(prompts.Messages()[0].systemModal);
 
     const sim::FirmwareUpload upload = module.Firmware();
@@ -94,12 +96,14 @@ TEST_F(FirmwareOps, APlainImageIsSentPageByPage)
 
     // Range 0 to N; one position per page; the closing message.
     const auto& calls = progress.calls;
-    const auto open = std::find(calls.begin(), calls.end(), "Message:" + T(33122));
+    const auto open = std::find(calls.begin(), calls.end(),
+                                "Message:\r\n\r\n"
+                                "Please wait.Saving Support Firmware to Module in progress");
     ASSERT_NE(open, calls.end());
     EXPECT_EQ(*(open + 1), "Range:0-4");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Pos:4"), 1);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
-              (std::vector<std::string>{"Message:" + T(33124), "Pause:200", "Destroy"}));
+              (std::vector<std::string>{"Message:\r\n\r\nFirmware has been saved to module", "Pause:200", "Destroy"}));
 }
 
 TEST_F(FirmwareOps, AScrambledImageIsUnscrambled)
@@ -117,7 +121,8 @@ TEST_F(FirmwareOps, AnOlderImageAsksFirst)
     shape.version = 0x0104;  // 1.4 is older than the module's 2.5
     prompts.AnswerNext(false);
     EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware(shape))), FirmwareUpdateResult::Cancelled);
-    EXPECT_EQ(Said(), std::vector<std::string>{T(33119)});
+    EXPECT_EQ(Said(), std::vector<std::string>{"Copying Firmware version is older than at module.\r\n"
+                                               "Do you wish to change module Firmware?"});
     EXPECT_FALSE(module.Firmware().complete);
 }
 
@@ -200,7 +205,8 @@ TEST(FirmwareFile, TheCrcCoversTheImageModulo65536)
 TEST_F(FirmwareOps, AFileThatCannotBeOpenedIsUnreadable)
 {
     EXPECT_EQ(UpdateFirmware(ctx, dir_ + "/missing.bin"), FirmwareUpdateResult::FileRefused);
-    EXPECT_EQ(Said(), std::vector<std::string>{T(33117)});
+    EXPECT_EQ(Said(), std::vector<std::string>{"Firmware file has NOT been readout.\r\n"
+                                               "Firmware changing will be aborted."});
 }
 
 TEST_F(FirmwareOps, AFailedPageAbortsTheUpload)
@@ -209,6 +215,9 @@ TEST_F(FirmwareOps, AFailedPageAbortsTheUpload)
     prompts.AnswerNext(true);
     EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware({}))), FirmwareUpdateResult::Failed);
     EXPECT_EQ(std::vector<std::string>(progress.calls.end() - 3, progress.calls.end()),
-              (std::vector<std::string>{"Message:" + T(33123), "Pause:200", "Destroy"}));
+              (std::vector<std::string>{"Message:\r\n\r\n"
+                                        "Saving Firmware to module aborted.\r\n"
+                                        "Transmission Error.",
+                                        "Pause:200", "Destroy"}));
     EXPECT_FALSE(module.Firmware().complete);
 }

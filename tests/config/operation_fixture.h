@@ -18,8 +18,6 @@ class OperationFixture : public VirtualModuleLink {
 protected:
     explicit OperationFixture(int channels = 100) : VirtualModuleLink(channels) {}
 
-    static std::string T(int id) { return StringTable::BuiltIn(Language::English).Text(id); }
-
     // The progress calls of the recurring patterns, for building expected sequences.
     static std::vector<std::string> Opened(const std::string& text, int upper = 3)
     {

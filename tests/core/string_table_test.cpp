@@ -15,7 +15,7 @@ TEST(StringTable, ParsesIdsAndCStringLiterals)
                                           "\n"
                                           "32992 \"WARRING !\"\n"
                                           "  33035\t\"Error = %d\\\"\"  \r\n"
-                                          "32914 \"Module address [1-247] \"\n"
+                                          "32914 kModbusAddressLabel \"Module address [1-247] \"\n"
                                           "1 \"a\\r\\n\\tb\\\\\"",
                                           &error);
     ASSERT_TRUE(table.has_value()) << error;
@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTable{"1 \"a\"\n0 \"b\"", "line 2: expected a positive numeric id"},
                       BadTable{"12\"a\"", "line 1: expected a blank and a quoted text after the id"},
                       BadTable{"12 a", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 kName", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 kName\"a\"", "line 1: expected a blank and a quoted text after the id"},
+                      BadTable{"12 kName b \"a\"", "line 1: expected a blank and a quoted text after the id"},
                       BadTable{"12 \"open", "line 1: unterminated text or unknown escape"},
                       BadTable{"12 \"bad \\q\"", "line 1: unterminated text or unknown escape"},
                       BadTable{"12 \"a\" b", "line 1: unexpected characters after the text"},
@@ -82,11 +85,11 @@ TEST(BuiltInStrings, EveryLinkMessageResolves)
 TEST(BuiltInStrings, EnglishTextsStandAsTheyAre)
 {
     const StringTable& en = StringTable::BuiltIn(Language::English);
-    EXPECT_EQ(en.Text(32992), "WARRING !");
-    EXPECT_EQ(en.Text(33035), "Program QtmUtil - Unknown protocol error.\nError code = %d\"");
-    EXPECT_EQ(en.Text(33021),
+    EXPECT_EQ(en.Text(ids::kCaptionWarning), "WARRING !");
+    EXPECT_EQ(en.Text(ids::kModbusUnknownError), "Program QtmUtil - Unknown protocol error.\nError code = %d\"");
+    EXPECT_EQ(en.Text(ids::kServiceNoConnection),
               "QtmUtil Software - None module connection.\nCheck connection of module with computer.");
-    EXPECT_EQ(StringTable::BuiltIn(Language::Polish).Text(32992), "UWAGA !");
+    EXPECT_EQ(StringTable::BuiltIn(Language::Polish).Text(ids::kCaptionWarning), "UWAGA !");
 }
 
 namespace {

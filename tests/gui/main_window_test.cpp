@@ -2,6 +2,7 @@
 // page opening, changing and refusing ports of a virtual module.
 #include "app_fixture.h"
 
+#include "base/string_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/com_port_combo.h"
@@ -38,25 +39,25 @@ private slots:
         fixture.Prompts().Clear();
         frame.Doc().channelCount = 100;
 
-        Choose(frame, 33202);
+        Choose(frame, qtm::ids::kNavigationModule);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Module);
         QVERIFY(fixture.MessageTexts().empty());
         QCOMPARE(frame.Doc().channelCount, 100);
 
-        Choose(frame, 33203);
+        Choose(frame, qtm::ids::kNavigationChannels);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Channels);
         QCOMPARE(fixture.MessageTexts(), std::vector<std::string>{kChannelsWarning});
         QCOMPARE(fixture.Prompts().Messages()[0].caption, std::string("WARRING !"));
         QCOMPARE(frame.Doc().channelCount, 64);
 
         frame.Doc().channelCount = 100;
-        Choose(frame, 33204);
+        Choose(frame, qtm::ids::kNavigationModbus);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Modbus);
         QCOMPARE(fixture.MessageTexts().back(), std::string(kModbusWarning));
         QCOMPARE(fixture.Prompts().Messages().back().caption, std::string("Uwaga !"));
         QCOMPARE(frame.Doc().channelCount, 64);
 
-        Choose(frame, 33200);
+        Choose(frame, qtm::ids::kNavigationConfiguration);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Welcome);
         QCOMPARE(fixture.MessageTexts().size(), std::size_t(2));
     }
@@ -70,8 +71,8 @@ private slots:
         frame.Doc().configRead = true;
         frame.Doc().channelCount = 100;
 
-        Choose(frame, 33203);
-        Choose(frame, 33204);
+        Choose(frame, qtm::ids::kNavigationChannels);
+        Choose(frame, qtm::ids::kNavigationModbus);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Modbus);
         QVERIFY(fixture.MessageTexts().empty());
         QCOMPARE(frame.Doc().channelCount, 100);
@@ -84,17 +85,17 @@ private slots:
         CMainFrame& frame = fixture.Frame();
         QSignalSpy updates(&frame, &CMainFrame::allViewsUpdated);
 
-        Choose(frame, 33201);
+        Choose(frame, qtm::ids::kNavigationCommunication);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Connection);
         QCOMPARE(updates.count(), 1);
 
         // Chosen again while its page is shown: the page stays, the views are refreshed.
         frame.Tree().setCurrentItem(nullptr);
-        Choose(frame, 33201);
+        Choose(frame, qtm::ids::kNavigationCommunication);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Connection);
         QCOMPARE(updates.count(), 2);
 
-        Choose(frame, 33202);
+        Choose(frame, qtm::ids::kNavigationModule);
         QCOMPARE(updates.count(), 2);
     }
 };

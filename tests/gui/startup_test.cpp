@@ -2,6 +2,7 @@
 // on the command line, and the settings that survive a restart.
 #include "app_fixture.h"
 
+#include "base/string_ids.h"
 #include "gui/app/command_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -55,7 +57,7 @@ private slots:
         CMainFrame& frame = fixture.Frame();
         QTEST(frame.windowTitle(), "title");
         QTEST(frame.menuBar()->actions().first()->text(), "firstMenu");
-        QTEST(frame.Tree().ItemOf(33203)->text(0), "channelsItem");
+        QTEST(frame.Tree().ItemOf(qtm::ids::kNavigationChannels)->text(0), "channelsItem");
         const QString welcome = frame.findChild<QLabel*>(QStringLiteral("id1102"))->text();
         QFETCH(QString, welcomeStart);
         QVERIFY2(welcome.startsWith(welcomeStart), qPrintable(welcome));
@@ -176,6 +178,48 @@ private slots:
         fixture.Frame().Command(cmd::kAbout)->trigger();
         QCOMPARE(title, QStringLiteral("About QTMUtil ..."));
         QCOMPARE(version, QStringLiteral("QTMUtil  version 1.7.1.1"));
+    }
+
+    void helpSaysWhereToStart_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en"
+                            << "Choose \"Communication\" in the tree to pick the module's serial port and the reply "
+                               "time-out.\n"
+                               "\"QTM-502K\" reads and writes the module's configuration, counters, bus diagnostics "
+                               "and firmware;\n"
+                               "\"Measure channels\" the channels' sensors and values; \"MODBUS monitoring\" polls the "
+                               "module as a Modbus master.\n"
+                               "Configurations are kept in .utl files (Configuration menu) and can be printed.";
+        QTest::newRow("pl") << "pl"
+                            << QString::fromUtf8(
+                                   "Wybierz \"Komunikacja\" w drzewie, aby ustawić port szeregowy modułu i czas "
+                                   "oczekiwania na odpowiedź.\n"
+                                   "\"QTM-502K\" odczytuje i zapisuje konfigurację modułu, liczniki, diagnostykę "
+                                   "magistrali i firmware;\n"
+                                   "\"Kanały pomiarowe\" czujniki i wartości kanałów; \"Monitorowanie MODBUS\" "
+                                   "odpytuje moduł jako master Modbus.\n"
+                                   "Konfiguracje zapisuje się w plikach .utl (menu Konfiguracja) i można je "
+                                   "wydrukować.");
+    }
+    void helpSaysWhereToStart()
+    {
+        QFETCH(QString, language);
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", language}));
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            shown = box->text();
+            box->accept();
+        });
+        QAction* help = fixture.Frame().Command(cmd::kHelpTopics);
+        QVERIFY(help != nullptr);
+        help->trigger();
+        QTEST(shown, "text");
     }
 
     void settingsSurviveARestart()
