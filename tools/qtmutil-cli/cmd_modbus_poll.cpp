@@ -5,6 +5,7 @@
 #include "output.h"
 
 #include "base/number_text.h"
+#include "base/string_ids.h"
 #include "config/bus_diagnostics.h"
 #include "config/module_configuration.h"
 #include "modbus/modbus_poller.h"
@@ -17,8 +18,26 @@ namespace qtm::cli {
 
 namespace {
 
-constexpr int kHeadings[kMonitoringColumns] = {32894, 32896, 32897, 32898, 32899, 32901, 32902, 32928, 32929,
-                                               32930, 32931, 32932, 32933, 32934, 32935, 32936, 32937};
+// The monitoring grid's column headings, the names of the JSON members.
+constexpr int kHeadings[kMonitoringColumns] = {
+    ids::kGridSensorSn,
+    ids::kGridLocation,
+    ids::kGridValueLo,
+    ids::kGridValueHi,
+    ids::kGridOffset,
+    ids::kGridEnable,
+    ids::kGridAssigned,
+    ids::kMonitorGridProgress,
+    ids::kMonitorGridValue,
+    ids::kMonitorGridUnit,
+    ids::kMonitorGridBelowLo,
+    ids::kMonitorGridAboveHi,
+    ids::kMonitorGridEnable,
+    ids::kMonitorGridAssigned,
+    ids::kMonitorGridBusy,
+    ids::kMonitorGridDetected,
+    ids::kMonitorGridCrc,
+};
 
 std::string CellText(const MonitoringCell& cell)
 {
