@@ -4,6 +4,7 @@
 #include "pty_pair.h"
 #include "recording_prompts.h"
 #include "recording_store.h"
+#include "recording_trace.h"
 #include "scripted_peer.h"
 #include "test_frames.h"
 
@@ -370,24 +371,6 @@ TEST_F(ServiceLinkTest, PortNumbersAndDevices)
     EXPECT_EQ(link_.GetPortNumber(), 3);
     EXPECT_EQ(link_.DeviceName(), "/dev/ttyUSB0");
 }
-
-// Records what the link traces, in order.
-class RecordingTrace : public ILinkTrace {
-public:
-    struct Entry {
-        Clock::time_point at;
-        std::string what;  // "Tx " or "Rx " and the bytes, or "= " and the result
-    };
-    void Frame(Clock::time_point at, FrameDirection direction, std::span<const std::uint8_t> bytes) override
-    {
-        entries.push_back({at, (direction == FrameDirection::Tx ? "Tx " : "Rx ") + Hex({bytes.begin(), bytes.end()})});
-    }
-    void Result(Clock::time_point at, TransactionResult result) override
-    {
-        entries.push_back({at, "= " + std::to_string(ResultCode(result))});
-    }
-    std::vector<Entry> entries;
-};
 
 TEST_F(ServiceLinkTest, TracesEveryFrameAndResultInOrderUntilCleared)
 {
