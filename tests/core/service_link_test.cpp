@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 using namespace qtm;
 using namespace qtm::test;
@@ -393,6 +394,24 @@ TEST_F(ServiceLinkTest, TracesEveryFrameAndResultInOrderUntilCleared)
     EXPECT_EQ(what, (std::vector<std::string>{"Tx " + frame, "Rx " + frame, "= 0", "Tx " + frame, "Rx ", "= -1"}));
     for (std::size_t i = 1; i < trace->entries.size(); ++i)
         EXPECT_LE(trace->entries[i - 1].at, trace->entries[i].at) << i;
+}
+
+TEST(TransactionResults, KeepTheirNumbersAndHaveTraceNames)
+{
+    const std::tuple<TransactionResult, int, std::string_view> cases[] = {
+        {result::kSuccess, 0, "success"},
+        {result::kNoConnection, -1, "no-connection"},
+        {result::kFirmwareNotLoaded, 6, "firmware-not-loaded"},
+        {result::kReloadSuccessful, 192, "reload-successful"},
+        {result::kIncompleteFrame, 228, "incomplete-frame"},
+        {ModuleResult(5), 5, "page-verify-error"},
+        {ModuleResult(7), 7, "module-error"},
+        {ModuleResult(255), 255, "module-error"},
+    };
+    for (const auto& [r, code, name] : cases) {
+        EXPECT_EQ(ResultCode(r), code) << name;
+        EXPECT_EQ(ResultName(r), name) << code;
+    }
 }
 
 TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
