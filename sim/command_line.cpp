@@ -1,6 +1,7 @@
 #include "sim/command_line.h"
 
-#include <charconv>
+#include "base/number_text.h"
+
 #include <csignal>
 #include <iostream>
 #include <pthread.h>
@@ -47,17 +48,6 @@ type, 400+4k ROM code, 800+5k location, 1300+k Lo, 1400+k Hi, 1500+k correction,
 1700+k assigned. Exceptions: 1 function, 2 address, 3 count (1 to 125).
 )";
 
-namespace {
-
-template <typename T>
-bool Number(std::string_view text, T& value)
-{
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size();
-}
-
-}  // namespace
-
 bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine& out, std::string* error)
 {
     auto fail = [&](const std::string& why) {
@@ -69,26 +59,28 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         auto value = [&]() -> std::string_view { return i + 1 < args.size() ? args[++i] : std::string_view{}; };
+        std::string why;  // why a number was refused
         if (arg == "--help") {
             out.help = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else if (arg == "--channels") {
-            if (!Number(value(), options.module.channels) || (options.module.channels != 64 && options.module.channels != 100))
-                return fail("--channels takes 64 or 100");
+            if (!ParseNumber(value(), options.module.channels, &why) ||
+                (options.module.channels != 64 && options.module.channels != 100))
+                return fail(WithReason("--channels takes 64 or 100", why));
         } else if (arg == "--firmware") {
             const std::string_view v = value();
             const std::size_t dot = v.find('.');
             unsigned major = 0, minor = 0;
-            if (dot == std::string_view::npos || !Number(v.substr(0, dot), major) || !Number(v.substr(dot + 1), minor) ||
-                major > 255 || minor > 255)
-                return fail("--firmware takes MAJOR.MINOR, each 0 to 255");
+            if (dot == std::string_view::npos || !ParseNumber(v.substr(0, dot), major, &why) ||
+                !ParseNumber(v.substr(dot + 1), minor, &why) || major > 255 || minor > 255)
+                return fail(WithReason("--firmware takes MAJOR.MINOR, each 0 to 255", why));
             options.module.firmwareMajor = static_cast<std::uint8_t>(major);
             options.module.firmwareMinor = static_cast<std::uint8_t>(minor);
         } else if (arg == "--address") {
             unsigned address = 0;
-            if (!Number(value(), address) || address < 1 || address > 247)
-                return fail("--address takes 1 to 247");
+            if (!ParseNumber(value(), address, &why) || address < 1 || address > 247)
+                return fail(WithReason("--address takes 1 to 247", why));
             options.module.slaveAddress = static_cast<std::uint8_t>(address);
         } else if (arg == "--mode") {
             const std::string_view v = value();
@@ -104,11 +96,11 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
             if (!options.faults.Parse(value(), error))
                 return false;
         } else if (arg == "--seed") {
-            if (!Number(value(), options.module.seed))
-                return fail("--seed takes a whole number");
+            if (!ParseNumber(value(), options.module.seed, &why))
+                return fail(WithReason("--seed takes a whole number", why));
         } else if (arg == "--wire-baud") {
-            if (!Number(value(), options.wireBaud) || options.wireBaud == 0)
-                return fail("--wire-baud takes a baud rate");
+            if (!ParseNumber(value(), options.wireBaud, &why) || options.wireBaud == 0)
+                return fail(WithReason("--wire-baud takes a baud rate", why));
         } else if (arg == "--link") {
             options.linkPath = value();
             if (options.linkPath.empty())

@@ -2,7 +2,8 @@
 
 #include "frames.h"
 
-#include <charconv>
+#include "base/number_text.h"
+
 
 namespace qtm::sim {
 
@@ -25,13 +26,6 @@ std::optional<Enum> Lookup(const std::string_view (&names)[N], std::string_view 
         if (names[i] == name)
             return static_cast<Enum>(i);
     return std::nullopt;
-}
-
-template <typename T>
-bool ParseNumber(std::string_view text, T& value)
-{
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size();
 }
 
 }  // namespace
@@ -74,8 +68,9 @@ bool FaultPlan::Parse(std::string_view text, std::string* error)
 
     Fault fault;
     if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
-        if (!ParseNumber(rest.substr(at + 1), fault.probability) || fault.probability < 0 || fault.probability > 1)
-            return fail("the probability must be a number from 0 to 1");
+        std::string why;
+        if (!ParseNumber(rest.substr(at + 1), fault.probability, &why) || fault.probability > 1)
+            return fail(WithReason("the probability must be a number from 0 to 1", why));
         rest = rest.substr(0, at);
     }
     std::string_view argument;
@@ -90,9 +85,10 @@ bool FaultPlan::Parse(std::string_view text, std::string* error)
     const bool needsArgument = fault.type == FaultType::Error || fault.type == FaultType::Delay;
     if (needsArgument != !argument.empty())
         return fail(needsArgument ? "error and delay take a number, as error:5 or delay:500" : "this fault takes no number");
-    if (needsArgument && (!ParseNumber(argument, fault.argument) || fault.argument < 0 ||
-                          (fault.type == FaultType::Error && fault.argument > 255)))
-        return fail("the number is out of range");
+    std::string why;
+    if (needsArgument &&
+        (!ParseNumber(argument, fault.argument, &why) || (fault.type == FaultType::Error && fault.argument > 255)))
+        return fail(WithReason("the number is out of range", why));
     Set(*kind, fault);
     return true;
 }

@@ -52,7 +52,7 @@ TransactionResult CheckModbusReply(std::span<const std::uint8_t> request, std::s
         return result::kSuccess;
     case 0x80:
     case 0x81:
-        return n > 6 ? reply[6] : result::kReplyInvalidQuantity;
+        return n > 6 ? ModuleResult(reply[6]) : result::kReplyInvalidQuantity;
     case 2:
     case 5:
     case 16:

@@ -1,5 +1,6 @@
 #include "link/port_access.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 
 #include <cerrno>
@@ -9,8 +10,6 @@
 namespace qtm {
 
 namespace {
-
-constexpr int kAccessHint = 33363;  // device, group, group
 
 // The group that owns the device; "dialout", where serial ports usually belong, when unknown.
 std::string DeviceGroup(const std::string& device)
@@ -30,7 +29,7 @@ std::string PortAccessHint(int error, const std::string& device, const StringTab
     if (error != EACCES && error != EPERM)
         return {};
     const std::string group = DeviceGroup(device);
-    return FormatText(strings.Text(kAccessHint), {device, group, group});
+    return FormatText(strings.Text(ids::kPortAccessDenied), {device, group, group});
 }
 
 }  // namespace qtm

@@ -54,7 +54,7 @@ TransactionResult CheckServiceReply(std::span<const std::uint8_t> request, std::
         return result::kSuccess;
     case fn::kErrorReply:
     case fn::kErrorReplyAlt:
-        return reply[6];
+        return ModuleResult(reply[6]);
     case fn::kReadStatus:
     case fn::kRead:
     case fn::kCommand:

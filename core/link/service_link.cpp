@@ -32,6 +32,8 @@ TransactionResult CServiceLink::Exchange::Finish(ReplyKind kind, IReplyStore& st
     if (!lock_.owns_lock())
         lock_.lock();
     const TransactionResult r = link_->Receive(kind, store, expected);
+    if (const auto trace = link_->Trace())
+        trace->Result(ILinkTrace::Clock::now(), r);
     lock_.unlock();
     link_->Report(kind, r);
     return r;
@@ -144,6 +146,12 @@ int CServiceLink::ReconfigureLine(const LineSettings& settings)
     return port_.Reconfigure(settings, timeouts, kServiceQueueSize);
 }
 
+void CServiceLink::SetTrace(std::shared_ptr<ILinkTrace> trace)
+{
+    std::lock_guard lock(traceMutex_);
+    trace_ = std::move(trace);
+}
+
 TransactionResult CServiceLink::Transact(IReplyStore& store, const ServiceRequest& request)
 {
     std::array<std::uint8_t, kRequestBufferSize> frame{};
@@ -176,6 +184,8 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
     length = std::min(length, requestBuffer_.size());
     std::copy_n(bytes, length, requestBuffer_.begin());
     SetLastFrameLog(FormatFrameLog(requestBuffer_.data(), length, FrameLogMode::Hex, "Tx : "));
+    if (const auto trace = Trace())
+        trace->Frame(ILinkTrace::Clock::now(), FrameDirection::Tx, {requestBuffer_.data(), length});
     port_.PurgeRx();
     port_.Write(requestBuffer_.data(), length);
     return 0;
@@ -195,6 +205,8 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
         lastFrameLog_ = FormatFrameLog(reply.data(), reply.size(), FrameLogMode::Hex, "Rx : ");
         statusText_.clear();
     }
+    if (const auto trace = Trace())
+        trace->Frame(ILinkTrace::Clock::now(), FrameDirection::Rx, reply);
     if (!fits)
         return result::kReplyInvalidQuantity;
 
@@ -213,7 +225,7 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     if (r == result::kSuccess)
         return;
     const ResultMessage message = MessageForResult(kind, r);
-    const std::string text = FormatText(strings_.Text(message.textId), {r});
+    const std::string text = FormatText(strings_.Text(message.textId), {ResultCode(r)});
     if (messageBoxSwitch_) {
         {
             std::lock_guard lock(stateMutex_);
@@ -236,6 +248,12 @@ void CServiceLink::SetLastFrameLog(std::string line)
 {
     std::lock_guard lock(stateMutex_);
     lastFrameLog_ = std::move(line);
+}
+
+std::shared_ptr<ILinkTrace> CServiceLink::Trace() const
+{
+    std::lock_guard lock(traceMutex_);
+    return trace_;
 }
 
 }  // namespace qtm

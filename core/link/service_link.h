@@ -10,6 +10,7 @@
 #include "base/string_table.h"
 #include "base/text_format.h"
 #include "link/frame_log.h"
+#include "link/link_trace.h"
 #include "link/modbus_frame.h"
 #include "link/reply_store.h"
 #include "link/serial_port.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -81,6 +83,10 @@ public:
     // (the Modbus monitoring page does so while it polls). 1 done, 0 refused.
     int ReconfigureLine(const LineSettings& settings);
 
+    // From the next frame on, every frame and every exchange's result also go to `trace`; null
+    // stops the trace. The link keeps the trace as long as it may still write to it.
+    void SetTrace(std::shared_ptr<ILinkTrace> trace);
+
     Exchange BeginExchange() { return Exchange(*this); }
 
     // Builds the request, sends it, waits for the reply of the length its function implies,
@@ -101,6 +107,8 @@ private:
     void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal,
                          const std::string& more = {});
     void SetLastFrameLog(std::string line);
+    // Written to inside the exchange, so that the trace's lines follow the frames' order.
+    std::shared_ptr<ILinkTrace> Trace() const;
 
     IPrompts& prompts_;
     const StringTable& strings_;
@@ -117,6 +125,9 @@ private:
     std::string lastFrameLog_;
     std::string statusText_;
     std::atomic<bool> messageBoxSwitch_{false};
+
+    mutable std::mutex traceMutex_;  // the trace, set from any thread
+    std::shared_ptr<ILinkTrace> trace_;
 };
 
 }  // namespace qtm

@@ -14,26 +14,36 @@ struct Entry {
 };
 
 constexpr Entry kServiceMessages[] = {
-    {result::kInvalidFunction, 33008},      {result::kInvalidAddress, 33009},
-    {result::kInvalidQuantity, 33010},      {result::kRequestCrcError, 33011},
-    {result::kPageVerifyError, 33012},      {result::kFirmwareNotLoaded, 33013},
-    {result::kReplyInvalidFunction, 33014}, {result::kReplyInvalidAddress, 33015},
-    {result::kReplyInvalidQuantity, 33016}, {result::kReplyCrcError, 33017},
-    {result::kReloadSuccessful, 33018},     {result::kIncompleteFrame, 33019},
-    {result::kNoConnection, 33021},
+    {result::kInvalidFunction, ids::kServiceModuleInvalidFunction},
+    {result::kInvalidAddress, ids::kServiceModuleInvalidAddress},
+    {result::kInvalidQuantity, ids::kServiceModuleInvalidQuantity},
+    {result::kRequestCrcError, ids::kServiceModuleCrcError},
+    {result::kPageVerifyError, ids::kServiceModulePageVerifyError},
+    {result::kFirmwareNotLoaded, ids::kServiceModuleFirmwareUnloaded},
+    {result::kReplyInvalidFunction, ids::kServiceInvalidFunction},
+    {result::kReplyInvalidAddress, ids::kServiceInvalidAddress},
+    {result::kReplyInvalidQuantity, ids::kServiceInvalidQuantity},
+    {result::kReplyCrcError, ids::kServiceCrcError},
+    {result::kReloadSuccessful, ids::kServiceFirmwareReloaded},
+    {result::kIncompleteFrame, ids::kServiceIncompleteFrame},
+    {result::kNoConnection, ids::kServiceNoConnection},
 };
-constexpr int kServiceUnknown = 33020;
 
 constexpr Entry kModbusMessages[] = {
-    {result::kInvalidFunction, 33024},      {result::kInvalidAddress, 33025},
-    {result::kInvalidQuantity, 33026},      {result::kRequestCrcError, 33027},
-    {result::kPageVerifyError, 33028},      {result::kFirmwareNotLoaded, 33037},
-    {result::kReplyInvalidFunction, 33029}, {result::kReplyInvalidAddress, 33030},
-    {result::kReplyInvalidQuantity, 33031}, {result::kReplyCrcError, 33032},
-    {result::kReloadSuccessful, 33033},     {result::kIncompleteFrame, 33034},
-    {result::kNoConnection, 33036},
+    {result::kInvalidFunction, ids::kModbusModuleInvalidFunction},
+    {result::kInvalidAddress, ids::kModbusModuleInvalidAddress},
+    {result::kInvalidQuantity, ids::kModbusModuleInvalidQuantity},
+    {result::kRequestCrcError, ids::kModbusModuleCrcError},
+    {result::kPageVerifyError, ids::kModbusModulePageVerifyError},
+    {result::kFirmwareNotLoaded, ids::kModbusModuleFirmwareUnloaded},
+    {result::kReplyInvalidFunction, ids::kModbusInvalidFunction},
+    {result::kReplyInvalidAddress, ids::kModbusInvalidAddress},
+    {result::kReplyInvalidQuantity, ids::kModbusInvalidQuantity},
+    {result::kReplyCrcError, ids::kModbusCrcError},
+    {result::kReloadSuccessful, ids::kModbusFirmwareReloaded},
+    {result::kIncompleteFrame, ids::kModbusIncompleteFrame},
+    {result::kNoConnection, ids::kModbusNoConnection},
 };
-constexpr int kModbusUnknown = 33035;
 
 template <std::size_t N>
 int Find(const Entry (&table)[N], TransactionResult r, int unknown)
@@ -44,15 +54,45 @@ int Find(const Entry (&table)[N], TransactionResult r, int unknown)
     return unknown;
 }
 
+struct Name {
+    TransactionResult result;
+    std::string_view name;
+};
+
+constexpr Name kNames[] = {
+    {result::kSuccess, "success"},
+    {result::kInvalidFunction, "invalid-function"},
+    {result::kInvalidAddress, "invalid-address"},
+    {result::kInvalidQuantity, "invalid-quantity"},
+    {result::kRequestCrcError, "request-crc-error"},
+    {result::kPageVerifyError, "page-verify-error"},
+    {result::kFirmwareNotLoaded, "firmware-not-loaded"},
+    {result::kReplyInvalidFunction, "reply-invalid-function"},
+    {result::kReplyInvalidAddress, "reply-invalid-address"},
+    {result::kReplyInvalidQuantity, "reply-invalid-quantity"},
+    {result::kReplyCrcError, "reply-crc-error"},
+    {result::kReloadSuccessful, "reload-successful"},
+    {result::kIncompleteFrame, "incomplete-frame"},
+    {result::kNoConnection, "no-connection"},
+};
+
 }  // namespace
 
 ResultMessage MessageForResult(ReplyKind kind, TransactionResult r)
 {
     if (kind == ReplyKind::Modbus)
-        return {Find(kModbusMessages, r, kModbusUnknown), ids::kCaptionWarning};
+        return {Find(kModbusMessages, r, ids::kModbusUnknownError), ids::kCaptionWarning};
     // A finished firmware reload is good news, and says so in its caption.
     const int caption = r == result::kReloadSuccessful ? ids::kCaptionInformation : ids::kCaptionWarning;
-    return {Find(kServiceMessages, r, kServiceUnknown), caption};
+    return {Find(kServiceMessages, r, ids::kServiceUnknownError), caption};
+}
+
+std::string_view ResultName(TransactionResult r)
+{
+    for (const Name& n : kNames)
+        if (n.result == r)
+            return n.name;
+    return "module-error";
 }
 
 }  // namespace qtm

@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "gui/app/gui_prompts.h"
 #include "gui/app/main_frame.h"
+#include "link/file_trace.h"
 #include "model/qtm_util_doc.h"
 
 #include <QCommandLineParser>
@@ -71,6 +72,8 @@ bool CQtmUtilApp::InitInstance(const Options& options)
     doc_ = std::make_unique<qtm::CQtmUtilDoc>(prompts_);
     frame_ = std::make_unique<CMainFrame>(
         FrameServices{strings, language_, *doc_, *prompts_, qtm::ApplicationDataFolder(), ports_});
+    if (const std::string error = qtm::TraceFromEnvironment(frame_->Link()); !error.empty())
+        prompts_->ShowMessage({error, "QTMUtil", qtm::MessageIcon::Error, false});
 
     if (options.simulator) {
         std::string error = "not built in";

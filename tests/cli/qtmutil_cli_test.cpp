@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 using namespace qtm;
 using test::RunProgram;
@@ -154,6 +155,60 @@ TEST_F(Cli, ASilentModuleFails)
     EXPECT_NE(r.err.find("Configuration of module have NOT been read out."), std::string::npos);
 }
 
+// The trace's lines: the time in seconds, and what happened then.
+std::vector<std::pair<double, std::string>> TraceLines(const std::string& path)
+{
+    std::vector<std::pair<double, std::string>> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream in(line);
+        double seconds = -1;
+        std::string unit, rest;
+        in >> seconds >> unit;
+        std::getline(in >> std::ws, rest);
+        EXPECT_EQ(line[0], '+') << line;
+        EXPECT_EQ(unit, "s") << line;
+        lines.emplace_back(seconds, rest);
+    }
+    return lines;
+}
+
+TEST_F(Cli, TraceShowsTheRequestTheReplyAndTheResultInTimeOrder)
+{
+    const std::string path = ::testing::TempDir() + "read-config.trace";
+    const RunResult r = Cmd({"--trace", path, "read-config"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = TraceLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].second, "Tx 16 03 00 40 00 80 FB 82");
+    EXPECT_EQ(lines[1].second.substr(0, 21), "Rx 16 03 00 40 00 80 ") << lines[1].second;
+    EXPECT_EQ(lines[1].second.size(), 3 + (6 + 128 + 2) * 3 - 1);
+    EXPECT_EQ(lines[2].second, "Result 0 success");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_LE(lines[i - 1].first, lines[i].first) << i;
+    EXPECT_GE(lines[0].first, 0.0);
+}
+
+TEST_F(Cli, TraceShowsAFailedExchangesResult)
+{
+    module_->SetFault(sim::RequestKind::ConfigRead, {sim::FaultType::BadCrc});
+    const std::string path = ::testing::TempDir() + "bad-crc.trace";
+    const RunResult r = Cmd({"--trace", path, "read-config"});
+    EXPECT_EQ(r.status, 1);
+    const auto lines = TraceLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].second.substr(0, 3), "Tx ");
+    EXPECT_EQ(lines[1].second.substr(0, 3), "Rx ");
+    EXPECT_EQ(lines[2].second, "Result 132 reply-crc-error");
+}
+
+TEST_F(Cli, ATraceFileThatCannotBeOpenedIsAFileError)
+{
+    const RunResult r = Cmd({"--trace", "/no/such/folder/x.trace", "read-config"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "qtmutil-cli: cannot open /no/such/folder/x.trace for the link trace\n");
+}
+
 TEST_F(Cli, AFirmwareFileThatIsNotOneIsAFileError)
 {
     const RunResult r = Cmd({"firmware", TempFile("not-firmware.bin", std::string(2000, 'x'))});
@@ -200,7 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--port", "/dev/null", "save-config", "--set", "devaddress=x"}, "not a whole number"},
                       UsageCase{{"--port", "/dev/null", "counters", "--reset", "all"}, "--reset takes"},
                       UsageCase{{"open", "/no/such/file.utl"}, "cannot open /no/such/file.utl"},
-                      UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"}));
+                      UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"},
+                      UsageCase{{"--timeout", "-1", "open", "x"}, "bad option --timeout (\"-1\": no sign is allowed)"},
+                      UsageCase{{"--port", "/dev/null", "read-channels", "--from", "1x", "--to", "2"},
+                                "takes --from N --to M (\"1x\": something follows the number)"},
+                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--cycles", "99999999999"},
+                                "unknown or incomplete argument --cycles (\"99999999999\": too large)"},
+                      UsageCase{{"--port", "/dev/null", "save-config", "--set", "devaddress=+7"},
+                                "not a whole number: devaddress=+7 (\"+7\": no sign is allowed)"},
+                      UsageCase{{"--port", "/dev/null", "swap", "1", ""}, "takes FROM TO [--save] (a number is missing)"}));
 
 TEST(CliHelp, NamesEveryCommand)
 {

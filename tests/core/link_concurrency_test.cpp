@@ -6,11 +6,14 @@
 #include "pty_pair.h"
 #include "recording_prompts.h"
 #include "recording_store.h"
+#include "recording_trace.h"
 #include "scripted_peer.h"
 #include "test_frames.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace qtm;
@@ -26,6 +29,8 @@ TEST(LinkConcurrency, ExchangesOfTwoThreadsNeverInterleave)
     link.SetReplyTimeout(2000);
     link.SetPreReadPause(0ms);
     ASSERT_EQ(link.OpenPort(), 1);
+    auto trace = std::make_shared<RecordingTrace>();
+    link.SetTrace(trace);
 
     // Answers every read with its own start address's low byte as the data, so a reply that
     // reached the wrong thread shows in that thread's store.
@@ -60,4 +65,48 @@ TEST(LinkConcurrency, ExchangesOfTwoThreadsNeverInterleave)
                                        static_cast<std::uint16_t>(start)}));
     }
     EXPECT_EQ(peer.Requests().size(), 2u * kRounds);
+
+    // The trace shows each exchange whole: its request, the reply to that request, its result.
+    const auto& entries = trace->entries;
+    ASSERT_EQ(entries.size(), 3u * 2 * kRounds);
+    for (std::size_t i = 0; i < entries.size(); i += 3) {
+        const std::string request = entries[i].what, reply = entries[i + 1].what;
+        ASSERT_EQ(request.substr(0, 3), "Tx ");
+        ASSERT_EQ(reply.substr(0, 3), "Rx ");
+        EXPECT_EQ(reply.substr(3, 12), request.substr(3, 12)) << i;  // start byte, function, start address
+        EXPECT_EQ(entries[i + 2].what, "= 0");
+    }
+}
+
+TEST(LinkConcurrency, ATraceSetAndClearedByAnotherThreadDisturbsNoExchange)
+{
+    PtyPair pty;
+    RecordingPrompts prompts;
+    CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
+    link.SetPort(1, pty.SlavePath());
+    link.SetReplyTimeout(2000);
+    link.SetPreReadPause(0ms);
+    ASSERT_EQ(link.OpenPort(), 1);
+    ScriptedPeer peer(pty, [](const Bytes&) { return ServiceEcho(5, command::kConversion, 1); });
+
+    auto trace = std::make_shared<RecordingTrace>();
+    std::atomic<bool> done = false;
+    std::thread toggler([&] {
+        for (bool on = true; !done; on = !on) {
+            link.SetTrace(on ? trace : nullptr);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    RecordingStore store;
+    int failures = 0;
+    for (int i = 0; i < 40; ++i)
+        if (link.Transact(store, {fn::kCommand, command::kConversion, 1, {}}) != result::kSuccess)
+            ++failures;
+    done = true;
+    toggler.join();
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(trace->entries.empty());
+    for (std::size_t i = 1; i < trace->entries.size(); ++i)
+        EXPECT_LE(trace->entries[i - 1].at, trace->entries[i].at) << i;
 }

@@ -1,14 +1,19 @@
+#include "link/file_trace.h"
 #include "link/service_link.h"
 
 #include "pty_pair.h"
 #include "recording_prompts.h"
 #include "recording_store.h"
+#include "recording_trace.h"
 #include "scripted_peer.h"
 #include "test_frames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <regex>
+#include <tuple>
 
 using namespace qtm;
 using namespace qtm::test;
@@ -55,8 +60,8 @@ struct ReplyCase {
     Bytes data;              // the service request's data
     ModbusReadRequest modbus;  // for ReplyKind::Modbus
     Bytes reply;             // what the module sends back; empty: nothing
-    TransactionResult result;
-    int messageId;  // 0: nothing to report
+    int code;       // the result's number
+    const char* message;  // what the link reports; nullptr: nothing
     std::vector<StoreCall> stored;
 };
 
@@ -86,47 +91,66 @@ std::vector<ReplyCase> ServiceCases()
     const auto none = std::vector<StoreCall>{};
 
     return {
-        {"ConfigBlock", S, Svc(3, 0x0040, 128), {}, kNoModbus, ServiceReadReply(3, 0x0040, 128, p128), 0, 0,
+        {"ConfigBlock", S, Svc(3, 0x0040, 128), {}, kNoModbus, ServiceReadReply(3, 0x0040, 128, p128), 0, nullptr,
          {{"StoreConfigBlock", p128, 0}}},
-        {"Rs485Counters", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(3, 0x00C0, 2, p2), 0, 0,
+        {"Rs485Counters", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(3, 0x00C0, 2, p2), 0, nullptr,
          {{"StoreRs485Counters", p2, 0}}},
-        {"OneWireCounters", S, Svc(3, 0x00C2, 2), {}, kNoModbus, ServiceReadReply(3, 0x00C2, 2, p2), 0, 0,
+        {"OneWireCounters", S, Svc(3, 0x00C2, 2), {}, kNoModbus, ServiceReadReply(3, 0x00C2, 2, p2), 0, nullptr,
          {{"StoreOneWireCounters", p2, 0}}},
-        {"RestartCounters", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceReadReply(3, 0x00C4, 4, p4), 0, 0,
+        {"RestartCounters", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceReadReply(3, 0x00C4, 4, p4), 0, nullptr,
          {{"StoreRestartCounters", p4, 0}}},
-        {"ChannelBlock", S, Svc(3, 0x0300, 24), {}, kNoModbus, ServiceReadReply(3, 0x0300, 24, p24), 0, 0,
+        {"ChannelBlock", S, Svc(3, 0x0300, 24), {}, kNoModbus, ServiceReadReply(3, 0x0300, 24, p24), 0, nullptr,
          {{"StoreChannelBlock", p24, 0x0300}}},
-        {"UnknownStartStoresNothing", S, Svc(3, 0x0100, 4), {}, kNoModbus, ServiceReadReply(3, 0x0100, 4, p4), 0, 0, none},
-        {"BusStatus", S, Svc(2, 0x0500, 7), {}, kNoModbus, ServiceReadReply(2, 0x0500, 7, p7), 0, 0,
+        {"UnknownStartStoresNothing", S, Svc(3, 0x0100, 4), {}, kNoModbus, ServiceReadReply(3, 0x0100, 4, p4), 0,
+         nullptr, none},
+        {"BusStatus", S, Svc(2, 0x0500, 7), {}, kNoModbus, ServiceReadReply(2, 0x0500, 7, p7), 0, nullptr,
          {{"StoreBusStatus", p7, 0x0500}}},
-        {"ChannelStatus", S, Svc(2, 0x0600 + 5 * 12, 12), {}, kNoModbus, ServiceReadReply(2, 0x063C, 12, p12), 0, 0,
+        {"ChannelStatus", S, Svc(2, 0x0600 + 5 * 12, 12), {}, kNoModbus, ServiceReadReply(2, 0x063C, 12, p12), 0,
+         nullptr,
          {{"StoreChannelStatus", p12, 0x063C}}},
         {"StatusBelowChannelsStoresNothing", S, Svc(2, 0x0540, 4), {}, kNoModbus, ServiceReadReply(2, 0x0540, 4, p4), 0,
-         0, none},
-        {"WrongStartByte", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(config0x15), 228, 33019, none},
+         nullptr, none},
+        {"WrongStartByte", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(config0x15), 228,
+         "QtmUtil Software - Incomplete frame was received.\nError code = 228", none},
         {"SwappedCrc", S, Svc(3, 0x0040, 128), {}, kNoModbus, SwapCrc(ServiceReadReply(3, 0x0040, 128, p128)), 132,
-         33017, none},
-        {"Quantity127", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(config127), 131, 33016, none},
-        {"StartAddress0041", S, Svc(3, 0x0040, 128), {}, kNoModbus, ServiceReadReply(3, 0x0041, 128, p128), 130, 33015,
+         "QtmUtil Software - CRC error in frame received from module.\nRepeat operation.\nError code = 132", none},
+        {"Quantity127", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(config127), 131,
+         "QtmUtil Software - Protocol error : Invalid data quantity.\nSend data again.\nError code = 131", none},
+        {"StartAddress0041", S, Svc(3, 0x0040, 128), {}, kNoModbus, ServiceReadReply(3, 0x0041, 128, p128), 130,
+         "QtmUtil Software - Protocol error : Invalid data address.\nSend data again.\nError code = 130",
          none},
-        {"OtherFunction", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(2, 0x00C0, 2, p2), 129, 33014, none},
-        {"UnknownFunction", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(0x42, 0x00C0, 2, p2), 129, 33014, none},
-        {"Function1AcceptedUnchecked", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(function1), 0, 0, none},
-        {"ModulePageError", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 5, 10), 5, 33012, none},
-        {"ModuleErrorZeroIsSuccess", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 0, 10), 0, 0,
+        {"OtherFunction", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(2, 0x00C0, 2, p2), 129,
+         "QtmUtil Software - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
+        {"UnknownFunction", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(0x42, 0x00C0, 2, p2), 129,
+         "QtmUtil Software - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
+        {"Function1AcceptedUnchecked", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(function1), 0,
+         nullptr, none},
+        {"ModulePageError", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 5, 10), 5,
+         "MODULE - Protocol error : Error of page verification during Firmware reloading!\n"
+         "Send data again.\nError code = 5",
          none},
-        {"ModuleNoFirmware", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceErrorReply(0x81, 0x00C4, 4, 6, 12), 6, 33013,
+        {"ModuleErrorZeroIsSuccess", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 0, 10), 0,
+         nullptr,
          none},
-        {"ModuleErrorUnknown", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 7, 10), 7, 33020,
+        {"ModuleNoFirmware", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceErrorReply(0x81, 0x00C4, 4, 6, 12), 6,
+         "MODULE - Protocol error : Firmware unloaded, module operation impossible!\nError code = 6",
+         none},
+        {"ModuleErrorUnknown", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 7, 10), 7,
+         "QtmUtil Software - Unknown protocol error.\nError code = 7",
          none},
         {"ModuleErrorWithAProgramCode", S, Svc(3, 0x00C0, 2), {}, kNoModbus,
-         ServiceErrorReply(0x80, 0x00C0, 2, 131, 10), 131, 33016, none},
-        {"EndOfReload", S, Svc(5, 0x00FE, 1), {}, kNoModbus, ServiceEcho(5, 0x00FE, 1), 192, 33018, none},
-        {"CommandEcho", S, Svc(5, 0x00FD, 1), {}, kNoModbus, ServiceEcho(5, 0x00FD, 1), 0, 0, none},
-        {"WriteEcho", S, Svc(16, 0x0218, 24), p24, kNoModbus, ServiceEcho(16, 0x0218, 24), 0, 0, none},
-        {"WriteEchoOtherQuantity", S, Svc(16, 0x0218, 24), p24, kNoModbus, ServiceEcho(16, 0x0218, 12), 131, 33016, none},
-        {"NoReply", S, Svc(3, 0x0040, 128), {}, kNoModbus, {}, -1, 33021, none},
-        {"ShortReply", S, Svc(5, 0x00C9, 1), {}, kNoModbus, Bytes{0x16, 0x05, 0x00, 0xC9, 0x00}, -1, 33021, none},
+         ServiceErrorReply(0x80, 0x00C0, 2, 131, 10), 131,
+         "QtmUtil Software - Protocol error : Invalid data quantity.\nSend data again.\nError code = 131", none},
+        {"EndOfReload", S, Svc(5, 0x00FE, 1), {}, kNoModbus, ServiceEcho(5, 0x00FE, 1), 192,
+         "QtmUtil Software - Firmware reloading successful.", none},
+        {"CommandEcho", S, Svc(5, 0x00FD, 1), {}, kNoModbus, ServiceEcho(5, 0x00FD, 1), 0, nullptr, none},
+        {"WriteEcho", S, Svc(16, 0x0218, 24), p24, kNoModbus, ServiceEcho(16, 0x0218, 24), 0, nullptr, none},
+        {"WriteEchoOtherQuantity", S, Svc(16, 0x0218, 24), p24, kNoModbus, ServiceEcho(16, 0x0218, 12), 131,
+         "QtmUtil Software - Protocol error : Invalid data quantity.\nSend data again.\nError code = 131", none},
+        {"NoReply", S, Svc(3, 0x0040, 128), {}, kNoModbus, {}, -1,
+         "QtmUtil Software - None module connection.\nCheck connection of module with computer.", none},
+        {"ShortReply", S, Svc(5, 0x00C9, 1), {}, kNoModbus, Bytes{0x16, 0x05, 0x00, 0xC9, 0x00}, -1,
+         "QtmUtil Software - None module connection.\nCheck connection of module with computer.", none},
     };
 }
 
@@ -145,21 +169,30 @@ std::vector<ReplyCase> ModbusCases()
     };
 
     return {
-        {"ModbusValues", M, {}, {}, {1, 3, 0, 4}, read(1, 3, p8), 0, 0, {{"StoreModbusRegisters/0", p8, 0}}},
-        {"ModbusLimitsByInputRegisters", M, {}, {}, {1, 4, 1300, 2}, read(1, 4, p4), 0, 0,
+        {"ModbusValues", M, {}, {}, {1, 3, 0, 4}, read(1, 3, p8), 0, nullptr, {{"StoreModbusRegisters/0", p8, 0}}},
+        {"ModbusLimitsByInputRegisters", M, {}, {}, {1, 4, 1300, 2}, read(1, 4, p4), 0, nullptr,
          {{"StoreModbusRegisters/5", p4, 1300}}},
-        {"ModbusBeyondTheMap", M, {}, {}, {1, 3, 1800, 2}, read(1, 3, p4), 0, 0, none},
-        {"ModbusOtherAddress", M, {}, {}, {1, 3, 0, 4}, read(2, 3, p8), 228, 33034, none},
-        {"ModbusBadCrc", M, {}, {}, {1, 3, 0, 4}, SwapCrc(read(1, 3, p8)), 132, 33032, none},
-        {"ModbusOtherFunction", M, {}, {}, {1, 3, 0, 4}, read(1, 4, p8), 129, 33029, none},
-        {"ModbusWriteFunction", M, {}, {}, {1, 3, 0, 4}, read(1, 16, p8), 129, 33029, none},
-        {"ModbusException", M, {}, {}, {1, 3, 0, 4}, read(1, 0x83, p8), 129, 33029, none},
-        {"ModbusByteCount", M, {}, {}, {1, 3, 0, 4}, WithModbusCrc({1, 3, 6, 0, 1, 2, 3, 4, 5, 6, 7}), 131, 33031, none},
-        {"ModbusModuleAddressError", M, {}, {}, {1, 3, 0, 4}, error(0x80, 2), 2, 33025, none},
-        {"ModbusModuleNoFirmware", M, {}, {}, {1, 3, 0, 4}, error(0x81, 6), 6, 33037, none},
-        {"ModbusModuleErrorZero", M, {}, {}, {1, 3, 0, 4}, error(0x80, 0), 0, 0, none},
-        {"ModbusFunction1", M, {}, {}, {1, 3, 0, 4}, read(1, 1, p8), 0, 0, none},
-        {"ModbusNoReply", M, {}, {}, {1, 3, 0, 4}, {}, -1, 33036, none},
+        {"ModbusBeyondTheMap", M, {}, {}, {1, 3, 1800, 2}, read(1, 3, p4), 0, nullptr, none},
+        {"ModbusOtherAddress", M, {}, {}, {1, 3, 0, 4}, read(2, 3, p8), 228,
+         "Program QtmUtil - Incomplete frame was received.\nError code = 228", none},
+        {"ModbusBadCrc", M, {}, {}, {1, 3, 0, 4}, SwapCrc(read(1, 3, p8)), 132,
+         "Program QtmUtil - CRC error in frame received from module.\nRepeat operation\nError code = 132", none},
+        {"ModbusOtherFunction", M, {}, {}, {1, 3, 0, 4}, read(1, 4, p8), 129,
+         "Program QtmUtil - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
+        {"ModbusWriteFunction", M, {}, {}, {1, 3, 0, 4}, read(1, 16, p8), 129,
+         "Program QtmUtil - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
+        {"ModbusException", M, {}, {}, {1, 3, 0, 4}, read(1, 0x83, p8), 129,
+         "Program QtmUtil - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
+        {"ModbusByteCount", M, {}, {}, {1, 3, 0, 4}, WithModbusCrc({1, 3, 6, 0, 1, 2, 3, 4, 5, 6, 7}), 131,
+         "Program QtmUtil - Protocol error : Invalid data quantity.\nSend data again.\nError code = 131", none},
+        {"ModbusModuleAddressError", M, {}, {}, {1, 3, 0, 4}, error(0x80, 2), 2,
+         "MODULE - Protocol error : Invalid data address.\nSend data again.\nError code = 2", none},
+        {"ModbusModuleNoFirmware", M, {}, {}, {1, 3, 0, 4}, error(0x81, 6), 6,
+         "MODULE - Protocol error : Firmware unloaded, module operation impossible!\nError code = 6", none},
+        {"ModbusModuleErrorZero", M, {}, {}, {1, 3, 0, 4}, error(0x80, 0), 0, nullptr, none},
+        {"ModbusFunction1", M, {}, {}, {1, 3, 0, 4}, read(1, 1, p8), 0, nullptr, none},
+        {"ModbusNoReply", M, {}, {}, {1, 3, 0, 4}, {}, -1,
+         "Program QtmUtil - None module connection.\nCheck connection of module with computer.", none},
     };
 }
 
@@ -198,15 +231,11 @@ protected:
         return r;
     }
 
-    std::string ExpectedText() const
-    {
-        return FormatText(English().Text(GetParam().messageId), {GetParam().result});
-    }
 
     // The log shows the reply when the expected bytes arrived, and nothing after "Rx : " otherwise.
     std::string ExpectedLog() const
     {
-        return GetParam().result == result::kNoConnection ? "Rx : " : "Rx : " + Hex(GetParam().reply);
+        return GetParam().code == ResultCode(result::kNoConnection) ? "Rx : " : "Rx : " + Hex(GetParam().reply);
     }
 };
 
@@ -214,20 +243,20 @@ TEST_P(ReceiveReply, ResultStoreLogAndMessageBox)
 {
     const ReplyCase& c = GetParam();
     Bytes sent;
-    EXPECT_EQ(Run(sent), c.result);
+    EXPECT_EQ(ResultCode(Run(sent)), c.code);
     EXPECT_EQ(store_.Calls(), c.stored);
     EXPECT_EQ(link_.LastFrameLog(), ExpectedLog());
     EXPECT_EQ(link_.StatusText(), "");
     EXPECT_TRUE(prompts_.Sounds().empty());
 
     const auto messages = prompts_.Messages();
-    if (c.messageId == 0) {
+    if (c.message == nullptr) {
         EXPECT_TRUE(messages.empty());
         return;
     }
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, ExpectedText());
-    const bool information = c.result == result::kReloadSuccessful && c.kind == ReplyKind::Service;
+    EXPECT_EQ(messages[0].text, c.message);
+    const bool information = c.code == ResultCode(result::kReloadSuccessful) && c.kind == ReplyKind::Service;
     EXPECT_EQ(messages[0].caption, information ? "INFORMATION.." : "WARRING !");
     EXPECT_EQ(messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(messages[0].systemModal);
@@ -238,14 +267,14 @@ TEST_P(ReceiveReply, WithTheSwitchOnFailuresBeepIntoStatusText)
     const ReplyCase& c = GetParam();
     link_.SetMessageBoxSwitch(true);
     Bytes sent;
-    EXPECT_EQ(Run(sent), c.result);
+    EXPECT_EQ(ResultCode(Run(sent)), c.code);
     EXPECT_EQ(store_.Calls(), c.stored);
     EXPECT_TRUE(prompts_.Messages().empty());
-    if (c.messageId == 0) {
+    if (c.message == nullptr) {
         EXPECT_EQ(link_.StatusText(), "");
         EXPECT_TRUE(prompts_.Sounds().empty());
     } else {
-        EXPECT_EQ(link_.StatusText(), ExpectedText());
+        EXPECT_EQ(link_.StatusText(), c.message);
         EXPECT_EQ(prompts_.Sounds(), std::vector<SoundKind>{SoundKind::Warning});
     }
 }
@@ -259,7 +288,7 @@ TEST_F(ServiceLinkTest, SendsTheBuiltFrameAndLogsIt)
 {
     ASSERT_EQ(link_.OpenPort(), 1);
     ScriptedPeer peer(pty_, [](const Bytes&) { return ServiceEcho(5, 0x00C9, 1); });
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), 0);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kSuccess);
     const Bytes expected = {0x16, 0x05, 0x00, 0xC9, 0x00, 0x01, 0x12, 0x65};
     EXPECT_EQ(peer.Requests(), std::vector<Bytes>{expected});
     EXPECT_EQ(link_.LastFrameLog(), "Rx : 16 05 00 C9 00 01 12 65 ");
@@ -269,7 +298,7 @@ TEST_F(ServiceLinkTest, MessagesReadAsTheTechnicianSeesThem)
 {
     ASSERT_EQ(link_.OpenPort(), 1);
     ScriptedPeer peer(pty_, [](const Bytes&) { return Bytes{0x15, 0x05, 0x00, 0xC9, 0x00, 0x01, 0x00, 0x00}; });
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), 228);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kIncompleteFrame);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].text, "QtmUtil Software - Incomplete frame was received.\nError code = 228");
     EXPECT_EQ(prompts_.Messages()[0].caption, "WARRING !");
@@ -296,11 +325,11 @@ TEST_F(ServiceLinkTest, SuccessEmptiesTheStatusTextOfAFailure)
     ASSERT_EQ(link_.OpenPort(), 1);
     std::atomic<bool> answer = false;
     ScriptedPeer peer(pty_, [&](const Bytes&) { return answer ? ServiceEcho(5, 0x00CA, 1) : Bytes{}; });
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kNoConnection);
     EXPECT_EQ(link_.StatusText(),
               "QtmUtil Software - None module connection.\nCheck connection of module with computer.");
     answer = true;
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), 0);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kSuccess);
     EXPECT_EQ(link_.StatusText(), "");
 }
 
@@ -322,7 +351,7 @@ TEST_F(ServiceLinkTest, OpenClosePortAndTheirMessages)
     EXPECT_EQ(prompts_.Messages().size(), 1u);
 
     // With the port closed nothing answers.
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kNoConnection);
     prompts_.Clear();
 
     link_.SetPort(4, "/dev/no-such-adapter");
@@ -344,6 +373,72 @@ TEST_F(ServiceLinkTest, PortNumbersAndDevices)
     EXPECT_EQ(link_.DeviceName(), "/dev/ttyUSB0");
 }
 
+TEST_F(ServiceLinkTest, TracesEveryFrameAndResultInOrderUntilCleared)
+{
+    auto trace = std::make_shared<RecordingTrace>();
+    link_.SetTrace(trace);
+    ASSERT_EQ(link_.OpenPort(), 1);
+    std::atomic<bool> answer = true;
+    ScriptedPeer peer(pty_, [&](const Bytes&) { return answer ? ServiceEcho(5, 0x00C9, 1) : Bytes{}; });
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kSuccess);
+    answer = false;
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kNoConnection);
+    link_.SetTrace(nullptr);
+    answer = true;
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kSuccess);
+
+    const std::string frame = "16 05 00 C9 00 01 12 65 ";
+    std::vector<std::string> what;
+    for (const auto& e : trace->entries)
+        what.push_back(e.what);
+    EXPECT_EQ(what, (std::vector<std::string>{"Tx " + frame, "Rx " + frame, "= 0", "Tx " + frame, "Rx ", "= -1"}));
+    for (std::size_t i = 1; i < trace->entries.size(); ++i)
+        EXPECT_LE(trace->entries[i - 1].at, trace->entries[i].at) << i;
+}
+
+TEST(TransactionResults, KeepTheirNumbersAndHaveTraceNames)
+{
+    const std::tuple<TransactionResult, int, std::string_view> cases[] = {
+        {result::kSuccess, 0, "success"},
+        {result::kNoConnection, -1, "no-connection"},
+        {result::kFirmwareNotLoaded, 6, "firmware-not-loaded"},
+        {result::kReloadSuccessful, 192, "reload-successful"},
+        {result::kIncompleteFrame, 228, "incomplete-frame"},
+        {ModuleResult(5), 5, "page-verify-error"},
+        {ModuleResult(7), 7, "module-error"},
+        {ModuleResult(255), 255, "module-error"},
+    };
+    for (const auto& [r, code, name] : cases) {
+        EXPECT_EQ(ResultCode(r), code) << name;
+        EXPECT_EQ(ResultName(r), name) << code;
+    }
+}
+
+TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
+{
+    const std::string path = ::testing::TempDir() + "link-trace.txt";
+    auto trace = CFileTrace::Open(path);
+    ASSERT_TRUE(trace);
+    link_.SetTrace(trace);
+    ASSERT_EQ(link_.OpenPort(), 1);
+    ScriptedPeer peer(pty_, [](const Bytes&) { return SwapCrc(ServiceEcho(5, 0x00C9, 1)); });
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}}), result::kReplyCrcError);
+
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::regex timed(R"(\+\d+\.\d{6} s (.*))");
+    const char* expected[] = {"Tx 16 05 00 C9 00 01 12 65", "Rx 16 05 00 C9 00 01 65 12", "Result 132 reply-crc-error"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, timed)) << lines[i];
+        EXPECT_EQ(m[1], expected[i]);
+    }
+    EXPECT_FALSE(CFileTrace::Open(::testing::TempDir() + "no-such-folder/trace.txt"));
+}
+
 class PolishLinkTest : public LinkFixture, public ::testing::Test {
 protected:
     PolishLinkTest() : LinkFixture(StringTable::BuiltIn(Language::Polish)) {}
@@ -352,10 +447,11 @@ protected:
 TEST_F(PolishLinkTest, SpeaksTheChosenLanguage)
 {
     ASSERT_EQ(link_.OpenPort(), 1);
-    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), -1);
+    EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kNoConnection);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].caption, "UWAGA !");
-    EXPECT_EQ(prompts_.Messages()[0].text, StringTable::BuiltIn(Language::Polish).Text(33021));
+    EXPECT_EQ(prompts_.Messages()[0].text,
+              "Program QtmUtil - Brak połączenia z modułem.\nSprawdź połączenie modułu z komputerem.");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(PollerOnModule, StartAndStopWhileTheGuiReadsTheImage)
     EXPECT_FALSE(poller.Running());
     EXPECT_GT(lamps, 20);
     // The port is back on the service link: a service request goes through.
-    EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), 0);
+    EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
 }
 
 TEST_F(PollerOnModule, AStopWaitsForAReplyThatTakesItsTime)
@@ -118,5 +118,5 @@ TEST_F(PollerOnModule, AStopWaitsForAReplyThatTakesItsTime)
     // Only after the worker ended was the port given back: the next service exchange is clean.
     module.SetFault(sim::RequestKind::Modbus, {});
     std::this_thread::sleep_for(350ms);  // let the late reply pass before the next request
-    EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), 0);
+    EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
 }

@@ -44,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"command=error", false, RequestKind::Any, FaultType::None, 0, 1.0},
                       ParseCase{"command=error:256", false, RequestKind::Any, FaultType::None, 0, 1.0},
                       ParseCase{"command=short:3", false, RequestKind::Any, FaultType::None, 0, 1.0},
-                      ParseCase{"command=short@1.5", false, RequestKind::Any, FaultType::None, 0, 1.0}));
+                      ParseCase{"command=short@1.5", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=short@-0.5", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=error:-1", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=delay:5x", false, RequestKind::Any, FaultType::None, 0, 1.0},
+                      ParseCase{"command=delay:99999999999", false, RequestKind::Any, FaultType::None, 0, 1.0}));
 
 TEST(FaultPlan, AKindsOwnFaultComesBeforeAny)
 {

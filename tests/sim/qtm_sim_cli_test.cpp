@@ -41,7 +41,17 @@ INSTANTIATE_TEST_SUITE_P(Arguments, QtmSimBadOptions,
                                            std::vector<std::string>{"--firmware", "2"},
                                            std::vector<std::string>{"--fault", "command=explode"},
                                            std::vector<std::string>{"--mode", "both"},
-                                           std::vector<std::string>{"--bogus"}));
+                                           std::vector<std::string>{"--bogus"},
+                                           std::vector<std::string>{"--address", "-5"},
+                                           std::vector<std::string>{"--seed", "99999999999999999999999"},
+                                           std::vector<std::string>{"--wire-baud", "9600x"}));
+
+TEST(QtmSimCli, ARefusedNumberSaysWhy)
+{
+    const test::RunResult r = test::RunProgram(QTM_SIM_BINARY, {"--address", "-5"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--address takes 1 to 247 (\"-5\": no sign is allowed)"), std::string::npos) << r.err;
+}
 
 TEST(QtmSimCli, ServesUntilStoppedThroughItsLink)
 {
@@ -63,7 +73,7 @@ TEST(QtmSimCli, ServesUntilStoppedThroughItsLink)
     serviceLink.SetReplyTimeout(1000);
     serviceLink.SetPreReadPause(0ms);
     ASSERT_EQ(serviceLink.OpenPort(), 1);
-    ASSERT_EQ(serviceLink.Transact(store, {fn::kRead, 0x0040, 128, {}}), 0);
+    ASSERT_EQ(serviceLink.Transact(store, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
     const auto config = store.Calls().at(0).data;
     EXPECT_EQ(config[49], 5);  // the address it was given
     EXPECT_EQ(config[2], 1);   // 64 channels

@@ -61,20 +61,20 @@ class ServiceSide : public ModuleFixture, public ::testing::Test {};
 TEST_F(ServiceSide, EveryBlockReadsAsTheModuleHoldsIt)
 {
     const sim::ModuleMemory m = module.Memory();
-    ASSERT_EQ(Read(fn::kRead, 0x0040, 128), 0);
+    ASSERT_EQ(Read(fn::kRead, 0x0040, 128), result::kSuccess);
     EXPECT_EQ(LastStored(), B(m.config));
-    ASSERT_EQ(Read(fn::kRead, 0x00C0, 2), 0);
+    ASSERT_EQ(Read(fn::kRead, 0x00C0, 2), result::kSuccess);
     EXPECT_EQ(LastStored(), Bytes(m.counters.begin(), m.counters.begin() + 2));
-    ASSERT_EQ(Read(fn::kRead, 0x00C2, 2), 0);
+    ASSERT_EQ(Read(fn::kRead, 0x00C2, 2), result::kSuccess);
     EXPECT_EQ(LastStored(), Bytes(m.counters.begin() + 2, m.counters.begin() + 4));
-    ASSERT_EQ(Read(fn::kRead, 0x00C4, 4), 0);
+    ASSERT_EQ(Read(fn::kRead, 0x00C4, 4), result::kSuccess);
     EXPECT_EQ(LastStored(), Bytes(m.counters.begin() + 4, m.counters.end()));
-    ASSERT_EQ(Read(fn::kReadStatus, 0x0500, 7), 0);
+    ASSERT_EQ(Read(fn::kReadStatus, 0x0500, 7), result::kSuccess);
     EXPECT_EQ(LastStored(), B(m.busStatus));
     for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(Read(fn::kRead, static_cast<std::uint16_t>(0x0200 + 24 * i), 24), 0) << i;
+        ASSERT_EQ(Read(fn::kRead, static_cast<std::uint16_t>(0x0200 + 24 * i), 24), result::kSuccess) << i;
         EXPECT_EQ(LastStored(), B(m.Channel(i))) << i;
-        ASSERT_EQ(Read(fn::kReadStatus, static_cast<std::uint16_t>(0x0600 + 12 * i), 12), 0) << i;
+        ASSERT_EQ(Read(fn::kReadStatus, static_cast<std::uint16_t>(0x0600 + 12 * i), 12), result::kSuccess) << i;
         EXPECT_EQ(LastStored(), B(m.Status(i))) << i;
     }
     EXPECT_TRUE(prompts.Messages().empty());
@@ -93,16 +93,16 @@ TEST_F(ServiceSide, WritesChangeExactlyTheirBytes)
     sim::ModuleMemory expected = module.Memory();
 
     const Bytes config = Pattern(76, 0x40);
-    ASSERT_EQ(Write(0x0050, config), 0);
+    ASSERT_EQ(Write(0x0050, config), result::kSuccess);
     std::copy(config.begin(), config.end(), expected.config.begin() + 16);
 
     const Bytes channel = Pattern(24, 0x90);
-    ASSERT_EQ(Write(0x0200 + 24 * 7, channel), 0);
+    ASSERT_EQ(Write(0x0200 + 24 * 7, channel), result::kSuccess);
     std::copy(channel.begin(), channel.end(), expected.Channel(7).begin());
 
-    ASSERT_EQ(Write(0x00C0, {0, 0}), 0);
+    ASSERT_EQ(Write(0x00C0, {0, 0}), result::kSuccess);
     expected.counters[0] = expected.counters[1] = 0;
-    ASSERT_EQ(Write(0x00C6, {0}), 0);
+    ASSERT_EQ(Write(0x00C6, {0}), result::kSuccess);
     expected.counters[6] = 0;
 
     EXPECT_TRUE(module.Memory() == expected);
@@ -111,12 +111,12 @@ TEST_F(ServiceSide, WritesChangeExactlyTheirBytes)
 
 TEST_F(ServiceSide, CommandsWorkTheBus)
 {
-    ASSERT_EQ(Command(command::kResetBus), 0);
+    ASSERT_EQ(Command(command::kResetBus), result::kSuccess);
     EXPECT_EQ(module.Memory().busStatus[0], 0);
     EXPECT_EQ(module.Memory().busStatus[1], 0x20);  // controller only
 
-    ASSERT_EQ(Command(command::kSearch), 0);
-    ASSERT_EQ(Read(fn::kReadStatus, 0x0500, 7), 0);
+    ASSERT_EQ(Command(command::kSearch), result::kSuccess);
+    ASSERT_EQ(Read(fn::kReadStatus, 0x0500, 7), result::kSuccess);
     const Bytes bus = LastStored();
     EXPECT_EQ(bus[0], 14);    // every sensor on the bus, assigned or not
     EXPECT_EQ(bus[1], 0x26);  // controller, 3-conductor bus, sensors found
@@ -124,7 +124,7 @@ TEST_F(ServiceSide, CommandsWorkTheBus)
     const std::int16_t before = module.Memory().Value(0);
     bool moved = false;
     for (int i = 0; i < 5 && !moved; ++i) {
-        ASSERT_EQ(Command(command::kConversion), 0);
+        ASSERT_EQ(Command(command::kConversion), result::kSuccess);
         moved = module.Memory().Value(0) != before;
     }
     EXPECT_TRUE(moved);
@@ -156,10 +156,10 @@ TEST_F(ServiceSide, AFirmwareUploadIsReceivedWhole)
     image.resize(5 * 256, 0xFF);
     le16(1024, crc);
 
-    ASSERT_EQ(Command(command::kBeginReload), 0);
+    ASSERT_EQ(Command(command::kBeginReload), result::kSuccess);
     for (std::uint16_t page = 0; page <= 4; ++page) {
         const Bytes data(image.begin() + page * 256, image.begin() + (page + 1) * 256);
-        ASSERT_EQ(link.Transact(store_, {fn::kCommand, page, 0x0100, data}), 0) << page;
+        ASSERT_EQ(link.Transact(store_, {fn::kCommand, page, 0x0100, data}), result::kSuccess) << page;
     }
     EXPECT_EQ(Command(command::kEndReload), result::kReloadSuccessful);
 
@@ -174,11 +174,11 @@ TEST_F(ServiceSide, AFirmwareUploadIsReceivedWhole)
 
 TEST_F(ServiceSide, ADamagedUploadIsNoticed)
 {
-    ASSERT_EQ(Command(command::kBeginReload), 0);
+    ASSERT_EQ(Command(command::kBeginReload), result::kSuccess);
     // One page only: the information block at 512 never arrives, so the image names 0xFFFF
     // pages of 0xFFFF bytes and no CRC word can match.
     const Bytes page0(256, 0x00);
-    ASSERT_EQ(link.Transact(store_, {fn::kCommand, 0, 0x0100, page0}), 0);
+    ASSERT_EQ(link.Transact(store_, {fn::kCommand, 0, 0x0100, page0}), result::kSuccess);
     EXPECT_EQ(Command(command::kEndReload), result::kReloadSuccessful);
     EXPECT_TRUE(module.Firmware().complete);
     EXPECT_FALSE(module.Firmware().crcMatches);
@@ -218,12 +218,18 @@ TEST_P(Refusals, TheModuleAnswersWithItsErrorCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, Refusals,
-    ::testing::Values(RefusalCase{"InvalidFunction", WithServiceCrc(ServiceHeader(7, 0x0040, 1)), 9, 1},
-                      RefusalCase{"AddressOutsideEveryBlock", WithServiceCrc(ServiceHeader(3, 0x0100, 4)), 12, 2},
-                      RefusalCase{"QuantityOfAnotherBlock", WithServiceCrc(ServiceHeader(3, 0x0040, 64)), 72, 3},
-                      RefusalCase{"InsideAChannelBlock", WithServiceCrc(ServiceHeader(2, 0x0601, 12)), 20, 3},
-                      RefusalCase{"UnknownCommand", WithServiceCrc(ServiceHeader(5, 0x0099, 1)), 9, 2},
-                      RefusalCase{"RequestCrcWrong", SwapCrc(WithServiceCrc(ServiceHeader(3, 0x0040, 128))), 136, 4}),
+    ::testing::Values(RefusalCase{"InvalidFunction", WithServiceCrc(ServiceHeader(7, 0x0040, 1)), 9,
+                                  result::kInvalidFunction},
+                      RefusalCase{"AddressOutsideEveryBlock", WithServiceCrc(ServiceHeader(3, 0x0100, 4)), 12,
+                                  result::kInvalidAddress},
+                      RefusalCase{"QuantityOfAnotherBlock", WithServiceCrc(ServiceHeader(3, 0x0040, 64)), 72,
+                                  result::kInvalidQuantity},
+                      RefusalCase{"InsideAChannelBlock", WithServiceCrc(ServiceHeader(2, 0x0601, 12)), 20,
+                                  result::kInvalidQuantity},
+                      RefusalCase{"UnknownCommand", WithServiceCrc(ServiceHeader(5, 0x0099, 1)), 9,
+                                  result::kInvalidAddress},
+                      RefusalCase{"RequestCrcWrong", SwapCrc(WithServiceCrc(ServiceHeader(3, 0x0040, 128))), 136,
+                                  result::kRequestCrcError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceSide, ABrokenRequestCountsAsAnRs485FrameError)
@@ -232,7 +238,7 @@ TEST_F(ServiceSide, ABrokenRequestCountsAsAnRs485FrameError)
     const Bytes broken = SwapCrc(WithServiceCrc(ServiceHeader(3, 0x00C0, 2)));
     auto exchange = link.BeginExchange();
     exchange.SendFrame(broken.data(), broken.size());
-    EXPECT_EQ(exchange.ReceiveServiceReply(store_, 10), 4);
+    EXPECT_EQ(exchange.ReceiveServiceReply(store_, 10), result::kRequestCrcError);
     EXPECT_EQ(module.Memory().counters[0], before + 1);
 }
 
@@ -271,7 +277,7 @@ TEST_P(Faults, YieldTheResultTheLinkSpecifies)
         std::this_thread::sleep_for(std::chrono::milliseconds(c.argument));
     // A fault on one kind leaves the others alone.
     RecordingStore other;
-    EXPECT_EQ(link.Transact(other, {fn::kRead, 0x0040, 128, {}}), 0);
+    EXPECT_EQ(link.Transact(other, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
 }
 
 using sim::FaultType;
@@ -279,39 +285,49 @@ using sim::RequestKind;
 
 INSTANTIATE_TEST_SUITE_P(
     Injected, Faults,
-    ::testing::Values(FaultCase{"NoReply", RequestKind::ChannelStatus, FaultType::NoReply, 0, -1},
-                      FaultCase{"Short", RequestKind::ChannelStatus, FaultType::Short, 0, -1},
-                      FaultCase{"BadCrc", RequestKind::ChannelStatus, FaultType::BadCrc, 0, 132},
-                      FaultCase{"WrongStart", RequestKind::ChannelStatus, FaultType::WrongStart, 0, 228},
-                      FaultCase{"WrongFunction", RequestKind::ChannelStatus, FaultType::WrongFunction, 0, 129},
-                      FaultCase{"WrongAddress", RequestKind::ChannelStatus, FaultType::WrongAddress, 0, 130},
-                      FaultCase{"WrongQuantity", RequestKind::ChannelStatus, FaultType::WrongQuantity, 0, 131},
-                      FaultCase{"PageVerifyError", RequestKind::ChannelStatus, FaultType::Error, 5, 5},
-                      FaultCase{"NoFirmwareError", RequestKind::ChannelStatus, FaultType::Error, 6, 6},
-                      FaultCase{"ShortDelay", RequestKind::Conversion, FaultType::Delay, 50, 0},
-                      FaultCase{"DelayPastTheTimeout", RequestKind::Conversion, FaultType::Delay, 800, -1},
-                      FaultCase{"ModbusNoReply", RequestKind::Modbus, FaultType::NoReply, 0, -1},
-                      FaultCase{"ModbusBadCrc", RequestKind::Modbus, FaultType::BadCrc, 0, 132},
-                      FaultCase{"ModbusWrongSlave", RequestKind::Modbus, FaultType::WrongStart, 0, 228},
-                      FaultCase{"ModbusWrongFunction", RequestKind::Modbus, FaultType::WrongFunction, 0, 129},
-                      FaultCase{"ModbusWrongByteCount", RequestKind::Modbus, FaultType::WrongQuantity, 0, 131},
-                      FaultCase{"ModbusError", RequestKind::Modbus, FaultType::Error, 2, 2}),
+    ::testing::Values(FaultCase{"NoReply", RequestKind::ChannelStatus, FaultType::NoReply, 0, result::kNoConnection},
+                      FaultCase{"Short", RequestKind::ChannelStatus, FaultType::Short, 0, result::kNoConnection},
+                      FaultCase{"BadCrc", RequestKind::ChannelStatus, FaultType::BadCrc, 0, result::kReplyCrcError},
+                      FaultCase{"WrongStart", RequestKind::ChannelStatus, FaultType::WrongStart, 0,
+                                result::kIncompleteFrame},
+                      FaultCase{"WrongFunction", RequestKind::ChannelStatus, FaultType::WrongFunction, 0,
+                                result::kReplyInvalidFunction},
+                      FaultCase{"WrongAddress", RequestKind::ChannelStatus, FaultType::WrongAddress, 0,
+                                result::kReplyInvalidAddress},
+                      FaultCase{"WrongQuantity", RequestKind::ChannelStatus, FaultType::WrongQuantity, 0,
+                                result::kReplyInvalidQuantity},
+                      FaultCase{"PageVerifyError", RequestKind::ChannelStatus, FaultType::Error, 5,
+                                result::kPageVerifyError},
+                      FaultCase{"NoFirmwareError", RequestKind::ChannelStatus, FaultType::Error, 6,
+                                result::kFirmwareNotLoaded},
+                      FaultCase{"ShortDelay", RequestKind::Conversion, FaultType::Delay, 50, result::kSuccess},
+                      FaultCase{"DelayPastTheTimeout", RequestKind::Conversion, FaultType::Delay, 800,
+                                result::kNoConnection},
+                      FaultCase{"ModbusNoReply", RequestKind::Modbus, FaultType::NoReply, 0, result::kNoConnection},
+                      FaultCase{"ModbusBadCrc", RequestKind::Modbus, FaultType::BadCrc, 0, result::kReplyCrcError},
+                      FaultCase{"ModbusWrongSlave", RequestKind::Modbus, FaultType::WrongStart, 0,
+                                result::kIncompleteFrame},
+                      FaultCase{"ModbusWrongFunction", RequestKind::Modbus, FaultType::WrongFunction, 0,
+                                result::kReplyInvalidFunction},
+                      FaultCase{"ModbusWrongByteCount", RequestKind::Modbus, FaultType::WrongQuantity, 0,
+                                result::kReplyInvalidQuantity},
+                      FaultCase{"ModbusError", RequestKind::Modbus, FaultType::Error, 2, result::kInvalidAddress}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceSide, TheSwitchInModbusPositionSilencesTheServiceProtocol)
 {
     module.SetMode(sim::Sw1Mode::Modbus);
-    EXPECT_EQ(Read(fn::kRead, 0x0040, 128), -1);
+    EXPECT_EQ(Read(fn::kRead, 0x0040, 128), result::kNoConnection);
     module.SetMode(sim::Sw1Mode::Automatic);
-    EXPECT_EQ(Read(fn::kRead, 0x0040, 128), 0);
+    EXPECT_EQ(Read(fn::kRead, 0x0040, 128), result::kSuccess);
 }
 
 TEST_F(ServiceSide, AProgramThatReopensTheDeviceIsServedAgain)
 {
-    ASSERT_EQ(Read(fn::kRead, 0x0040, 128), 0);
+    ASSERT_EQ(Read(fn::kRead, 0x0040, 128), result::kSuccess);
     ASSERT_EQ(link.ClosePort(), 1);
     ASSERT_EQ(link.OpenPort(), 1);
-    EXPECT_EQ(Read(fn::kRead, 0x0040, 128), 0);
+    EXPECT_EQ(Read(fn::kRead, 0x0040, 128), result::kSuccess);
 }
 
 class SixtyFourChannels : public ModuleFixture, public ::testing::Test {
@@ -321,9 +337,9 @@ protected:
 
 TEST_F(SixtyFourChannels, ChannelsPast63DoNotExist)
 {
-    ASSERT_EQ(Read(fn::kRead, 0x0040, 128), 0);
+    ASSERT_EQ(Read(fn::kRead, 0x0040, 128), result::kSuccess);
     EXPECT_EQ(LastStored()[2], 1);  // hardware minor version 1: 64 channels
-    EXPECT_EQ(Read(fn::kRead, 0x0200 + 24 * 63, 24), 0);
-    EXPECT_EQ(Read(fn::kRead, 0x0200 + 24 * 64, 24), 2);
-    EXPECT_EQ(Read(fn::kReadStatus, 0x0600 + 12 * 64, 12), 2);
+    EXPECT_EQ(Read(fn::kRead, 0x0200 + 24 * 63, 24), result::kSuccess);
+    EXPECT_EQ(Read(fn::kRead, 0x0200 + 24 * 64, 24), result::kInvalidAddress);
+    EXPECT_EQ(Read(fn::kReadStatus, 0x0600 + 12 * 64, 12), result::kInvalidAddress);
 }

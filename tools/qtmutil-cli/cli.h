@@ -5,8 +5,10 @@
 #include "terminal_prompts.h"
 
 #include "base/string_table.h"
+#include "link/link_trace.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@ struct GlobalOptions {
     Language language = Language::English;
     bool yes = false;
     bool json = false;
+    std::string tracePath;  // --trace: the link trace's file
 };
 
 struct Cli {
@@ -32,6 +35,7 @@ struct Cli {
     const StringTable& strings;
     TerminalPrompts prompts;
     TerminalProgress progress;
+    std::shared_ptr<ILinkTrace> trace;  // null: no --trace
 };
 
 using Arguments = std::span<const std::string_view>;

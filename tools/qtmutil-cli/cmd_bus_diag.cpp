@@ -19,11 +19,12 @@ int BusDiagCommand(Cli& cli, Arguments args)
     const BusDiagnosticsResult r = ReadBusDiagnostics(session.ctx);
     auto mark = [](LineColours c) { return c == LineColours::Good ? "good" : c == LineColours::Bad ? "bad" : "plain"; };
     if (cli.options.json) {
-        std::cout << "[";
-        for (std::size_t i = 0; i < r.lines.size(); ++i)
-            std::cout << (i == 0 ? "" : ", ") << "{\"text\": " << JsonString(TerminalText(r.lines[i].text))
-                      << ", \"state\": \"" << mark(r.lines[i].colours) << "\"}";
-        std::cout << "]\n";
+        JsonWriter json(std::cout);
+        json.BeginArray();
+        for (const DiagnosticLine& l : r.lines)
+            json.BeginObject().Key("text").String(TerminalText(l.text)).Key("state").String(mark(l.colours)).EndObject();
+        json.EndArray();
+        std::cout << '\n';
     } else {
         for (const DiagnosticLine& l : r.lines)
             std::cout << "[" << mark(l.colours) << "] " << TerminalText(l.text) << '\n';

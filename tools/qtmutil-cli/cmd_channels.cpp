@@ -4,25 +4,19 @@
 #include "module_session.h"
 #include "output.h"
 
+#include "base/number_text.h"
 #include "base/string_ids.h"
 #include "channels/cell_rules.h"
 #include "channels/rearrangement.h"
 #include "channels/sensor_monitor.h"
 #include "config/module_configuration.h"
 
-#include <charconv>
 #include <iostream>
 #include <thread>
 
 namespace qtm::cli {
 
 namespace {
-
-bool Number(std::string_view text, int& value)
-{
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size();
-}
 
 // The values as the channel grid shows them.
 void FillValueTexts(CQtmUtilDoc& doc, const StringTable& strings)
@@ -51,8 +45,9 @@ int ReadChannelsCommand(Cli& cli, Arguments args)
     int from = -1, to = -1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         int* target = args[i] == "--from" ? &from : args[i] == "--to" ? &to : nullptr;
-        if (target == nullptr || i + 1 >= args.size() || !Number(args[i + 1], *target))
-            return UsageError("read-channels", "takes --from N --to M");
+        std::string why;
+        if (target == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], *target, &why))
+            return UsageError("read-channels", WithReason("takes --from N --to M", why));
         ++i;
     }
     if ((from < 0) != (to < 0))
@@ -98,8 +93,10 @@ int MeasureCommand(Cli& cli, Arguments args)
 int MonitorCommand(Cli& cli, Arguments args)
 {
     int cycles = 1;
-    if (!args.empty() && !(args.size() == 2 && args[0] == "--cycles" && Number(args[1], cycles) && cycles > 0))
-        return UsageError("monitor", "takes --cycles N");
+    std::string why;
+    if (!args.empty() &&
+        !(args.size() == 2 && args[0] == "--cycles" && ParseNumber(args[1], cycles, &why) && cycles > 0))
+        return UsageError("monitor", WithReason("takes --cycles N", why));
     ModuleSession session(cli);
     if (!ConnectWithChannels(session))
         return kFailed;
@@ -121,8 +118,9 @@ int Rearrange(Cli& cli, Arguments args, Rearrangement kind, std::string_view com
 {
     int from = 0, to = 0;
     const bool save = args.size() == 3 && args[2] == "--save";
-    if ((args.size() != 2 && !save) || !Number(args[0], from) || !Number(args[1], to))
-        return UsageError(command, "takes FROM TO [--save]");
+    std::string why;
+    if ((args.size() != 2 && !save) || !ParseNumber(args[0], from, &why) || !ParseNumber(args[1], to, &why))
+        return UsageError(command, WithReason("takes FROM TO [--save]", why));
     ModuleSession session(cli);
     if (!ConnectWithChannels(session))
         return kFailed;

@@ -52,19 +52,22 @@ int CountersCommand(Cli& cli, Arguments args)
         {"buttonRestarts", d.buttonRestarts},         {"boRestarts", d.boRestarts},
         {"oneWireSearchErrors", d.oneWireSearchErrors}, {"oneWireReadErrors", d.oneWireReadErrors},
     };
-    if (cli.options.json)
-        std::cout << "{";
-    bool first = true;
-    for (const auto& [name, value] : values) {
-        if (cli.options.json)
-            std::cout << (first ? "" : ", ") << JsonString(name) << ": "
-                      << (value == kNotRead ? std::string("null") : std::to_string(value));
-        else
+    if (cli.options.json) {
+        JsonWriter json(std::cout);
+        json.BeginObject();
+        for (const auto& [name, value] : values) {
+            json.Key(name);
+            if (value == kNotRead)
+                json.Null();
+            else
+                json.Number(value);
+        }
+        json.EndObject();
+        std::cout << '\n';
+    } else {
+        for (const auto& [name, value] : values)
             std::cout << name << " = " << CounterText(value) << '\n';
-        first = false;
     }
-    if (cli.options.json)
-        std::cout << "}\n";
     return ok ? kOk : kFailed;
 }
 

@@ -4,12 +4,13 @@
 #include "module_session.h"
 #include "output.h"
 
+#include "base/number_text.h"
+#include "base/string_ids.h"
 #include "config/bus_diagnostics.h"
 #include "config/module_configuration.h"
 #include "modbus/modbus_poller.h"
 #include "modbus/monitoring_cells.h"
 
-#include <charconv>
 #include <iostream>
 #include <thread>
 
@@ -17,108 +18,156 @@ namespace qtm::cli {
 
 namespace {
 
-bool Number(std::string_view text, int& value)
-{
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size();
-}
-
-constexpr int kHeadings[kMonitoringColumns] = {32894, 32896, 32897, 32898, 32899, 32901, 32902, 32928, 32929,
-                                               32930, 32931, 32932, 32933, 32934, 32935, 32936, 32937};
+// The monitoring grid's column headings, the names of the JSON members.
+constexpr int kHeadings[kMonitoringColumns] = {
+    ids::kGridSensorSn,
+    ids::kGridLocation,
+    ids::kGridValueLo,
+    ids::kGridValueHi,
+    ids::kGridOffset,
+    ids::kGridEnable,
+    ids::kGridAssigned,
+    ids::kMonitorGridProgress,
+    ids::kMonitorGridValue,
+    ids::kMonitorGridUnit,
+    ids::kMonitorGridBelowLo,
+    ids::kMonitorGridAboveHi,
+    ids::kMonitorGridEnable,
+    ids::kMonitorGridAssigned,
+    ids::kMonitorGridBusy,
+    ids::kMonitorGridDetected,
+    ids::kMonitorGridCrc,
+};
 
 std::string CellText(const MonitoringCell& cell)
 {
     return cell.check ? std::to_string(*cell.check) : cell.text;
 }
 
-}  // namespace
-
-int ModbusPollCommand(Cli& cli, Arguments args)
-{
+struct PollOptions {
     int cycles = 1;
     int channels = 0;  // 0: ask the module's configuration
     std::string logPath;
     MonitoringSettings settings;
     bool addressGiven = false;
+};
+
+// kOk, or the status of the usage error reported.
+int ParsePollArguments(Arguments args, PollOptions& options)
+{
+    MonitoringSettings& settings = options.settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view name = args[i];
         if (name == "--log" && i + 1 < args.size()) {
-            logPath = args[++i];
+            options.logPath = args[++i];
             continue;
         }
-        int* target = name == "--cycles"         ? &cycles
-                      : name == "--channels"     ? &channels
+        int* target = name == "--cycles"         ? &options.cycles
+                      : name == "--channels"     ? &options.channels
                       : name == "--address"      ? &settings.slaveAddress
                       : name == "--baud-index"   ? &settings.baudIndex
                       : name == "--parity-index" ? &settings.parityIndex
                       : name == "--stop-index"   ? &settings.stopBitsIndex
                       : name == "--function"     ? &settings.function
                                                  : nullptr;
-        if (target == nullptr || i + 1 >= args.size() || !Number(args[i + 1], *target))
-            return UsageError("modbus-poll", "unknown or incomplete argument " + std::string(name));
-        addressGiven = addressGiven || name == "--address";
+        std::string why;
+        if (target == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], *target, &why))
+            return UsageError("modbus-poll",
+                              WithReason("unknown or incomplete argument " + std::string(name), why));
+        options.addressGiven = options.addressGiven || name == "--address";
         ++i;
     }
-    if (cycles < 1 || settings.slaveAddress < 1 || settings.slaveAddress > 247 ||
+    const int channels = options.channels;
+    if (options.cycles < 1 || settings.slaveAddress < 1 || settings.slaveAddress > 247 ||
         (settings.function != 3 && settings.function != 4) || (channels != 0 && channels != 64 && channels != 100))
         return UsageError("modbus-poll", "--cycles from 1, --address 1 to 247, --function 3 or 4, --channels 64 or 100");
+    return kOk;
+}
 
-    ModuleSession session(cli);
+// Polls for the cycles asked; the image ends up in the session's document. False when the port
+// did not open.
+bool Poll(ModuleSession& session, PollOptions options, CommunicationLog& log)
+{
     if (!session.Open())
-        return kFailed;
+        return false;
     // The module's own configuration gives the channel count and, unless given, its address.
     // With --channels nothing but Modbus goes on the line: a module whose switch is set for
     // Modbus, or another master's slave, never sees a service frame.
-    if (channels != 0) {
-        session.doc.channelCount = channels;
+    if (options.channels != 0) {
+        session.doc.channelCount = options.channels;
     } else if (ReadConfiguration(session.ctx)) {
         const MonitoringSettings module = MonitoringSettings::FromConfig(session.doc.Config());
-        if (!addressGiven)
-            settings.slaveAddress = module.slaveAddress;
+        if (!options.addressGiven)
+            options.settings.slaveAddress = module.slaveAddress;
     }
     session.link.SetMessageBoxSwitch(true);  // failures go into the log, as on the page
-    CommunicationLog log;
-    {
-        ModbusPoller poller(session.link, session.doc, log);
-        poller.Start(settings);
-        while (poller.Running() && poller.CompletedCycles() < cycles)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        poller.Stop();
+    ModbusPoller poller(session.link, session.doc, log);
+    poller.Start(options.settings);
+    while (poller.Running() && poller.CompletedCycles() < options.cycles)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    poller.Stop();
+    return true;
+}
+
+void PrintJson(const ModbusImage& image, int channelCount, const std::vector<DiagnosticLine>& lines,
+               const StringTable& strings)
+{
+    JsonWriter json(std::cout);
+    json.BeginObject().Key("channels").BeginArray();
+    for (int k = 0; k < channelCount; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        json.BeginObject().Key("channel").Number(k);
+        for (int c = 0; c < kMonitoringColumns; ++c)
+            // Enable and Assigned head two columns each: the flags and the status bits.
+            json.Key(strings.Text(kHeadings[c]) + (c == 12 || c == 13 ? " (status)" : ""))
+                .String(CellText(ComputeMonitoringCell(image, k, c, strings)));
+        json.Key("raw").BeginObject().Key("value").Number(image.temp[at]);
+        json.Key("status").Number(static_cast<std::uint16_t>(image.stateTemp[at]));
+        json.Key("type").Number(static_cast<std::uint16_t>(image.sensorType[at]));
+        json.EndObject().EndObject();
     }
+    json.EndArray().Key("diagnostics").BeginArray();
+    for (const DiagnosticLine& l : lines)
+        json.String(l.text);
+    json.EndArray().EndObject();
+    std::cout << '\n';
+}
+
+void PrintRows(const ModbusImage& image, int channelCount, const std::vector<DiagnosticLine>& lines,
+               const StringTable& strings)
+{
+    for (int k = 0; k < channelCount; ++k) {
+        if (!HasData(image, k))
+            continue;
+        std::cout << k << ":";
+        for (int c : {0, 1, 8, 9, 10, 11, 12, 13, 14, 15, 16})
+            std::cout << "  " << CellText(ComputeMonitoringCell(image, k, c, strings));
+        std::cout << '\n';
+    }
+    for (const DiagnosticLine& l : lines)
+        std::cout << "[" << (l.colours == LineColours::Good ? "good" : "bad") << "] " << l.text << '\n';
+}
+
+}  // namespace
+
+int ModbusPollCommand(Cli& cli, Arguments args)
+{
+    PollOptions options;
+    if (const int status = ParsePollArguments(args, options); status != kOk)
+        return status;
+    ModuleSession session(cli);
+    CommunicationLog log;
+    if (!Poll(session, options, log))
+        return kFailed;
 
     const ModbusImage image = session.doc.GetModbusImage();
     const auto lines = BusFlagLines(static_cast<std::uint16_t>(image.stateTemp[0]) >> 8, std::nullopt, cli.strings);
-    if (cli.options.json) {
-        std::cout << "{\"channels\": [";
-        for (int k = 0; k < session.doc.channelCount; ++k) {
-            std::cout << (k == 0 ? "" : ", ") << "{\"channel\": " << k;
-            for (int c = 0; c < kMonitoringColumns; ++c)
-                // Enable and Assigned head two columns each: the flags and the status bits.
-                std::cout << ", " << JsonString(cli.strings.Text(kHeadings[c]) + (c == 12 || c == 13 ? " (status)" : ""))
-                          << ": " << JsonString(CellText(ComputeMonitoringCell(image, k, c, cli.strings)));
-            std::cout << ", \"raw\": {\"value\": " << image.temp[static_cast<std::size_t>(k)]
-                      << ", \"status\": " << static_cast<std::uint16_t>(image.stateTemp[static_cast<std::size_t>(k)])
-                      << ", \"type\": " << static_cast<std::uint16_t>(image.sensorType[static_cast<std::size_t>(k)])
-                      << "}}";
-        }
-        std::cout << "], \"diagnostics\": [";
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            std::cout << (i == 0 ? "" : ", ") << JsonString(lines[i].text);
-        std::cout << "]}\n";
-    } else {
-        for (int k = 0; k < session.doc.channelCount; ++k) {
-            if (!HasData(image, k))
-                continue;
-            std::cout << k << ":";
-            for (int c : {0, 1, 8, 9, 10, 11, 12, 13, 14, 15, 16})
-                std::cout << "  " << CellText(ComputeMonitoringCell(image, k, c, cli.strings));
-            std::cout << '\n';
-        }
-        for (const DiagnosticLine& l : lines)
-            std::cout << "[" << (l.colours == LineColours::Good ? "good" : "bad") << "] " << l.text << '\n';
-    }
-    if (!logPath.empty()) {
-        const auto saved = log.Save(logPath);
+    if (cli.options.json)
+        PrintJson(image, session.doc.channelCount, lines, cli.strings);
+    else
+        PrintRows(image, session.doc.channelCount, lines, cli.strings);
+    if (!options.logPath.empty()) {
+        const auto saved = log.Save(options.logPath);
         if (saved != CommunicationLog::SaveResult::Saved) {
             cli.prompts.ShowMessage({CommunicationLog::SaveMessage(saved), "QTMUtil", MessageIcon::Warning, false});
             return kUsage;

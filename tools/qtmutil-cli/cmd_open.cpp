@@ -42,11 +42,16 @@ int OpenCommand(Cli& cli, Arguments args)
     if (const int status = LoadConfigurationFile(cli, args, "open", doc); status != kOk)
         return status;
     if (cli.options.json) {
-        std::cout << "{\"general\": ";
-        PrintConfig(std::cout, doc, true);
-        std::cout << ", \"channels\": ";
-        PrintChannels(std::cout, doc, true);
-        std::cout << "}\n";
+        // Each part ends its line, as it does when printed alone.
+        JsonWriter json(std::cout);
+        json.BeginObject().Key("general");
+        WriteConfig(json, doc);
+        std::cout << '\n';
+        json.Key("channels");
+        WriteChannels(json, doc);
+        std::cout << '\n';
+        json.EndObject();
+        std::cout << '\n';
     } else {
         PrintConfig(std::cout, doc, false);
         PrintChannels(std::cout, doc, false);

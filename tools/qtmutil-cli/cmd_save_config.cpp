@@ -4,11 +4,11 @@
 #include "module_session.h"
 
 #include "config/module_configuration.h"
+#include "base/number_text.h"
 #include "base/string_ids.h"
 #include "model/module_config_fields.h"
 #include "model/utl_file.h"
 
-#include <charconv>
 
 namespace qtm::cli {
 
@@ -34,11 +34,12 @@ int SaveConfigCommand(Cli& cli, Arguments args)
             const ModuleConfigField* field = eq == std::string_view::npos ? nullptr : FindModuleConfigField(pair.substr(0, eq));
             int value = 0;
             const std::string_view number = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
-            const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+            std::string why;
+            const bool parsed = ParseNumber(number, value, &why);
             if (field == nullptr || !field->editable)
                 return UsageError("save-config", "no field the page lets you change: " + std::string(pair));
-            if (ec != std::errc{} || end != number.data() + number.size())
-                return UsageError("save-config", "not a whole number: " + std::string(pair));
+            if (!parsed)
+                return UsageError("save-config", WithReason("not a whole number: " + std::string(pair), why));
             changes.push_back({field, value});
         } else {
             return UsageError("save-config", "unknown argument " + std::string(args[i]));

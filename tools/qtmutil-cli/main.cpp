@@ -3,8 +3,9 @@
 #include "cli.h"
 
 #include "app/language.h"
+#include "base/number_text.h"
+#include "link/file_trace.h"
 
-#include <charconv>
 #include <iostream>
 #include <vector>
 
@@ -59,18 +60,12 @@ void Usage(std::ostream& out)
            "  --lang en|pl         language of the messages (default: the user's)\n"
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
            "  --json               results as JSON\n"
+           "  --trace FILE         write every frame to and from the module, and each result, to FILE\n"
            "  --help               print this text\n\n"
            "Commands:\n";
     for (const Command& c : kCommands)
         out << "  " << c.name << ' ' << c.usage << '\n';
     out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n";
-}
-
-template <typename T>
-bool Number(std::string_view text, T& value)
-{
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size();
 }
 
 }  // namespace
@@ -99,9 +94,13 @@ int Main(std::span<const std::string_view> args)
         } else if (arg == "--port" && !value.empty()) {
             options.port = value;
             ++i;
-        } else if (arg == "--timeout" && Number(value, options.timeoutMs)) {
+        } else if (arg == "--timeout" || arg == "--pre-read-wait") {
+            std::string why;
+            if (!ParseNumber(value, arg == "--timeout" ? options.timeoutMs : options.preReadWaitMs, &why))
+                return UsageError("", WithReason("bad option " + std::string(arg), why));
             ++i;
-        } else if (arg == "--pre-read-wait" && Number(value, options.preReadWaitMs)) {
+        } else if (arg == "--trace" && !value.empty()) {
+            options.tracePath = value;
             ++i;
         } else if (arg == "--lang" && ParseLanguage(value)) {
             options.language = *ParseLanguage(value);
@@ -118,7 +117,11 @@ int Main(std::span<const std::string_view> args)
             continue;
         if (c.needsModule && options.port.empty())
             return UsageError(name, "needs --port DEVICE");
-        Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress()};
+        Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress(), {}};
+        if (!options.tracePath.empty() && !(cli.trace = CFileTrace::Open(options.tracePath))) {
+            std::cerr << "qtmutil-cli: cannot open " << options.tracePath << " for the link trace\n";
+            return kUsage;
+        }
         return c.run(cli, args.subspan(i + 1));
     }
     return UsageError(name, "no such command");

@@ -4,122 +4,164 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 namespace qtm::cli {
 
-std::string JsonString(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
-
 namespace {
 
-// One "name": value pair of an object, or one "name = value" line.
-class Writer {
+// The configuration's fields as "name = value" lines, or as the members of a JSON object.
+class FieldWriter {
 public:
-    Writer(std::ostream& out, bool json) : out_(out), json_(json) {}
+    explicit FieldWriter(std::ostream& lines) : lines_(&lines) {}
+    explicit FieldWriter(JsonWriter& json) : json_(&json) {}
 
-    void Begin() { out_ << (json_ ? "{" : ""); }
-    void End() { out_ << (json_ ? "}\n" : ""); }
-    void Field(std::string_view name, const std::string& jsonValue, const std::string& textValue)
+    void Number(std::string_view name, int value)
     {
         if (json_)
-            out_ << (first_ ? "" : ", ") << JsonString(name) << ": " << jsonValue;
+            json_->Key(name).Number(value);
         else
-            out_ << name << " = " << textValue << '\n';
-        first_ = false;
+            *lines_ << name << " = " << value << '\n';
     }
-    void Number(std::string_view name, int value) { Field(name, std::to_string(value), std::to_string(value)); }
-    void Text(std::string_view name, const std::string& value) { Field(name, JsonString(value), value); }
+    void Text(std::string_view name, const std::string& value)
+    {
+        if (json_)
+            json_->Key(name).String(value);
+        else
+            *lines_ << name << " = " << value << '\n';
+    }
+    // Null, or "---" in a line, when there is no value.
+    void OptionalNumber(std::string_view name, std::optional<int> value)
+    {
+        if (json_ && value)
+            json_->Key(name).Number(*value);
+        else if (json_)
+            json_->Key(name).Null();
+        else
+            *lines_ << name << " = " << (value ? std::to_string(*value) : "---") << '\n';
+    }
+    // A JSON array of numbers, or the bytes in hex in a line.
+    void Bytes(std::string_view name, std::span<const int> values)
+    {
+        if (json_) {
+            json_->Key(name).BeginArray();
+            for (const int v : values)
+                json_->Number(v);
+            json_->EndArray();
+            return;
+        }
+        *lines_ << name << " = ";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X", values[i] & 0xFF);
+            *lines_ << (i == 0 ? "" : " ") << hex;
+        }
+        *lines_ << '\n';
+    }
 
 private:
-    std::ostream& out_;
-    bool json_;
-    bool first_ = true;
+    std::ostream* lines_ = nullptr;
+    JsonWriter* json_ = nullptr;
 };
 
-}  // namespace
-
-void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json)
+void WriteConfigFields(FieldWriter& w, const CQtmUtilDoc& doc)
 {
     const ModuleConfig& c = doc.Config();
-    Writer w(out, json);
-    w.Begin();
     for (const ModuleConfigField& f : ModuleConfigFields()) {
         w.Number(f.name, c.*f.member);
         if (f.name == "fwVersionMajor") {
             w.Text("hwVersionText", c.hwVersionText);
             w.Text("fwVersionText", c.fwVersionText);
         }
-        if (f.name == "protocol") {
-            const std::string byte6 = c.busStatusByte6 ? std::to_string(*c.busStatusByte6) : "";
-            w.Field("busStatusByte6", c.busStatusByte6 ? byte6 : "null", c.busStatusByte6 ? byte6 : "---");
-        }
+        if (f.name == "protocol")
+            w.OptionalNumber("busStatusByte6", c.busStatusByte6);
     }
-    std::string groupsJson = "[", groupsText;
-    for (int i = 0; i < c.groupCount && i < kMaxGroups; ++i) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%02X", c.groups[static_cast<std::size_t>(i)] & 0xFF);
-        groupsJson += (i == 0 ? "" : ", ") + std::to_string(c.groups[static_cast<std::size_t>(i)]);
-        groupsText += (i == 0 ? "" : " ") + std::string(hex);
-    }
-    w.Field("groups", groupsJson + "]", groupsText);
+    const auto groups = static_cast<std::size_t>(std::clamp(c.groupCount, 0, kMaxGroups));
+    w.Bytes("groups", std::span<const int>(c.groups.data(), groups));
     w.Number("channelCount", doc.channelCount);
-    w.End();
+}
+
+bool IsConfigured(const ChannelConfig& c)
+{
+    return !c.sensorsn.empty() || !c.place.empty() || c.enable != 0 || c.set != 0;
+}
+
+int LastChannel(const CQtmUtilDoc& doc, const ChannelSelection& which)
+{
+    return which.last < 0 ? doc.channelCount - 1 : std::min(which.last, doc.channelCount - 1);
+}
+
+void WriteChannel(JsonWriter& json, const ChannelConfig& c, const ChannelState& s, bool withState)
+{
+    json.BeginObject();
+    json.Key("index").Number(c.index).Key("sensorsn").String(c.sensorsn).Key("place").String(c.place);
+    json.Key("temphi").String(c.temphi).Key("templo").String(c.templo).Key("tempoffset").String(c.tempoffset);
+    json.Key("enable").Number(c.enable).Key("set").Number(c.set);
+    json.Key("sensorfamily").Number(c.sensorfamily).Key("sensortype").Number(c.sensortype);
+    if (withState) {
+        json.Key("status");
+        if (s.status == kStatusNotRead)
+            json.Null();
+        else
+            json.Number(s.status);
+        json.Key("value").Number(s.value).Key("valueText").String(s.valueText);
+        json.Key("statusLetters").String(s.statusLetters);
+    }
+    json.Key("modified").Number(c.modified).EndObject();
+}
+
+}  // namespace
+
+void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json)
+{
+    if (!json) {
+        FieldWriter lines(out);
+        WriteConfigFields(lines, doc);
+        return;
+    }
+    JsonWriter writer(out);
+    WriteConfig(writer, doc);
+    out << '\n';
+}
+
+void WriteConfig(JsonWriter& json, const CQtmUtilDoc& doc)
+{
+    FieldWriter w(json);
+    json.BeginObject();
+    WriteConfigFields(w, doc);
+    json.EndObject();
 }
 
 void PrintChannels(std::ostream& out, const CQtmUtilDoc& doc, bool json, ChannelSelection which)
 {
-    const int last = which.last < 0 ? doc.channelCount - 1 : std::min(which.last, doc.channelCount - 1);
-    if (json)
-        out << "[";
-    bool first = true;
-    for (int i = which.first; i <= last; ++i) {
+    if (json) {
+        JsonWriter writer(out);
+        WriteChannels(writer, doc, which);
+        out << '\n';
+        return;
+    }
+    for (int i = which.first; i <= LastChannel(doc, which); ++i) {
         const ChannelConfig& c = doc.Channel(i);
-        if (which.configuredOnly && c.sensorsn.empty() && c.place.empty() && c.enable == 0 && c.set == 0)
+        if (which.configuredOnly && !IsConfigured(c))
             continue;
         const ChannelState s = doc.GetChannelState(i);
-        if (json) {
-            out << (first ? "" : ", ") << "{\"index\": " << c.index << ", \"sensorsn\": " << JsonString(c.sensorsn)
-                << ", \"place\": " << JsonString(c.place) << ", \"temphi\": " << JsonString(c.temphi)
-                << ", \"templo\": " << JsonString(c.templo) << ", \"tempoffset\": " << JsonString(c.tempoffset)
-                << ", \"enable\": " << c.enable << ", \"set\": " << c.set << ", \"sensorfamily\": " << c.sensorfamily
-                << ", \"sensortype\": " << c.sensortype;
-            if (which.withState)
-                out << ", \"status\": " << (s.status == kStatusNotRead ? std::string("null") : std::to_string(s.status))
-                    << ", \"value\": " << s.value << ", \"valueText\": " << JsonString(s.valueText)
-                    << ", \"statusLetters\": " << JsonString(s.statusLetters);
-            out << ", \"modified\": " << c.modified << "}";
-        } else {
-            out << i << ": " << (c.sensorsn.empty() ? "-" : c.sensorsn) << "  \"" << c.place << "\"  Lo " << c.templo
-                << "  Hi " << c.temphi << "  offset " << c.tempoffset << "  enable " << c.enable << "  assigned "
-                << c.set;
-            if (which.withState && s.status != kStatusNotRead)
-                out << "  status " << s.statusLetters << "  value " << s.value;
-            out << (c.modified ? "  (changed)" : "") << '\n';
-        }
-        first = false;
+        out << i << ": " << (c.sensorsn.empty() ? "-" : c.sensorsn) << "  \"" << c.place << "\"  Lo " << c.templo
+            << "  Hi " << c.temphi << "  offset " << c.tempoffset << "  enable " << c.enable << "  assigned " << c.set;
+        if (which.withState && s.status != kStatusNotRead)
+            out << "  status " << s.statusLetters << "  value " << s.value;
+        out << (c.modified ? "  (changed)" : "") << '\n';
     }
-    if (json)
-        out << "]\n";
+}
+
+void WriteChannels(JsonWriter& json, const CQtmUtilDoc& doc, ChannelSelection which)
+{
+    json.BeginArray();
+    for (int i = which.first; i <= LastChannel(doc, which); ++i) {
+        const ChannelConfig& c = doc.Channel(i);
+        if (!which.configuredOnly || IsConfigured(c))
+            WriteChannel(json, c, doc.GetChannelState(i), which.withState);
+    }
+    json.EndArray();
 }
 
 }  // namespace qtm::cli

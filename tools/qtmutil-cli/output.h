@@ -1,6 +1,8 @@
 // What the commands print: the configuration and the channels, as text or as JSON.
 #pragma once
 
+#include "json_writer.h"
+
 #include "model/qtm_util_doc.h"
 
 #include <ostream>
@@ -9,10 +11,11 @@
 
 namespace qtm::cli {
 
-std::string JsonString(std::string_view text);
-
-// Every field of the general configuration by its model name, and the channel count.
+// Every field of the general configuration by its model name, and the channel count; as JSON
+// one object and a line end.
 void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json);
+// The same object as the next value of `json`.
+void WriteConfig(JsonWriter& json, const CQtmUtilDoc& doc);
 
 // Channels first..last (all in use by default), or only those with something configured.
 struct ChannelSelection {
@@ -21,6 +24,9 @@ struct ChannelSelection {
     bool configuredOnly = true;
     bool withState = false;   // the measurement as last read
 };
+// As JSON one array and a line end.
 void PrintChannels(std::ostream& out, const CQtmUtilDoc& doc, bool json, ChannelSelection which = {});
+// The same array as the next value of `json`.
+void WriteChannels(JsonWriter& json, const CQtmUtilDoc& doc, ChannelSelection which = {});
 
 }  // namespace qtm::cli

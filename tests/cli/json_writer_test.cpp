@@ -1,0 +1,68 @@
+#include "json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace qtm::cli;
+
+namespace {
+
+struct EscapeCase {
+    std::string text;
+    std::string json;
+};
+
+class Escaping : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Escaping, QuotesAndEscapes)
+{
+    EXPECT_EQ(JsonString(GetParam().text), GetParam().json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Escaping,
+    ::testing::Values(EscapeCase{"", "\"\""}, EscapeCase{"Hall A", "\"Hall A\""},
+                      EscapeCase{"say \"hi\"", "\"say \\\"hi\\\"\""}, EscapeCase{"C:\\dir", "\"C:\\\\dir\""},
+                      EscapeCase{"a\nb\rc\td", "\"a\\nb\\rc\\td\""},
+                      EscapeCase{std::string("\x01\x1f", 2), "\"\\u0001\\u001f\""},
+                      EscapeCase{std::string("nul\0end", 7), "\"nul\\u0000end\""},
+                      EscapeCase{"Błąd °C", "\"Błąd °C\""}));
+
+TEST(JsonWriter, NestsObjectsAndArraysWithTheirSeparators)
+{
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.BeginObject().Key("channels").BeginArray();
+    for (int k = 0; k < 2; ++k)
+        json.BeginObject().Key("channel").Number(k).Key("raw").BeginObject().Key("value").Number(-5 * k).EndObject()
+            .EndObject();
+    json.EndArray().Key("empty").BeginArray().EndArray().Key("none").Null().Key("name \"q\"").String("x");
+    json.Key("list").BeginArray().Number(1).String("two").Null().BeginArray().Number(3).EndArray().EndArray();
+    json.EndObject();
+    EXPECT_EQ(out.str(), "{\"channels\": [{\"channel\": 0, \"raw\": {\"value\": 0}}, "
+                         "{\"channel\": 1, \"raw\": {\"value\": -5}}], \"empty\": [], \"none\": null, "
+                         "\"name \\\"q\\\"\": \"x\", \"list\": [1, \"two\", null, [3]]}");
+}
+
+TEST(JsonWriter, NumbersAsTheStreamWritesThem)
+{
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.BeginArray().Number(std::int16_t{-32768}).Number(std::uint16_t{65535}).Number(21.5).Number(0).EndArray();
+    EXPECT_EQ(out.str(), "[-32768, 65535, 21.5, 0]");
+}
+
+TEST(JsonWriter, WhatIsWrittenBetweenValuesStaysWhereItWasWritten)
+{
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.BeginObject().Key("general").BeginObject().EndObject();
+    out << '\n';
+    json.Key("channels").BeginArray().EndArray();
+    out << '\n';
+    json.EndObject();
+    EXPECT_EQ(out.str(), "{\"general\": {}\n, \"channels\": []\n}");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "json_writer.h"
+
+#include <cstdio>
+
+namespace qtm::cli {
+
+std::string JsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+JsonWriter& JsonWriter::Key(std::string_view name)
+{
+    Separate();
+    out_ << JsonString(name) << ": ";
+    afterKey_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::String(std::string_view text)
+{
+    Separate();
+    out_ << JsonString(text);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Null()
+{
+    Separate();
+    out_ << "null";
+    return *this;
+}
+
+void JsonWriter::Separate()
+{
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (empty_.empty())
+        return;
+    if (!empty_.back())
+        out_ << ", ";
+    empty_.back() = false;
+}
+
+JsonWriter& JsonWriter::Open(char bracket)
+{
+    Separate();
+    out_ << bracket;
+    empty_.push_back(true);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Close(char bracket)
+{
+    out_ << bracket;
+    empty_.pop_back();
+    return *this;
+}
+
+}  // namespace qtm::cli
