@@ -119,7 +119,8 @@ void PrintJson(const ModbusImage& image, int channelCount, const std::vector<Dia
         json.BeginObject().Key("channel").Number(k);
         for (int c = 0; c < kMonitoringColumns; ++c)
             // Enable and Assigned head two columns each: the flags and the status bits.
-            json.Key(strings.Text(kHeadings[c]) + (c == 12 || c == 13 ? " (status)" : ""))
+            json.Key(strings.Text(kHeadings[c]) +
+                     (c == monitoring::kEnabled || c == monitoring::kAssignedBit ? " (status)" : ""))
                 .String(CellText(ComputeMonitoringCell(image, k, c, strings)));
         json.Key("raw").BeginObject().Key("value").Number(image.temp[at]);
         json.Key("status").Number(static_cast<std::uint16_t>(image.stateTemp[at]));
