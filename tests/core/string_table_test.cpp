@@ -70,7 +70,10 @@ TEST(BuiltInStrings, EveryLinkMessageResolves)
     std::vector<int> used = {ids::kCaptionWarning, ids::kCaptionError, ids::kCaptionInformation,
                              ids::kCaptionQuestion, ids::kPortCloseFailedAtExit, ids::kPortOpenFailed,
                              ids::kPortAlreadyOpen, ids::kPortCloseFailed};
-    for (int r = -1; r <= 255; ++r) {
+    std::vector<TransactionResult> results = {result::kNoConnection};
+    for (int code = 0; code <= 255; ++code)
+        results.push_back(ModuleResult(static_cast<std::uint8_t>(code)));
+    for (TransactionResult r : results) {
         for (ReplyKind kind : {ReplyKind::Service, ReplyKind::Modbus}) {
             const ResultMessage m = MessageForResult(kind, r);
             used.push_back(m.textId);
