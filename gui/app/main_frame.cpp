@@ -232,7 +232,7 @@ void CMainFrame::UpdateTitle()
 bool CMainFrame::OpenDocumentFile(const QString& path)
 {
     std::string reason;
-    if (!services_.doc.OnOpenDocument(path.toStdString(), &reason)) {
+    if (!services_.doc.OnOpenDocument(path.toStdString(), services_.strings, &reason)) {
         ShowFileError(qtm::ids::kDocumentOpenFailed, path, reason);
         return false;
     }
