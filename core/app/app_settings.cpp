@@ -1,6 +1,7 @@
 #include "app/app_settings.h"
 
 #include "base/profile_file.h"
+#include "base/string_ids.h"
 #include "base/text_format.h"
 #include "link/port_names.h"
 
@@ -17,18 +18,11 @@ constexpr const char* kComPortKey = "comport";
 constexpr const char* kTimeoutKey = "timeout";
 constexpr const char* kMessageSwitchKey = "com_msg_win";
 
-constexpr const char* kNoAccess = "Config file | No Access";
-constexpr const char* kCannotSave = "Can not save configuration";
-constexpr const char* kCannotCreateFolder = "Can not create config folder - Last Err: %d ";
-constexpr const char* kWriteFailed = "WritePrivateProfileString | ComPort - Last Err: %d ";
-constexpr const char* kInfo = "Info";
-constexpr const char* kInfoLastError = "Info | LastErr";
-
 constexpr int kMaxFolderAttempts = 10;
 
-void Tell(IPrompts& prompts, std::string text, const char* caption)
+void Tell(IPrompts& prompts, std::string text, std::string caption)
 {
-    prompts.ShowMessage({std::move(text), caption, MessageIcon::None, false});
+    prompts.ShowMessage({std::move(text), std::move(caption), MessageIcon::None, false});
 }
 
 // The leading decimal integer of a text, 0 without one.
@@ -83,11 +77,11 @@ std::string SettingsFilePath(const std::string& applicationData)
     return SettingsFolder(applicationData) + "QTMUtil.ini";
 }
 
-AppSettings ReadAppSettings(const std::string& applicationData, IPrompts& prompts)
+AppSettings ReadAppSettings(const std::string& applicationData, const StringTable& strings, IPrompts& prompts)
 {
     AppSettings settings;
     if (applicationData.empty()) {
-        Tell(prompts, kNoAccess, kInfo);
+        Tell(prompts, strings.Text(ids::kSettingsNoAccess), strings.Text(ids::kCaptionInfo));
         settings.comPort = 0;
         return settings;
     }
@@ -103,15 +97,17 @@ AppSettings ReadAppSettings(const std::string& applicationData, IPrompts& prompt
     return settings;
 }
 
-void WriteAppSettings(const std::string& applicationData, const AppSettings& settings, IPrompts& prompts)
+void WriteAppSettings(const std::string& applicationData, const AppSettings& settings, const StringTable& strings,
+                      IPrompts& prompts)
 {
     if (applicationData.empty()) {
-        Tell(prompts, kCannotSave, kInfo);
+        Tell(prompts, strings.Text(ids::kSettingsCannotSave), strings.Text(ids::kCaptionInfo));
         return;
     }
     int lastError = 0;
     if (!CreateFolderPath(SettingsFolder(applicationData), &lastError)) {
-        Tell(prompts, FormatText(kCannotCreateFolder, {lastError}), kInfoLastError);
+        Tell(prompts, FormatText(strings.Text(ids::kSettingsCannotCreateFolder), {lastError}),
+             strings.Text(ids::kCaptionInfoLastError));
         return;
     }
 
@@ -126,7 +122,7 @@ void WriteAppSettings(const std::string& applicationData, const AppSettings& set
         written = SaveProfile(ini, path, nullptr);
     }
     if (!written)
-        Tell(prompts, FormatText(kWriteFailed, {errno}), kInfoLastError);
+        Tell(prompts, FormatText(strings.Text(ids::kSettingsWriteFailed), {errno}), strings.Text(ids::kCaptionInfoLastError));
 }
 
 bool CreateFolderPath(const std::string& path, int* lastError)

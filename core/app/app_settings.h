@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/prompts.h"
+#include "base/string_table.h"
 
 #include <string>
 
@@ -28,10 +29,11 @@ std::string SettingsFilePath(const std::string& applicationData);
 
 // Reads the settings; an empty `applicationData` is shown as "Config file | No Access" and gives
 // no port. A missing file or key gives the default.
-AppSettings ReadAppSettings(const std::string& applicationData, IPrompts& prompts);
+AppSettings ReadAppSettings(const std::string& applicationData, const StringTable& strings, IPrompts& prompts);
 // Creates the folders that are missing and writes the three keys, keeping whatever else the
 // file holds.
-void WriteAppSettings(const std::string& applicationData, const AppSettings& settings, IPrompts& prompts);
+void WriteAppSettings(const std::string& applicationData, const AppSettings& settings, const StringTable& strings,
+                      IPrompts& prompts);
 
 // Creates the folder and every missing parent, parents first, with at most ten attempts to
 // create a folder in all. A folder that exists already counts as created. False with the errno

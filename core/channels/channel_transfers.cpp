@@ -9,8 +9,6 @@ namespace qtm {
 namespace {
 
 constexpr std::chrono::milliseconds kAfterConversion{200};
-constexpr const char* kRangeText = "To channel = %d or From chanel = %d is grate then channel nums = %d\nOperation Break";
-constexpr const char* kRangeCaption = "Info";
 
 TransactionResult Command(OperationContext& ctx, std::uint16_t command)
 {
@@ -87,8 +85,8 @@ ServiceRequest ChannelStatusRead(int channel)
 
 void ShowChannelRangeMessage(OperationContext& ctx, int to, int from)
 {
-    ctx.prompts.ShowMessage(
-        {FormatText(kRangeText, {to, from, ctx.doc.channelCount - 1}), kRangeCaption, MessageIcon::Warning, false});
+    ctx.prompts.ShowMessage({ctx.Format(ids::kChannelNumberBeyondCount, {to, from, ctx.doc.channelCount - 1}),
+                             ctx.Text(ids::kCaptionInfo), MessageIcon::Warning, false});
 }
 
 TransferResult ReadAllChannels(OperationContext& ctx, const ChannelPageHooks& hooks)

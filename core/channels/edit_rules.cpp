@@ -13,12 +13,6 @@ namespace qtm {
 
 namespace {
 
-// Fixed texts that exist in Polish only.
-constexpr const char* kPolishCaption = "Uwaga !";
-constexpr const char* kUnknownSensor = "Nie rozpoznany lub brak czujnika";
-constexpr const char* kUnitQuestion = "Wybrano opcję :  %d,\nCzy zmienić wartosc parametru?\nOpcje :\n%s";
-constexpr const char* kUnitCaption = "Info";
-
 std::string Trimmed(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -47,9 +41,11 @@ void Warn(EditContext& ctx, int textId, std::initializer_list<FormatArg> args = 
                              MessageIcon::Warning, false});
 }
 
-void WarnPolish(EditContext& ctx, const char* text)
+// The warnings that exist in Polish only, shown with their own caption in both languages.
+void WarnPolish(EditContext& ctx, int textId)
 {
-    ctx.prompts.ShowMessage({text, kPolishCaption, MessageIcon::Warning, false});
+    ctx.prompts.ShowMessage(
+        {ctx.strings.Text(textId), ctx.strings.Text(ids::kCaptionAttention), MessageIcon::Warning, false});
 }
 
 EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& t)
@@ -135,7 +131,7 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
     if (const auto& range = SensorOf(rec.sensorfamily, rec.sensortype).offset) {
         double value = 0;
         if (!CVString(t).ToDoubleInRange(-range->limit, range->limit, value)) {
-            if (range->fixedMessage)
+            if (range->fixedMessage != 0)
                 WarnPolish(ctx, range->fixedMessage);
             else
                 Warn(ctx, ids::kEditValueOutOfRange, {std::string("-") + range->bound + " " + range->unit,
@@ -161,7 +157,7 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
     if (warning == NoCorrectionWarning::Unrecognised)
         Warn(ctx, ids::kEditNoSensor);
     else
-        WarnPolish(ctx, kUnknownSensor);
+        WarnPolish(ctx, ids::kEditSensorUnrecognised);
     return outcome;
 }
 
@@ -237,7 +233,8 @@ EditOutcome CheckBoxChanged(EditContext& ctx, int row, int column, int value)
 EditOutcome UnitPicked(EditContext& ctx, int row, int entry, const std::string& listText)
 {
     ctx.prompts.PlaySound(SoundKind::Default);
-    if (!ctx.prompts.AskYesNo({FormatText(kUnitQuestion, {entry, listText}), kUnitCaption, MessageIcon::Question, false}))
+    if (!ctx.prompts.AskYesNo({FormatText(ctx.strings.Text(ids::kEditAskChangeUnit), {entry, listText}),
+                               ctx.strings.Text(ids::kCaptionInfo), MessageIcon::Question, false}))
         return EditOutcome::Unchanged;
     ChannelConfig& rec = ctx.doc.Channel(row);
     rec.index = row;

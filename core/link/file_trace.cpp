@@ -1,5 +1,7 @@
 #include "link/file_trace.h"
 
+#include "base/string_ids.h"
+#include "base/text_format.h"
 #include "link/frame_log.h"
 #include "link/service_link.h"
 
@@ -40,14 +42,14 @@ void CFileTrace::WriteLine(Clock::time_point at, const std::string& text)
     std::fflush(file_);
 }
 
-std::string TraceFromEnvironment(CServiceLink& link)
+std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings)
 {
     const char* path = std::getenv(kTraceVariable);
     if (path == nullptr || *path == '\0')
         return {};
     std::shared_ptr<CFileTrace> trace = CFileTrace::Open(path);
     if (!trace)
-        return std::string(kTraceVariable) + ": cannot open " + path + " for the link trace";
+        return FormatText(strings.Text(ids::kTraceCannotOpen), {kTraceVariable, path});
     link.SetTrace(std::move(trace));
     return {};
 }

@@ -5,6 +5,7 @@
 // The time counts from the opening of the file.
 #pragma once
 
+#include "base/string_table.h"
 #include "link/link_trace.h"
 
 #include <cstdio>
@@ -41,6 +42,6 @@ inline constexpr const char* kTraceVariable = "QTMUTIL_TRACE";
 
 // When QTMUTIL_TRACE names a file, traces `link` to it. Returns what went wrong, empty when the
 // trace runs or the variable is not set.
-std::string TraceFromEnvironment(CServiceLink& link);
+std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings);
 
 }  // namespace qtm

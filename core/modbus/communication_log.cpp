@@ -1,5 +1,7 @@
 #include "modbus/communication_log.h"
 
+#include "base/string_ids.h"
+
 #include <fstream>
 
 namespace qtm {
@@ -51,12 +53,12 @@ CommunicationLog::SaveResult CommunicationLog::Save(const std::string& path) con
     return SaveResult::Saved;
 }
 
-const char* CommunicationLog::SaveMessage(SaveResult result)
+std::string CommunicationLog::SaveMessage(SaveResult result, const StringTable& strings)
 {
     switch (result) {
-    case SaveResult::Empty: return "Brak danych w dzienniku";
-    case SaveResult::CannotOpen: return "Nie otworzono pliku";
-    default: return "";
+    case SaveResult::Empty: return strings.Text(ids::kLogNoData);
+    case SaveResult::CannotOpen: return strings.Text(ids::kLogFileNotOpened);
+    default: return {};
     }
 }
 

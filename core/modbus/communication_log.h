@@ -2,6 +2,8 @@
 // monitoring cannot exhaust memory.
 #pragma once
 
+#include "base/string_table.h"
+
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -29,8 +31,8 @@ public:
     // The lines, newest first, each ended by CR LF; an existing file is replaced.
     SaveResult Save(const std::string& path) const;
 
-    // The messages of the two failures of a save; Polish in every language.
-    static const char* SaveMessage(SaveResult result);
+    // The messages of the two failures of a save, Polish in every language; empty for a save.
+    static std::string SaveMessage(SaveResult result, const StringTable& strings);
 
 private:
     mutable std::mutex mutex_;

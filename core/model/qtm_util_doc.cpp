@@ -61,9 +61,9 @@ void CQtmUtilDoc::OnCloseDocument()
     loadedFromFile = false;
 }
 
-bool CQtmUtilDoc::OnOpenDocument(const std::string& path, std::string* error)
+bool CQtmUtilDoc::OnOpenDocument(const std::string& path, const StringTable& strings, std::string* error)
 {
-    return ReadConfigurationFile(*this, path, prompts_, error);
+    return ReadConfigurationFile(*this, path, prompts_, strings, error);
 }
 
 bool CQtmUtilDoc::OnSaveDocument(const std::string& path, std::string* error)

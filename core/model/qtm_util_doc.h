@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/prompts.h"
+#include "base/string_table.h"
 #include "link/reply_store.h"
 #include "model/channel_records.h"
 #include "model/modbus_image.h"
@@ -29,8 +30,9 @@ public:
     void OnNewDocument();
     void OnCloseDocument();
     // Reads a configuration file; false (and the reason in *error) when it cannot be read, the
-    // document then unchanged. Invalid channel values are reported one by one and skipped.
-    bool OnOpenDocument(const std::string& path, std::string* error = nullptr);
+    // document then unchanged. Invalid channel values are reported one by one, in the texts of
+    // `strings`, and skipped.
+    bool OnOpenDocument(const std::string& path, const StringTable& strings, std::string* error = nullptr);
     // Writes a configuration file, keeping whatever else the file holds; through a temporary
     // file and a rename, so a failure leaves the old file whole. False and the reason on failure.
     bool OnSaveDocument(const std::string& path, std::string* error = nullptr);

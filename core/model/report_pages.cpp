@@ -1,5 +1,6 @@
 #include "model/report_pages.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 #include "model/report.h"
 
@@ -16,15 +17,17 @@ constexpr int kTextIndent = 105;
 constexpr int kRuleIndent = 100;
 constexpr int kRuleOffset = 150;  // header rule below the top, footer rule above the bottom
 
-ReportPage FramedPage(int number, const PageRect& r, const std::string& title)
+// The frame's texts are the same in both languages.
+ReportPage FramedPage(int number, const PageRect& r, const std::string& title, const StringTable& strings)
 {
     ReportPage page{number, {}, {}, {}};
     page.rules.push_back({r.left + kRuleIndent, r.top - kRuleOffset, r.right - kRuleIndent, r.top - kRuleOffset});
     page.rules.push_back({r.left + kRuleIndent, r.bottom + kRuleOffset, r.right - kRuleIndent, r.bottom + kRuleOffset});
-    page.texts.push_back({r.left + kTextIndent, r.top - 20, ReportFont::Body, "< QTMUtil >"});
+    page.texts.push_back({r.left + kTextIndent, r.top - 20, ReportFont::Body, strings.Text(ids::kReportPageHeader)});
     page.texts.push_back({r.left + kTextIndent, r.top - 80, ReportFont::Body, title});
-    page.texts.push_back({r.left + kTextIndent, r.bottom + 75, ReportFont::Footer, "DAL-VEN sp.j."});
-    page.texts.push_back({(r.left + r.right) / 2, r.bottom + 75, ReportFont::Footer, FormatText("Strona %d", {number})});
+    page.texts.push_back({r.left + kTextIndent, r.bottom + 75, ReportFont::Footer, strings.Text(ids::kReportPageFooter)});
+    page.texts.push_back({(r.left + r.right) / 2, r.bottom + 75, ReportFont::Footer,
+                          FormatText(strings.Text(ids::kReportPageNumber), {number})});
     return page;
 }
 
@@ -37,7 +40,7 @@ void AddBodyLine(ReportPage& page, const PageRect& r, int row, int index, const 
 }  // namespace
 
 std::vector<ReportPage> PaginateReport(const std::vector<std::string>& lines, const PageRect& r,
-                                       const std::string& title)
+                                       const std::string& title, const StringTable& strings)
 {
     // Body lines of a page after the first. A page too small for even one would never finish
     // the job: it still takes one line.
@@ -47,13 +50,13 @@ std::vector<ReportPage> PaginateReport(const std::vector<std::string>& lines, co
     const int lineCount = static_cast<int>(lines.size());
 
     std::vector<ReportPage> pages;
-    ReportPage first = FramedPage(1, r, title);
+    ReportPage first = FramedPage(1, r, title, strings);
     for (int i = 0; i <= afterMarker - 2 && i <= perPage; ++i)
         AddBodyLine(first, r, i, i, lines[static_cast<std::size_t>(i)]);
     pages.push_back(std::move(first));
 
     for (int number = 2;; ++number) {
-        ReportPage page = FramedPage(number, r, title);
+        ReportPage page = FramedPage(number, r, title, strings);
         bool ended = false;
         for (int row = 0; row < perPage; ++row) {
             const int index = afterMarker + perPage * (number - 2) + row;

@@ -2,6 +2,8 @@
 // 0.1 mm with y growing upward, as on the printer's page; the GUI only draws what this says.
 #pragma once
 
+#include "base/string_table.h"
+
 #include <string>
 #include <vector>
 
@@ -39,8 +41,9 @@ struct ReportPage {
 };
 
 // Page 1 holds the lines before the page-break marker, pages 2 on the lines after it; the job
-// ends after the page on which the lines run out. `title` is the document's title.
+// ends after the page on which the lines run out. `title` is the document's title; the page
+// frame's texts come from `strings`.
 std::vector<ReportPage> PaginateReport(const std::vector<std::string>& lines, const PageRect& rect,
-                                       const std::string& title);
+                                       const std::string& title, const StringTable& strings);
 
 }  // namespace qtm

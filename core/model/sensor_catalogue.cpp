@@ -22,10 +22,9 @@ constexpr ChannelLimits kByteLimits{-127, 127, 1.27};
 
 // Resistance thermometers.
 constexpr LimitRange kPt{-200, 600, "-200 °C", "+600 °C"};
-constexpr OffsetRange kPtOffset{12.7, OffsetStore::AsTyped, "", "12.7", "°C", nullptr};
+constexpr OffsetRange kPtOffset{12.7, OffsetStore::AsTyped, "", "12.7", "°C", 0};
 // The DS2762BE's offset message exists in Polish only.
-constexpr OffsetRange kDs2762Offset{12.7, OffsetStore::AsTyped, "", "12.7", "°C",
-                                    "Wartość prawidłowa od -12.7°C do 12.7°C"};
+constexpr OffsetRange kDs2762Offset{12.7, OffsetStore::AsTyped, "", "12.7", "°C", ids::kEditDs2762OffsetRange};
 
 constexpr SensorFamily kFamilies[] = {
     // code, report group, typed, serial only, limits in TH/TL, type list, no correction
@@ -54,14 +53,14 @@ constexpr SensorRow Temperature(int code)
             kSignedHundredths,
             kDecimal,
             kTemperatureLimits,
-            OffsetRange{1.27, Formatted, "%6.2f", "1.27", "°C", nullptr},
+            OffsetRange{1.27, Formatted, "%6.2f", "1.27", "°C", 0},
             kByteLimits};
 }
 
 // A DS2438Z type that measures something other than temperature, and takes its correction in tenths.
 constexpr OffsetRange Tenths(const char* unit)
 {
-    return {12.7, Formatted, "%6.1f0", "12.7", unit, nullptr};
+    return {12.7, Formatted, "%6.1f0", "12.7", unit, 0};
 }
 
 // Each row: family, types, units (channel grid, its value column, monitoring grid, report),
@@ -90,7 +89,7 @@ constexpr SensorRow kRows[] = {
      kCorrectionInTenths, kDecimal, LimitRange{0, 100, "0 %", "100 %"}, Tenths("%"), {0, 100, 10.0}},
     {family::kDS2438, OnlyType(7), Units(kUnitPpmCo2, kReportUnitPpmCo2),
      {false, 100, 1, 1}, kDecimal, LimitRange{350, 10000, "350 ppm", "10000 ppm"},
-     OffsetRange{127, Formatted, "%6.1f0", "127", "ppm", nullptr}, {350, 10000, 120.0}},
+     OffsetRange{127, Formatted, "%6.1f0", "127", "ppm", 0}, {350, 10000, 120.0}},
     {family::kDS2438, OnlyType(8), Units(kUnitCelsiusPt100, kReportUnitCelsiusPt100),
      kTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
     {family::kDS2438, OnlyType(9), Units(kUnitCelsiusPt500, kReportUnitCelsiusPt500),
@@ -99,10 +98,10 @@ constexpr SensorRow kRows[] = {
      kTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
     {family::kDS2438, OnlyType(11), Units(kUnitVoltU10, kReportUnitVoltU10),
      kUnsignedHundredths, kDecimal, LimitRange{0, 10, "0 VDC", "10 VDC"},
-     OffsetRange{1.27, AsTyped, "", "1.27", "VDC", nullptr}, {0, 10, 1.27}},
+     OffsetRange{1.27, AsTyped, "", "1.27", "VDC", 0}, {0, 10, 1.27}},
     {family::kDS2438, OnlyType(12), Units(kUnitMilliampA20, kReportUnitMilliampA20),
      kUnsignedHundredths, kDecimal, LimitRange{0, 20, "0 mADC", "20 mADC"},
-     OffsetRange{1.27, AsTyped, "", "1.27", "mADC", nullptr}, {0, 20, 1.27}},
+     OffsetRange{1.27, AsTyped, "", "1.27", "mADC", 0}, {0, 20, 1.27}},
     {family::kDS2438, kAllTypes, Units(kUnitUnknownType, kReportUnitUnknownType),
      kSignedHundredths, kDecimal, {}, {}, kByteLimits},
 

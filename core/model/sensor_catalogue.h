@@ -78,7 +78,7 @@ struct OffsetRange {
     const char* format;        // for Formatted
     const char* bound;         // the limit as the range message quotes it
     const char* unit;
-    const char* fixedMessage;  // said instead of the range message; null for that
+    int fixedMessage;          // the text said instead of the range message; 0 for that
 };
 
 // What a configuration file may hold for a channel.

@@ -1,6 +1,7 @@
 #include "model/utl_file.h"
 
 #include "base/profile_file.h"
+#include "base/string_ids.h"
 #include "base/text_format.h"
 #include "model/qtm_util_doc.h"
 #include "model/rom_code.h"
@@ -40,28 +41,6 @@ constexpr GeneralKey kGeneralKeys[] = {
     {"apcmodetemp", &ModuleConfig::apcmodetemp},
 };
 
-// The messages of an invalid channel value. They exist in Polish only, in both languages.
-enum FileMessage {
-    kUnsupportedSensorGroup,
-    kSerialNumberCrcError,
-    kSerialNumberInvalid,
-    kHiLimitOutOfRange,
-    kLoLimitOutOfRange,
-    kOffsetOutOfRange,
-    kEnableNotZeroOrOne,
-    kAssignedNotZeroOrOne,
-};
-constexpr const char* kFileMessages[] = {
-    "Nie obsługiwana grupa urządzeń w danych kanału %d.\nWprowadź poprawny numer seryjny.",
-    "Błąd CRC w numerze seryjnym czujnika kanału %d.\nWprowadź poprawny numer seryjny.",
-    "Błąd w numerze seryjnym czujnika kanału %d.\nWprowadź poprawny numer seryjny.",
-    "Błąd danych kanału %d : %d > Próg Hi > %d.\nPróg Hi zostanie ustawiony na '0'",
-    "Błąd danych kanału %d : %d > Próg Lo > %d.\nPróg Lo zostanie ustawiony na '0'",
-    "Błąd danych kanału %d : %f <= Korekcja pomiaru (%f) <= %f.\nKorekcja pomiaru zostanie ustawiona na '0'",
-    "Błąd danych kanału %d : 0 != Kanał odblokowany != 1.\nKanał odblokowany zostanie ustawiony na '0'",
-    "Błąd danych kanału %d : 0 != Kanał przypisany != 1.\nKanał przypisany zostanie ustawiony na '0'",
-};
-constexpr const char* kFileMessageCaption = "Uwaga !";
 
 std::string ChannelKey(const char* name, int channel)
 {
@@ -72,7 +51,10 @@ std::string ChannelKey(const char* name, int channel)
 
 class Reader {
 public:
-    Reader(const CSimpleIniA& ini, IPrompts* prompts) : ini_(ini), prompts_(prompts) {}
+    Reader(const CSimpleIniA& ini, IPrompts* prompts, const StringTable& strings)
+        : ini_(ini), prompts_(prompts), strings_(strings)
+    {
+    }
 
     std::string Text(const char* section, const std::string& key, const char* missing) const
     {
@@ -84,18 +66,21 @@ public:
         return std::strtol(Text(section, key, "0").c_str(), nullptr, 10);
     }
 
-    void Tell(FileMessage m, std::initializer_list<FormatArg> args, bool errorSound = false) const
+    // The messages of an invalid channel value exist in Polish only, in both languages.
+    void Tell(int textId, std::initializer_list<FormatArg> args, bool errorSound = false) const
     {
         if (prompts_ == nullptr)
             return;
         if (errorSound)
             prompts_->PlaySound(SoundKind::Error);
-        prompts_->ShowMessage({FormatText(kFileMessages[m], args), kFileMessageCaption, MessageIcon::Warning, false});
+        prompts_->ShowMessage({FormatText(strings_.Text(textId), args), strings_.Text(ids::kCaptionAttention),
+                               MessageIcon::Warning, false});
     }
 
 private:
     const CSimpleIniA& ini_;
     IPrompts* prompts_;
+    const StringTable& strings_;
 };
 
 void ReadChannel(const Reader& r, int i, ChannelConfig& c)
@@ -113,11 +98,11 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
         } else {
             c.sensorsn.clear();
             c.sensorfamily = 0;
-            r.Tell(valid ? kUnsupportedSensorGroup : kSerialNumberCrcError, {i}, true);
+            r.Tell(valid ? ids::kUtlUnsupportedSensorGroup : ids::kUtlSerialNumberCrcError, {i}, true);
         }
     } else if (!sn.empty()) {
         c.sensorsn.clear();
-        r.Tell(kSerialNumberInvalid, {i}, true);
+        r.Tell(ids::kUtlSerialNumberInvalid, {i}, true);
     }
 
     c.sensorfamily = static_cast<int>(r.Integer(kChannels, ChannelKey("sensorfamily", i)));
@@ -129,29 +114,29 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
     if (hi >= limits.lo && hi <= limits.hi)
         c.temphi = std::to_string(hi);
     else
-        r.Tell(kHiLimitOutOfRange, {i, limits.lo, limits.hi});
+        r.Tell(ids::kUtlHiLimitOutOfRange, {i, limits.lo, limits.hi});
     const long lo = r.Integer(kChannels, ChannelKey("templo", i));
     if (lo >= limits.lo && lo <= limits.hi)
         c.templo = std::to_string(lo);
     else
-        r.Tell(kLoLimitOutOfRange, {i, limits.lo, limits.hi});
+        r.Tell(ids::kUtlLoLimitOutOfRange, {i, limits.lo, limits.hi});
 
     const double offset = std::strtod(r.Text(kChannels, ChannelKey("tempoffset", i), "0").c_str(), nullptr);
     if (offset >= -limits.correction && offset <= limits.correction)
         c.tempoffset = FormatText("%5.2f", {offset});
     else
-        r.Tell(kOffsetOutOfRange, {i, -limits.correction, offset, limits.correction});
+        r.Tell(ids::kUtlOffsetOutOfRange, {i, -limits.correction, offset, limits.correction});
 
     const long enable = r.Integer(kChannels, ChannelKey("enable", i));
     if (enable == 0 || enable == 1)
         c.enable = static_cast<int>(enable);
     else
-        r.Tell(kEnableNotZeroOrOne, {i});
+        r.Tell(ids::kUtlEnableNotZeroOrOne, {i});
     const long set = r.Integer(kChannels, ChannelKey("set", i));
     if (set == 0 || set == 1)
         c.set = static_cast<int>(set);
     else
-        r.Tell(kAssignedNotZeroOrOne, {i});
+        r.Tell(ids::kUtlAssignedNotZeroOrOne, {i});
     c.modified = 1;
 }
 
@@ -173,7 +158,8 @@ std::string OneLine(std::string text)
 
 }  // namespace
 
-bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, std::string* error)
+bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, const StringTable& strings,
+                           std::string* error)
 {
     struct stat st{};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -196,7 +182,7 @@ bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* 
     }
 
     doc.DeleteContents();
-    const Reader r(ini, prompts);
+    const Reader r(ini, prompts, strings);
     ModuleConfig& config = doc.Config();
     for (const GeneralKey& k : kGeneralKeys)
         config.*k.field = static_cast<int>(r.Integer(kGeneral, k.key));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/prompts.h"
+#include "base/string_table.h"
 #include "model/module_config.h"
 
 #include <string>
@@ -11,9 +12,10 @@ namespace qtm {
 class CQtmUtilDoc;
 
 // Reads the file into the document (cleared first). Invalid channel values are reported through
-// `prompts` (may be null) one at a time and left at their defaults. False, with the document
-// untouched, when the file cannot be read.
-bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, std::string* error);
+// `prompts` (may be null) one at a time, in the texts of `strings`, and left at their defaults.
+// False, with the document untouched, when the file cannot be read.
+bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, const StringTable& strings,
+                           std::string* error);
 
 // Writes the document's configuration into the file, replacing its keys and keeping every other
 // key, section and comment it holds. The file is replaced whole or not at all.

@@ -54,7 +54,7 @@ CMainFrame::CMainFrame(FrameServices services)
     setMinimumSize(1024, 768);
     CreateBars();
 
-    settings_ = savedSettings_ = qtm::ReadAppSettings(services_.applicationData, services_.prompts);
+    settings_ = savedSettings_ = qtm::ReadAppSettings(services_.applicationData, services_.strings, services_.prompts);
     link_.SetPort(settings_.comPort, settings_.devicePath);
     link_.SetReplyTimeout(static_cast<std::uint32_t>(std::max(0, settings_.replyTimeout)));
     link_.SetMessageBoxSwitch(settings_.messageBoxSwitch);
@@ -232,7 +232,7 @@ void CMainFrame::UpdateTitle()
 bool CMainFrame::OpenDocumentFile(const QString& path)
 {
     std::string reason;
-    if (!services_.doc.OnOpenDocument(path.toStdString(), &reason)) {
+    if (!services_.doc.OnOpenDocument(path.toStdString(), services_.strings, &reason)) {
         ShowFileError(qtm::ids::kDocumentOpenFailed, path, reason);
         return false;
     }
@@ -381,7 +381,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         settings.comPort = savedSettings_.comPort;
         settings.devicePath = savedSettings_.devicePath;
     }
-    qtm::WriteAppSettings(services_.applicationData, settings, services_.prompts);
+    qtm::WriteAppSettings(services_.applicationData, settings, services_.strings, services_.prompts);
     if (!SaveModified()) {
         event->ignore();
         return;

@@ -2,6 +2,8 @@
 
 #include "app/app_settings.h"
 #include "app/language.h"
+#include "base/string_ids.h"
+#include "base/text_format.h"
 #include "gui/app/gui_prompts.h"
 #include "gui/app/main_frame.h"
 #include "link/file_trace.h"
@@ -72,15 +74,17 @@ bool CQtmUtilApp::InitInstance(const Options& options)
     doc_ = std::make_unique<qtm::CQtmUtilDoc>(prompts_);
     frame_ = std::make_unique<CMainFrame>(
         FrameServices{strings, language_, *doc_, *prompts_, qtm::ApplicationDataFolder(), ports_});
-    if (const std::string error = qtm::TraceFromEnvironment(frame_->Link()); !error.empty())
-        prompts_->ShowMessage({error, "QTMUtil", qtm::MessageIcon::Error, false});
+    const std::string caption = strings.Text(qtm::ids::kCaptionProgram);
+    if (const std::string error = qtm::TraceFromEnvironment(frame_->Link(), strings); !error.empty())
+        prompts_->ShowMessage({error, caption, qtm::MessageIcon::Error, false});
 
     if (options.simulator) {
-        std::string error = "not built in";
+        std::string error = strings.Text(qtm::ids::kVirtualModuleNotBuiltIn);
         if (startSimulator_)
             simulator_ = startSimulator_(&error);
         if (!simulator_) {
-            prompts_->ShowMessage({"The virtual module cannot start: " + error, "QTMUtil", qtm::MessageIcon::Error, false});
+            prompts_->ShowMessage({qtm::FormatText(strings.Text(qtm::ids::kVirtualModuleCannotStart), {error}), caption,
+                                   qtm::MessageIcon::Error, false});
             return false;
         }
         frame_->UseSessionPort({"ttyQTM-502K", "Virtual QTM-502K", simulator_->DevicePath()});

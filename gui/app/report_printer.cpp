@@ -45,7 +45,8 @@ void PrintReport(QPrinter& printer, const qtm::CQtmUtilDoc& doc, const qtm::Stri
     const PageMapping mapping(printer);
     const QRectF page = printer.pageRect(QPrinter::Millimeter);
     const qtm::PageRect rect{0, qRound(page.width() * 10), 0, -qRound(page.height() * 10)};
-    const std::vector<qtm::ReportPage> pages = qtm::PaginateReport(qtm::BuildReportLines(doc, strings), rect, title);
+    const std::vector<qtm::ReportPage> pages =
+        qtm::PaginateReport(qtm::BuildReportLines(doc, strings), rect, title, strings);
 
     QPainter painter(&printer);
     const QFont body = ReportFont(mapping, kBodyCell);

@@ -40,6 +40,7 @@ protected:
     }
 
     std::string root_;
+    const StringTable& strings_ = StringTable::BuiltIn(Language::English);
     test::RecordingPrompts prompts_;
 };
 
@@ -55,7 +56,7 @@ TEST_P(AppSettingsReadTest, ReadsTheKeys)
 {
     if (GetParam().ini != nullptr)
         WriteIni(GetParam().ini);
-    EXPECT_EQ(ReadAppSettings(root_, prompts_), GetParam().expected);
+    EXPECT_EQ(ReadAppSettings(root_, strings_, prompts_), GetParam().expected);
     EXPECT_TRUE(prompts_.Messages().empty());
 }
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
 
 TEST_F(AppSettingsTest, NoApplicationDataFolderGivesNoPort)
 {
-    const AppSettings settings = ReadAppSettings("", prompts_);
+    const AppSettings settings = ReadAppSettings("", strings_, prompts_);
     EXPECT_EQ(settings, (AppSettings{0, "", 10000, false}));
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].text, "Config file | No Access");
@@ -87,25 +88,25 @@ TEST_F(AppSettingsTest, NoApplicationDataFolderGivesNoPort)
 TEST_F(AppSettingsTest, WritingCreatesTheFoldersAndSurvivesARestart)
 {
     const AppSettings written{12, "", 6500, true};
-    WriteAppSettings(root_, written, prompts_);
+    WriteAppSettings(root_, written, strings_, prompts_);
     EXPECT_TRUE(prompts_.Messages().empty());
     EXPECT_TRUE(fs::is_directory(root_ + "/DAL-VEN/QTMUtil"));
     EXPECT_EQ(ReadIni(), "[serial]\ncomport=12\ntimeout=6500\ncom_msg_win=1\n");
-    EXPECT_EQ(ReadAppSettings(root_, prompts_), written);
+    EXPECT_EQ(ReadAppSettings(root_, strings_, prompts_), written);
 }
 
 TEST_F(AppSettingsTest, WritingADevicePathKeepsThePath)
 {
-    WriteAppSettings(root_, {1, "/dev/ttyUSB1", 10000, false}, prompts_);
-    EXPECT_EQ(ReadAppSettings(root_, prompts_), (AppSettings{1, "/dev/ttyUSB1", 10000, false}));
-    WriteAppSettings(root_, {3, "/dev/ttyS2", 10000, false}, prompts_);
+    WriteAppSettings(root_, {1, "/dev/ttyUSB1", 10000, false}, strings_, prompts_);
+    EXPECT_EQ(ReadAppSettings(root_, strings_, prompts_), (AppSettings{1, "/dev/ttyUSB1", 10000, false}));
+    WriteAppSettings(root_, {3, "/dev/ttyS2", 10000, false}, strings_, prompts_);
     EXPECT_NE(ReadIni().find("comport=3\n"), std::string::npos);
 }
 
 TEST_F(AppSettingsTest, WritingKeepsWhatElseTheFileHolds)
 {
     WriteIni("; notes of the technician\n[serial]\ncomport=2\nextra=kept\n\n[other]\nkey=value\n");
-    WriteAppSettings(root_, {4, "", 9000, false}, prompts_);
+    WriteAppSettings(root_, {4, "", 9000, false}, strings_, prompts_);
     const std::string ini = ReadIni();
     EXPECT_NE(ini.find("; notes of the technician"), std::string::npos);
     EXPECT_NE(ini.find("extra=kept"), std::string::npos);
@@ -116,7 +117,7 @@ TEST_F(AppSettingsTest, WritingKeepsWhatElseTheFileHolds)
 TEST_F(AppSettingsTest, FolderThatCannotBeCreatedIsReportedAndNothingWritten)
 {
     std::ofstream(root_ + "/DAL-VEN") << "a file where the folder should be";
-    WriteAppSettings(root_, {}, prompts_);
+    WriteAppSettings(root_, {}, strings_, prompts_);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].text, "Can not create config folder - Last Err: 20 ");  // ENOTDIR
     EXPECT_EQ(prompts_.Messages()[0].caption, "Info | LastErr");
@@ -126,7 +127,7 @@ TEST_F(AppSettingsTest, FileThatCannotBeWrittenIsReported)
 {
     fs::create_directories(SettingsFolder(root_));
     fs::create_directory(SettingsFilePath(root_));  // a folder in the file's place
-    WriteAppSettings(root_, {}, prompts_);
+    WriteAppSettings(root_, {}, strings_, prompts_);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].text.rfind("WritePrivateProfileString | ComPort - Last Err: ", 0), 0u);
     EXPECT_TRUE(fs::is_directory(SettingsFilePath(root_)));
@@ -134,7 +135,7 @@ TEST_F(AppSettingsTest, FileThatCannotBeWrittenIsReported)
 
 TEST_F(AppSettingsTest, NoApplicationDataFolderWritesNothing)
 {
-    WriteAppSettings("", {}, prompts_);
+    WriteAppSettings("", {}, strings_, prompts_);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].text, "Can not save configuration");
     EXPECT_EQ(prompts_.Messages()[0].caption, "Info");

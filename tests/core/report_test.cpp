@@ -162,9 +162,12 @@ std::vector<std::string> Lines(int before, int after)
 
 }  // namespace
 
-TEST(ReportPages, HeaderFooterAndBodyPositions)
+// The page frame reads the same in both languages.
+class ReportPagesFrame : public ::testing::TestWithParam<Language> {};
+
+TEST_P(ReportPagesFrame, HeaderFooterAndBodyPositions)
 {
-    const auto pages = PaginateReport(Lines(2, 3), kSmallPage, "plant.utl");
+    const auto pages = PaginateReport(Lines(2, 3), kSmallPage, "plant.utl", StringTable::BuiltIn(GetParam()));
     ASSERT_EQ(pages.size(), 2u);
     const ReportPage& p1 = pages[0];
     EXPECT_EQ(p1.rules[0], (PlacedRule{100, 350, 1900, 350}));
@@ -183,6 +186,9 @@ TEST(ReportPages, HeaderFooterAndBodyPositions)
     EXPECT_EQ(pages[1].texts[3].text, "Strona 2");
 }
 
+INSTANTIATE_TEST_SUITE_P(Languages, ReportPagesFrame, ::testing::Values(Language::English, Language::Polish),
+                         [](const auto& info) { return info.param == Language::English ? "English" : "Polish"; });
+
 struct PagingCase {
     const char* name;
     int before, after;
@@ -193,7 +199,7 @@ class ReportPaging : public ::testing::TestWithParam<PagingCase> {};
 
 TEST_P(ReportPaging, SplitsAtTheMarkerAndEndsWhenTheLinesRunOut)
 {
-    const auto pages = PaginateReport(Lines(GetParam().before, GetParam().after), kSmallPage, "t");
+    const auto pages = PaginateReport(Lines(GetParam().before, GetParam().after), kSmallPage, "t", English());
     std::vector<std::vector<int>> got;
     for (const ReportPage& p : pages)
         got.push_back(p.lineIndexes);
@@ -214,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportPages, WithoutAMarkerEverythingGoesFromPage2)
 {
-    const auto pages = PaginateReport({"x", "y"}, kSmallPage, "t");
+    const auto pages = PaginateReport({"x", "y"}, kSmallPage, "t", English());
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(pages[0].lineIndexes.empty());
     EXPECT_EQ(pages[1].lineIndexes, (std::vector<int>{0, 1}));
@@ -222,6 +228,6 @@ TEST(ReportPages, WithoutAMarkerEverythingGoesFromPage2)
 
 TEST(ReportPages, APageTooSmallForABodyStillEnds)
 {
-    const auto pages = PaginateReport(Lines(0, 3), PageRect{0, 100, 200, 0}, "t");
+    const auto pages = PaginateReport(Lines(0, 3), PageRect{0, 100, 200, 0}, "t", English());
     EXPECT_EQ(pages.size(), 5u);  // one line a page, then the empty page of an exact fit
 }

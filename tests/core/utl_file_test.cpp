@@ -41,6 +41,7 @@ protected:
     }
 
     std::string dir_;
+    const StringTable& strings_ = StringTable::BuiltIn(Language::English);
     test::RecordingPrompts prompts_;
 };
 
@@ -79,7 +80,7 @@ TEST_F(UtlFile, SavedConfigurationOpensAsItWas)
 
     CQtmUtilDoc opened(&prompts_);
     opened.channelCount = 100;
-    ASSERT_TRUE(opened.OnOpenDocument(path, &error)) << error;
+    ASSERT_TRUE(opened.OnOpenDocument(path, strings_, &error)) << error;
     EXPECT_TRUE(prompts_.Messages().empty());
     EXPECT_TRUE(opened.loadedFromFile);
     EXPECT_EQ(opened.Config().devaddress, 12);
@@ -113,7 +114,7 @@ TEST_P(UtlFileValues, AreCheckedOneByOne)
 {
     const BadValueCase& k = GetParam();
     CQtmUtilDoc doc(&prompts_);
-    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", Channel5(k.keys))));
+    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", Channel5(k.keys)), strings_));
     const auto messages = prompts_.Messages();
     if (k.message.empty()) {
         EXPECT_TRUE(messages.empty());
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UtlFile, InvalidSerialNumbersSoundTheErrorFirst)
 {
     CQtmUtilDoc doc(&prompts_);
-    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", Channel5("sensorsn05=XYZ\n"))));
+    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", Channel5("sensorsn05=XYZ\n")), strings_));
     EXPECT_EQ(prompts_.Sounds(), std::vector<SoundKind>{SoundKind::Error});
 }
 
@@ -181,7 +182,7 @@ TEST_F(UtlFile, TheDocumentsChannelCountDecidesWhatIsRead)
     ASSERT_TRUE(hundred.OnSaveDocument(path));
 
     CQtmUtilDoc sixtyFour(&prompts_);
-    ASSERT_TRUE(sixtyFour.OnOpenDocument(path));
+    ASSERT_TRUE(sixtyFour.OnOpenDocument(path, strings_));
     EXPECT_EQ(sixtyFour.channelCount, 64);
     EXPECT_EQ(sixtyFour.Channel(80).sensorsn, "");
     EXPECT_EQ(sixtyFour.Channel(80).modified, 0);
@@ -190,7 +191,7 @@ TEST_F(UtlFile, TheDocumentsChannelCountDecidesWhatIsRead)
     const std::string small = dir_ + "/64.utl";
     ASSERT_TRUE(sixtyFour.OnSaveDocument(small));
     hundred.DeleteContents();
-    ASSERT_TRUE(hundred.OnOpenDocument(small));
+    ASSERT_TRUE(hundred.OnOpenDocument(small, strings_));
     const ChannelConfig& c = hundred.Channel(99);
     EXPECT_EQ(c.sensorsn, "");
     EXPECT_EQ(c.temphi, "0");
@@ -203,7 +204,7 @@ TEST_F(UtlFile, TheDocumentsChannelCountDecidesWhatIsRead)
 TEST_F(UtlFile, AFileWithoutGeneralOpensWithZeros)
 {
     CQtmUtilDoc doc(&prompts_);
-    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", "[channels]\n")));
+    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", "[channels]\n"), strings_));
     EXPECT_EQ(doc.Config().devaddress, 0);
     EXPECT_EQ(doc.Config().tempreadstep, 0);
     EXPECT_EQ(doc.Config().baudrate1, 0);
@@ -212,7 +213,7 @@ TEST_F(UtlFile, AFileWithoutGeneralOpensWithZeros)
 TEST_F(UtlFile, ValuesAreCutTo63Characters)
 {
     CQtmUtilDoc doc(&prompts_);
-    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", Channel5("place05=" + std::string(80, 'x') + "\n"))));
+    ASSERT_TRUE(doc.OnOpenDocument(Write("c.utl", Channel5("place05=" + std::string(80, 'x') + "\n")), strings_));
     EXPECT_EQ(doc.Channel(5).place, std::string(63, 'x'));
 }
 
@@ -229,7 +230,7 @@ TEST_F(UtlFile, SavingKeepsForeignSectionsAndComments)
     EXPECT_EQ(text.find("99"), std::string::npos);
 
     CQtmUtilDoc opened(&prompts_);
-    ASSERT_TRUE(opened.OnOpenDocument(path));
+    ASSERT_TRUE(opened.OnOpenDocument(path, strings_));
     EXPECT_EQ(opened.Config().devaddress, 5);
 }
 
@@ -240,7 +241,7 @@ TEST_F(UtlFile, ALineBreakInATextCannotStartAKey)
     const std::string path = dir_ + "/c.utl";
     ASSERT_TRUE(doc.OnSaveDocument(path));
     CQtmUtilDoc opened(&prompts_);
-    ASSERT_TRUE(opened.OnOpenDocument(path));
+    ASSERT_TRUE(opened.OnOpenDocument(path, strings_));
     EXPECT_EQ(opened.Channel(3).set, 0);
     EXPECT_EQ(opened.Channel(3).place, "Hall set03=1");
 }
@@ -268,10 +269,10 @@ TEST_F(UtlFile, AFileThatCannotBeReadLeavesTheDocument)
     CQtmUtilDoc doc(&prompts_);
     doc.Config().devaddress = 42;
     std::string error;
-    EXPECT_FALSE(doc.OnOpenDocument(dir_ + "/missing.utl", &error));
+    EXPECT_FALSE(doc.OnOpenDocument(dir_ + "/missing.utl", strings_, &error));
     EXPECT_NE(error.find("missing.utl"), std::string::npos);
     EXPECT_EQ(doc.Config().devaddress, 42);
     EXPECT_FALSE(doc.loadedFromFile);
-    EXPECT_FALSE(doc.OnOpenDocument(dir_, &error));  // a folder
+    EXPECT_FALSE(doc.OnOpenDocument(dir_, strings_, &error));  // a folder
     EXPECT_EQ(doc.Config().devaddress, 42);
 }

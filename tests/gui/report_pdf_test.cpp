@@ -53,7 +53,8 @@ private slots:
     {
         qtm::CQtmUtilDoc doc;
         std::string error;
-        QVERIFY2(doc.OnOpenDocument(QTM_EXAMPLE_UTL, &error), error.c_str());
+        QVERIFY2(doc.OnOpenDocument(QTM_EXAMPLE_UTL, qtm::StringTable::BuiltIn(qtm::Language::English), &error),
+                 error.c_str());
         QTemporaryDir folder;
         const QString pdf = Print(doc, qtm::Language::English, folder.path());
 

@@ -137,10 +137,10 @@ TEST(CommunicationLog, NewestFirstCappedAndSavedWithCrLf)
     EXPECT_EQ(content.str(), "Rx : 2\r\n\r\nTx : 2\r\n");
 
     EXPECT_EQ(log.Save("/no/such/folder/log.txt"), CommunicationLog::SaveResult::CannotOpen);
-    EXPECT_STREQ(CommunicationLog::SaveMessage(CommunicationLog::SaveResult::CannotOpen), "Nie otworzono pliku");
+    EXPECT_EQ(CommunicationLog::SaveMessage(CommunicationLog::SaveResult::CannotOpen, En()), "Nie otworzono pliku");
     log.Clear();
     EXPECT_EQ(log.Save(path), CommunicationLog::SaveResult::Empty);
-    EXPECT_STREQ(CommunicationLog::SaveMessage(CommunicationLog::SaveResult::Empty), "Brak danych w dzienniku");
+    EXPECT_EQ(CommunicationLog::SaveMessage(CommunicationLog::SaveResult::Empty, En()), "Brak danych w dzienniku");
 
     CommunicationLog big;
     for (int i = 0; i < 10005; ++i)

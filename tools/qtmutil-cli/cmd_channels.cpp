@@ -70,7 +70,7 @@ int SaveChannelsCommand(Cli& cli, Arguments args)
         return kFailed;
     // The file's channels, loaded as the program opens a file: every one is marked changed.
     std::string error;
-    if (!session.doc.OnOpenDocument(std::string(args[0]), &error)) {
+    if (!session.doc.OnOpenDocument(std::string(args[0]), cli.strings, &error)) {
         cli.prompts.ShowMessage({error, cli.strings.Text(ids::kCaptionError), MessageIcon::Error, false});
         return kUsage;
     }

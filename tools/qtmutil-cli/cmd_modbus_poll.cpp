@@ -170,7 +170,8 @@ int ModbusPollCommand(Cli& cli, Arguments args)
     if (!options.logPath.empty()) {
         const auto saved = log.Save(options.logPath);
         if (saved != CommunicationLog::SaveResult::Saved) {
-            cli.prompts.ShowMessage({CommunicationLog::SaveMessage(saved), "QTMUtil", MessageIcon::Warning, false});
+            cli.prompts.ShowMessage({CommunicationLog::SaveMessage(saved, cli.strings), cli.strings.Text(ids::kCaptionProgram),
+                                     MessageIcon::Warning, false});
             return kUsage;
         }
     }

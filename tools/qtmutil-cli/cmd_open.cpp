@@ -29,7 +29,7 @@ int LoadConfigurationFile(Cli& cli, Arguments args, std::string_view command, CQ
     if (path.empty())
         return UsageError(command, "takes the configuration file");
     std::string error;
-    if (!doc.OnOpenDocument(path, &error)) {
+    if (!doc.OnOpenDocument(path, cli.strings, &error)) {
         cli.prompts.ShowMessage({error, cli.strings.Text(ids::kCaptionError), MessageIcon::Error, false});
         return kUsage;
     }

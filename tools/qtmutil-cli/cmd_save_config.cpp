@@ -51,7 +51,7 @@ int SaveConfigCommand(Cli& cli, Arguments args)
     if (!from.empty()) {
         CQtmUtilDoc file(&cli.prompts);
         std::string error;
-        if (!file.OnOpenDocument(from, &error)) {
+        if (!file.OnOpenDocument(from, cli.strings, &error)) {
             cli.prompts.ShowMessage({error, cli.strings.Text(ids::kCaptionError), MessageIcon::Error, false});
             return kUsage;
         }

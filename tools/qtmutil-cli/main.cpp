@@ -4,6 +4,8 @@
 
 #include "app/language.h"
 #include "base/number_text.h"
+#include "base/string_ids.h"
+#include "base/text_format.h"
 #include "link/file_trace.h"
 
 #include <iostream>
@@ -119,7 +121,7 @@ int Main(std::span<const std::string_view> args)
             return UsageError(name, "needs --port DEVICE");
         Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress(), {}};
         if (!options.tracePath.empty() && !(cli.trace = CFileTrace::Open(options.tracePath))) {
-            std::cerr << "qtmutil-cli: cannot open " << options.tracePath << " for the link trace\n";
+            std::cerr << FormatText(cli.strings.Text(ids::kTraceCannotOpen), {"qtmutil-cli", options.tracePath}) << '\n';
             return kUsage;
         }
         return c.run(cli, args.subspan(i + 1));
