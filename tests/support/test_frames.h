@@ -36,7 +36,12 @@ inline Bytes ServiceHeader(std::uint8_t function, std::uint16_t start, std::uint
 // A read reply carrying `data` (or the pattern of the quantity's length).
 inline Bytes ServiceReadReply(std::uint8_t function, std::uint16_t start, std::uint16_t quantity, const Bytes& data)
 {
-    Bytes frame = ServiceHeader(function, start, quantity);
+    const Bytes header = ServiceHeader(function, start, quantity);
+    // Room for all of it at once: growing the header in place trips GCC 12's array-bounds
+    // check where the optimiser inlines the move of its six bytes.
+    Bytes frame;
+    frame.reserve(header.size() + data.size() + 2);
+    frame.insert(frame.end(), header.begin(), header.end());
     frame.insert(frame.end(), data.begin(), data.end());
     return WithServiceCrc(frame);
 }
