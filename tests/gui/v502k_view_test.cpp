@@ -255,6 +255,49 @@ private slots:
         QCOMPARE(fixture_->Frame().Doc().Config().apcmode, 1);
     }
 
+    void countersReadIntoTheirDisplays()
+    {
+        fixture_->Module().Change([](qtm::sim::ModuleState& state) {
+            state.memory.counters = {3, 4, 2, 7, 10, 11, 12, 13};  // RS485, 1-Wire, restarts
+        });
+        QVERIFY(ReadConfiguration());
+        Click(1046);
+        Click(1074);
+        Click(1066);
+        QVERIFY(fixture_->MessageTexts().empty());
+        const std::pair<int, const char*> displays[] = {{1076, "3"},  {1077, "4"},  {1082, "2"},  {1084, "7"},
+                                                        {1086, "10"}, {1088, "11"}, {1090, "12"}, {1092, "13"}};
+        for (const auto& [id, text] : displays)
+            QCOMPARE(TextOf(id), QString::fromLatin1(text));
+
+        // After the restart counters were read only the confirmation is asked.
+        fixture_->Prompts().AnswerNext(true);
+        Click(1055);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Do you wish to reset Power-On restarts counter?"});
+        QCOMPARE(fixture_->Module().Memory().counters[5], std::uint8_t{0});
+        QCOMPARE(fixture_->Module().Memory().counters[4], std::uint8_t{10});
+        QCOMPARE(TextOf(1088), QStringLiteral("---"));
+        QCOMPARE(TextOf(1086), QStringLiteral("10"));
+    }
+
+    void failedOneWireCounterReadPutsItsLinesOnTop()
+    {
+        QVERIFY(ReadConfiguration());
+        fixture_->Frame().Link().SetReplyTimeout(300);
+        fixture_->Module().SetFault(qtm::sim::RequestKind::Counters, {qtm::sim::FaultType::NoReply, 0, 1.0});
+        auto* list = Control<QListWidget>(1060);
+        list->addItem(QStringLiteral("earlier line"));
+        Click(1066);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Errors counter of searching have NOT been read out."));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Errors counter of temperature readings have NOT been read out."));
+        QCOMPARE(list->item(2)->text(), QStringLiteral("earlier line"));
+        QCOMPARE(TextOf(1082), QStringLiteral("---"));
+        QCOMPARE(fixture_->MessageTexts().back(), std::string("Errors counter of temperature readings have NOT been "
+                                                              "read out.\nCheck :\n-setting of SW1 switch,\n-setting "
+                                                              "of COM port,\n-module connection to PC."));
+    }
+
     void captionsFitInBothLanguages_data()
     {
         QTest::addColumn<QString>("language");

@@ -43,19 +43,26 @@ constexpr int kDataFormatItems[] = {qtm::ids::kConfigDataFormatSignedInt, qtm::i
 struct CounterDisplay {
     int id;
     int qtm::ModuleDiagnostics::*counter;
-    bool restart;
+    qtm::CounterGroup group;
 };
 
 constexpr CounterDisplay kCounterDisplays[] = {
-    {1076, &qtm::ModuleDiagnostics::rs485FrameErrors, false},
-    {1077, &qtm::ModuleDiagnostics::rs485ParityErrors, false},
-    {1086, &qtm::ModuleDiagnostics::wdRestarts, true},
-    {1088, &qtm::ModuleDiagnostics::poRestarts, true},
-    {1090, &qtm::ModuleDiagnostics::buttonRestarts, true},
-    {1092, &qtm::ModuleDiagnostics::boRestarts, true},
-    {1082, &qtm::ModuleDiagnostics::oneWireSearchErrors, false},
-    {1084, &qtm::ModuleDiagnostics::oneWireReadErrors, false},
+    {1076, &qtm::ModuleDiagnostics::rs485FrameErrors, qtm::CounterGroup::Rs485},
+    {1077, &qtm::ModuleDiagnostics::rs485ParityErrors, qtm::CounterGroup::Rs485},
+    {1086, &qtm::ModuleDiagnostics::wdRestarts, qtm::CounterGroup::Restarts},
+    {1088, &qtm::ModuleDiagnostics::poRestarts, qtm::CounterGroup::Restarts},
+    {1090, &qtm::ModuleDiagnostics::buttonRestarts, qtm::CounterGroup::Restarts},
+    {1092, &qtm::ModuleDiagnostics::boRestarts, qtm::CounterGroup::Restarts},
+    {1082, &qtm::ModuleDiagnostics::oneWireSearchErrors, qtm::CounterGroup::OneWire},
+    {1084, &qtm::ModuleDiagnostics::oneWireReadErrors, qtm::CounterGroup::OneWire},
 };
+
+// The buttons that read a group of counters, and those that reset counters.
+constexpr std::pair<int, qtm::CounterGroup> kCounterReads[] = {
+    {1046, qtm::CounterGroup::Rs485}, {1074, qtm::CounterGroup::Restarts}, {1066, qtm::CounterGroup::OneWire}};
+constexpr std::pair<int, qtm::CounterReset> kCounterResets[] = {
+    {1044, qtm::CounterReset::Rs485},  {1053, qtm::CounterReset::Watchdog}, {1055, qtm::CounterReset::PowerOn},
+    {1057, qtm::CounterReset::Button}, {1072, qtm::CounterReset::BrownOut}, {1050, qtm::CounterReset::OneWire}};
 
 int& FieldOf(qtm::ModuleConfig& config, const char* field)
 {
@@ -117,7 +124,7 @@ QPushButton* CV502KView::Button(int id, int textId)
     return button;
 }
 
-QCheckBox* CV502KView::Check(int id, int textId, const char* field, void (CV502KView::*handler)())
+QCheckBox* CV502KView::Check(int id, int textId, const char* field, std::function<void()> handler)
 {
     auto* check = WithId(new QCheckBox(Text(textId)), id);
     controls_.insert(id, check);
@@ -131,7 +138,7 @@ QComboBox* CV502KView::Combo(int id, const char* field)
     auto* combo = WithId(new QComboBox, id);
     controls_.insert(id, combo);
     bindings_.push_back({combo, field});
-    connect(combo, &QComboBox::activated, this, [this] { Command(&CV502KView::NoCommand); });
+    connect(combo, &QComboBox::activated, this, [this] { Command({}); });
     return combo;
 }
 
@@ -141,7 +148,7 @@ QLineEdit* CV502KView::Edit(int id, const char* field)
     edit->setMaximumWidth(kEditWidth);
     controls_.insert(id, edit);
     bindings_.push_back({edit, field});
-    connect(edit, &QLineEdit::editingFinished, this, [this] { Command(&CV502KView::NoCommand); });
+    connect(edit, &QLineEdit::editingFinished, this, [this] { Command({}); });
     return edit;
 }
 
@@ -219,7 +226,7 @@ QWidget* CV502KView::BuildConfiguration()
 
     QGroupBox* assignment = Group(1119, kConfigAutoAssignGroup);
     auto* assignmentGrid = new QGridLayout(assignment);
-    autoAssign_ = Check(1095, kConfigAutoAssignCheck, "apcmode", &CV502KView::OnAutoAssignClicked);
+    autoAssign_ = Check(1095, kConfigAutoAssignCheck, "apcmode", [this] { OnAutoAssignClicked(); });
     assignmentGrid->addWidget(autoAssign_, 0, 0, 1, 3);
     autoAssignTemperature_ = Edit(1096, "apcmodetemp");
     Row(*assignmentGrid, 1121, kConfigAutoAssignTemperatureLabel, autoAssignTemperature_, 1170,
@@ -228,8 +235,8 @@ QWidget* CV502KView::BuildConfiguration()
     QPushButton* read = Button(1033, kConfigReadButton);
     read->setDefault(true);
     QPushButton* save = Button(1029, kConfigSaveButton);
-    connect(read, &QPushButton::clicked, this, [this] { Command(&CV502KView::OnReadConfiguration); });
-    connect(save, &QPushButton::clicked, this, [this] { Command(&CV502KView::OnSaveConfiguration); });
+    connect(read, &QPushButton::clicked, this, [this] { Command([this] { OnReadConfiguration(); }); });
+    connect(save, &QPushButton::clicked, this, [this] { Command([this] { OnSaveConfiguration(); }); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(read);
@@ -312,6 +319,15 @@ QWidget* CV502KView::BuildDiagnostics()
     grid->addWidget(communication, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+
+    const auto onClick = [this](int id, std::function<void()> handler) {
+        connect(qobject_cast<QPushButton*>(controls_.value(id)), &QPushButton::clicked, this,
+                [this, handler] { Command(handler); });
+    };
+    for (const auto& [id, group] : kCounterReads)
+        onClick(id, [this, group] { OnReadCounters(group); });
+    for (const auto& [id, which] : kCounterResets)
+        onClick(id, [this, which] { OnResetCounter(which); });
     return diagnostics;
 }
 
@@ -355,7 +371,7 @@ void CV502KView::OnUpdate()
     const qtm::ModuleDiagnostics& diagnostics = doc.Diagnostics();
     for (const CounterDisplay& d : kCounterDisplays) {
         const int counter = diagnostics.*d.counter;
-        if (d.restart || counter == qtm::kNotRead)
+        if (d.group == qtm::CounterGroup::Restarts || counter == qtm::kNotRead)
             qobject_cast<QLabel*>(controls_.value(d.id))->setText(QString::fromStdString(qtm::CounterText(counter)));
     }
     if (diagnostics.busFlags == qtm::kNotRead)
@@ -421,7 +437,7 @@ void CV502KView::EnableControls(bool flag)
     }
 }
 
-void CV502KView::Command(void (CV502KView::*handler)())
+void CV502KView::Command(const std::function<void()>& handler)
 {
     // The range message takes the focus from an edit, which would start another copy.
     if (storing_)
@@ -429,8 +445,8 @@ void CV502KView::Command(void (CV502KView::*handler)())
     storing_ = true;
     const bool stored = StoreControls();
     storing_ = false;
-    if (stored)
-        (this->*handler)();
+    if (stored && handler)
+        handler();
 }
 
 void CV502KView::OnAutoAssignClicked()
@@ -457,5 +473,30 @@ void CV502KView::OnSaveConfiguration()
 {
     qtm::OperationContext ctx = Context();
     if (qtm::SaveConfiguration(ctx))
+        OnUpdate();
+}
+
+void CV502KView::OnReadCounters(qtm::CounterGroup group)
+{
+    qtm::OperationContext ctx = Context();
+    const qtm::CounterReadResult result = qtm::ReadCounters(ctx, group);
+    const qtm::ModuleDiagnostics& diagnostics = frame_.Doc().Diagnostics();
+    for (const CounterDisplay& d : kCounterDisplays) {
+        if (d.group == group) {
+            const int shown = result.ok ? diagnostics.*d.counter : qtm::kNotRead;
+            qobject_cast<QLabel*>(controls_.value(d.id))->setText(QString::fromStdString(qtm::CounterText(shown)));
+        }
+    }
+    // The lines of a failed read go on top of what the list shows.
+    for (std::size_t i = 0; i < result.diagnosticLines.size(); ++i)
+        busList_->insertItem(static_cast<int>(i), QString::fromStdString(result.diagnosticLines[i]));
+    if (result.ok)
+        OnUpdate();
+}
+
+void CV502KView::OnResetCounter(qtm::CounterReset which)
+{
+    qtm::OperationContext ctx = Context();
+    if (qtm::ResetCounter(ctx, which))
         OnUpdate();
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "gui/pages/page_view.h"
+#include "config/counters.h"
 #include "operation/operation_context.h"
 
 #include <QHash>
 
+#include <functional>
 #include <vector>
 
 class CMainFrame;
@@ -51,18 +53,19 @@ private:
     QLabel* Label(int id, int textId);
     QLabel* Display(int id);
     QPushButton* Button(int id, int textId);
-    QCheckBox* Check(int id, int textId, const char* field, void (CV502KView::*handler)() = &CV502KView::NoCommand);
+    QCheckBox* Check(int id, int textId, const char* field, std::function<void()> handler = {});
     QComboBox* Combo(int id, const char* field);
     QLineEdit* Edit(int id, const char* field);
     // A row of a group's grid: label, control, and the range label after it when there is one.
     void Row(QGridLayout& grid, int labelId, int labelTextId, QWidget* control, int rangeId = 0, int rangeTextId = 0);
 
-    // Runs a command of the page once the controls are in the document.
-    void Command(void (CV502KView::*handler)());
-    void NoCommand() {}
+    // Runs a command of the page once the controls are in the document; an empty one only stores.
+    void Command(const std::function<void()>& handler);
     void OnReadConfiguration();
     void OnSaveConfiguration();
     void OnAutoAssignClicked();
+    void OnReadCounters(qtm::CounterGroup group);
+    void OnResetCounter(qtm::CounterReset which);
     void ShowControls();
     qtm::OperationContext Context();
     QString Text(int id) const;
