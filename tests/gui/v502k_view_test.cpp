@@ -298,6 +298,38 @@ private slots:
                                                               "of COM port,\n-module connection to PC."));
     }
 
+    void busDiagnosticsShowFiveColouredLines_data()
+    {
+        QTest::addColumn<bool>("sensors");
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<bool>("line1Good");
+        QTest::newRow("sensors on the bus") << true << "D1. Found DS sensors : 14." << true;
+        QTest::newRow("empty bus") << false << "D1. Not found DS sensors." << false;
+    }
+    void busDiagnosticsShowFiveColouredLines()
+    {
+        QFETCH(bool, sensors);
+        QFETCH(QString, line1);
+        QFETCH(bool, line1Good);
+        if (!sensors)
+            fixture_->Module().Change([](qtm::sim::ModuleState& state) { state.sensors.clear(); });
+        QVERIFY(ReadConfiguration());
+        auto* list = Control<QListWidget>(1060);
+        list->addItem(QStringLiteral("earlier line"));
+        Click(1028);
+        QVERIFY(fixture_->MessageTexts().empty());
+        const QStringList expected = {"D0. No short circuit on 1-WIRE bus.", line1, "D2/3. 3-conductor 1-WIRE bus.",
+                                      "D4. Communication on 1-WIRE bus OK.", "D5. Found 1-WIRE bus controler."};
+        QCOMPARE(list->count(), 5);
+        for (int i = 0; i < list->count(); ++i) {
+            const QListWidgetItem* item = list->item(i);
+            QCOMPARE(item->text(), expected[i]);
+            const bool good = i != 1 || line1Good;
+            QCOMPARE(item->background().color(), good ? QColor(0, 255, 0) : QColor(255, 0, 0));
+            QCOMPARE(item->foreground().color(), good ? QColor(0, 0, 0) : QColor(255, 255, 255));
+        }
+    }
+
     void captionsFitInBothLanguages_data()
     {
         QTest::addColumn<QString>("language");

@@ -1,7 +1,9 @@
 #include "gui/pages/config/v502k_view.h"
 
 #include "base/string_ids.h"
+#include "base/colours.h"
 #include "base/text_format.h"
+#include "config/bus_diagnostics.h"
 #include "config/configuration_page.h"
 #include "config/counters.h"
 #include "config/module_configuration.h"
@@ -11,8 +13,6 @@
 #include "link/line_settings.h"
 #include "model/module_config_fields.h"
 #include "model/qtm_util_doc.h"
-
-#include <dlgctrl/zr_list.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +63,21 @@ constexpr std::pair<int, qtm::CounterGroup> kCounterReads[] = {
 constexpr std::pair<int, qtm::CounterReset> kCounterResets[] = {
     {1044, qtm::CounterReset::Rs485},  {1053, qtm::CounterReset::Watchdog}, {1055, qtm::CounterReset::PowerOn},
     {1057, qtm::CounterReset::Button}, {1072, qtm::CounterReset::BrownOut}, {1050, qtm::CounterReset::OneWire}};
+
+QColor ColourOf(qtm::Rgb c)
+{
+    return {c.r, c.g, c.b};
+}
+
+// A plain line keeps the list's own colours.
+void ColourLine(QListWidgetItem& item, qtm::LineColours colours)
+{
+    if (colours == qtm::LineColours::Plain)
+        return;
+    const bool good = colours == qtm::LineColours::Good;
+    item.setBackground(ColourOf(good ? qtm::colour::kGreen : qtm::colour::kRed));
+    item.setForeground(ColourOf(good ? qtm::colour::kBlack : qtm::colour::kWhite));
+}
 
 int& FieldOf(qtm::ModuleConfig& config, const char* field)
 {
@@ -298,7 +313,7 @@ QWidget* CV502KView::BuildDiagnostics()
     counterRow(*oneWireGrid, 1128, kConfigReadingErrorsLabel, 1084);
     buttonRow(*oneWireGrid, {{1066, kConfigOneWireReadCountersButton}, {1050, kConfigOneWireDeleteCountersButton},
                              {1028, kConfigReadDiagnosticsButton}});
-    busList_ = WithId(new CZrList, 1060);
+    busList_ = WithId(new QListWidget, 1060);
     busList_->setMinimumHeight(busList_->fontMetrics().height() * 7);
     controls_.insert(1060, busList_);
     oneWireGrid->addWidget(busList_, oneWireGrid->rowCount(), 0, 1, 2);
@@ -328,6 +343,7 @@ QWidget* CV502KView::BuildDiagnostics()
         onClick(id, [this, group] { OnReadCounters(group); });
     for (const auto& [id, which] : kCounterResets)
         onClick(id, [this, which] { OnResetCounter(which); });
+    onClick(1028, [this] { OnReadBusDiagnostics(); });
     return diagnostics;
 }
 
@@ -498,5 +514,16 @@ void CV502KView::OnResetCounter(qtm::CounterReset which)
 {
     qtm::OperationContext ctx = Context();
     if (qtm::ResetCounter(ctx, which))
+        OnUpdate();
+}
+
+void CV502KView::OnReadBusDiagnostics()
+{
+    qtm::OperationContext ctx = Context();
+    const qtm::BusDiagnosticsResult result = qtm::ReadBusDiagnostics(ctx);
+    busList_->clear();
+    for (const qtm::DiagnosticLine& line : result.lines)
+        ColourLine(*new QListWidgetItem(QString::fromStdString(line.text), busList_), line.colours);
+    if (result.ok)
         OnUpdate();
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 class CMainFrame;
-class CZrList;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -66,6 +65,7 @@ private:
     void OnAutoAssignClicked();
     void OnReadCounters(qtm::CounterGroup group);
     void OnResetCounter(qtm::CounterReset which);
+    void OnReadBusDiagnostics();
     void ShowControls();
     qtm::OperationContext Context();
     QString Text(int id) const;
@@ -78,7 +78,7 @@ private:
     QLineEdit* fwVersion_ = nullptr;
     QLabel* groupCount_ = nullptr;
     QListWidget* groups_ = nullptr;
-    CZrList* busList_ = nullptr;
+    QListWidget* busList_ = nullptr;  // the bus diagnostics, each line in its own colours
     QCheckBox* autoAssign_ = nullptr;
     QLineEdit* autoAssignTemperature_ = nullptr;
     std::vector<QLabel*> counterDisplays_;
