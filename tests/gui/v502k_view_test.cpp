@@ -1,6 +1,7 @@
 // The module page against the virtual module: reading and saving the configuration, the range
 // check of the typed values, the enable rule, and captions that fit in both languages.
 #include "app_fixture.h"
+#include "firmware_image.h"
 
 #include "app/navigation.h"
 #include "gui/app/multi_splitter_view.h"
@@ -10,7 +11,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -328,6 +332,48 @@ private slots:
             QCOMPARE(item->background().color(), good ? QColor(0, 255, 0) : QColor(255, 0, 0));
             QCOMPARE(item->foreground().color(), good ? QColor(0, 0, 0) : QColor(255, 255, 255));
         }
+    }
+
+    void firmwareChosenInTheDialogIsUploaded()
+    {
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/firmware.bin");
+        const std::vector<std::uint8_t> image = qtm::test::MakeFirmware({});
+        qtm::test::WriteFile(path.toStdString(), image);
+        QString dialogFolder;
+        const auto choose = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        };
+        QTimer::singleShot(0, choose);
+        fixture_->Prompts().AnswerNext(true);  // "send?"; the image is newer than the module's
+        Click(1030);
+        QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{"Do you wish to begin sending Firmware to \r\n"
+                                                                     "module?",
+                                                                     "QtmUtil Software - Firmware reloading successful."}));
+        const qtm::sim::FirmwareUpload upload = fixture_->Module().Firmware();
+        QVERIFY(upload.complete);
+        QVERIFY(upload.crcMatches);
+        QCOMPARE(upload.pagesReceived, 5);
+        QVERIFY(std::equal(image.begin(), image.end(), upload.image.begin()));
+        // The version read before the upload is on the page.
+        QCOMPARE(TextOf(1002), QStringLiteral("003.007"));
+
+        // The next choice starts in the folder of the last one; a cancel sends nothing.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        fixture_->Prompts().Clear();
+        Click(1030);
+        QCOMPARE(dialogFolder, QDir(fixture_->ConfigFolder()).absolutePath());
+        QVERIFY(fixture_->MessageTexts().empty());
     }
 
     void captionsFitInBothLanguages_data()

@@ -6,6 +6,7 @@
 #include "config/bus_diagnostics.h"
 #include "config/configuration_page.h"
 #include "config/counters.h"
+#include "config/firmware_update.h"
 #include "config/module_configuration.h"
 #include "gui/app/main_frame.h"
 #include "gui/widgets/control_id.h"
@@ -16,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -200,6 +203,7 @@ QWidget* CV502KView::BuildTop()
         row->addWidget(version);
     }
     QPushButton* firmware = Button(1030, kConfigChangeFirmwareButton);
+    connect(firmware, &QPushButton::clicked, this, [this] { Command([this] { OnChangeFirmware(); }); });
     row->addWidget(firmware);
     return module;
 }
@@ -526,4 +530,25 @@ void CV502KView::OnReadBusDiagnostics()
         ColourLine(*new QListWidgetItem(QString::fromStdString(line.text), busList_), line.colours);
     if (result.ok)
         OnUpdate();
+}
+
+void CV502KView::OnChangeFirmware()
+{
+    QFileDialog dialog(this, QString(), QFileInfo(firmwarePath_).path(), Text(qtm::ids::kFirmwareFileFilter));
+    dialog.setObjectName(QStringLiteral("firmwareDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("bin"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    firmwarePath_ = dialog.selectedFiles().first();
+
+    qtm::OperationContext ctx = Context();
+    const qtm::FirmwareUpdateResult result = qtm::UpdateFirmware(ctx, firmwarePath_.toStdString());
+    // The update reads the configuration for the module's version: show what it read.
+    if (result != qtm::FirmwareUpdateResult::FileRefused) {
+        if (frame_.Doc().configRead)
+            EnableControls(true);
+        OnUpdate();
+        frame_.UpdateAllViews();
+    }
 }

@@ -66,6 +66,7 @@ private:
     void OnReadCounters(qtm::CounterGroup group);
     void OnResetCounter(qtm::CounterReset which);
     void OnReadBusDiagnostics();
+    void OnChangeFirmware();
     void ShowControls();
     qtm::OperationContext Context();
     QString Text(int id) const;
@@ -82,5 +83,6 @@ private:
     QCheckBox* autoAssign_ = nullptr;
     QLineEdit* autoAssignTemperature_ = nullptr;
     std::vector<QLabel*> counterDisplays_;
+    QString firmwarePath_;  // the last firmware file: the dialog starts in its folder
     bool storing_ = false;
 };
