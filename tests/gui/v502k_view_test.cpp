@@ -24,32 +24,34 @@
 
 namespace {
 
-// A 100-channel QTM-502K whose every page field differs from the document's defaults.
+// A 100-channel QTM-502K whose fields differ from the document's defaults wherever the page can
+// show it (the protocol list has one other item, SMS, which the module does not speak).
 void SetTestConfiguration(qtm::sim::ModuleState& state)
 {
     auto& c = state.memory.config;
-    c[0] = 102;                          // module type
-    c[2] = 2;                            // hardware 1.2: 100 channels
+    c[0] = 102;                                 // module type
+    c[2] = 2;                                   // hardware 1.2: 100 channels
     c[3] = 1;
-    c[4] = 7;                            // firmware 3.7
+    c[4] = 7;                                   // firmware 3.7
     c[5] = 3;
-    c[16] = 9;                           // 19200 bps
+    c[16] = 9;                                  // 19200 bps
     c[17] = (2 << 1) | (1 << 3) | (0b11 << 4);  // 7 bits, two stop bits, odd parity
-    c[18] = 12;                          // frame interval
-    c[49] = 17;                          // address
-    c[83] = 0x01;                        // sound alarm
-    c[85] = 1;                           // overdrive
-    c[86] = 30;                          // readout pause
-    c[87] = 0;
-    c[90] = 0x03;                        // automatic assignment, single reading
-    c[91] = 25;                          // assignment temperature
+    c[18] = 12;                                 // frame interval
+    c[49] = 17;                                 // address
+    c[83] = 0x01;                               // sound alarm
+    c[85] = 1;                                  // overdrive
+    c[86] = 30;                                 // readout pause
+    c[87] = 2;                                  // %FSR
+    c[90] = 0x03;                               // automatic assignment, single reading
+    c[91] = 25;                                 // assignment temperature
     c[113] = 3;
     c[114] = 0x28;
     c[115] = 0x10;
     c[116] = 0x05;
 }
 
-const char* const kNoConnection = "QtmUtil Software - None module connection.\nCheck connection of module with computer.";
+const char* const kNoConnection = "QtmUtil Software - None module connection.\n"
+                                  "Check connection of module with computer.";
 
 }  // namespace
 
@@ -119,7 +121,7 @@ private slots:
         const std::pair<int, const char*> lists[] = {{1003, "Modbus RTU - SLAVE"}, {1004, "19200 bps"},
                                                      {1018, "7-bits"},             {1021, "Odd"},
                                                      {1035, "2-Bits"},             {1005, "Overdrive"},
-                                                     {1008, "Sign INT (16-bits)"}};
+                                                     {1008, "%FSR"}};
         for (const auto& [id, text] : lists)
             QCOMPARE(Control<QComboBox>(id)->currentText(), QString::fromUtf8(text));
         QCOMPARE(Control<QComboBox>(1004)->count(), 18);
@@ -149,7 +151,8 @@ private slots:
         Control<QCheckBox>(1097)->setChecked(false);
         fixture_->Prompts().AnswerNext(true);
         Click(1029);
-        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Do you wish to save configuration to the module?"});
+        const std::vector<std::string> asked = {"Do you wish to save configuration to the module?"};
+        QCOMPARE(fixture_->MessageTexts(), asked);
 
         qtm::sim::ModuleMemory expected = before;
         expected.config[49] = 42;
@@ -294,7 +297,8 @@ private slots:
         Click(1066);
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), QStringLiteral("Errors counter of searching have NOT been read out."));
-        QCOMPARE(list->item(1)->text(), QStringLiteral("Errors counter of temperature readings have NOT been read out."));
+        QCOMPARE(list->item(1)->text(),
+                 QStringLiteral("Errors counter of temperature readings have NOT been read out."));
         QCOMPARE(list->item(2)->text(), QStringLiteral("earlier line"));
         QCOMPARE(TextOf(1082), QStringLiteral("---"));
         QCOMPARE(fixture_->MessageTexts().back(), std::string("Errors counter of temperature readings have NOT been "
@@ -351,9 +355,9 @@ private slots:
         QTimer::singleShot(0, choose);
         fixture_->Prompts().AnswerNext(true);  // "send?"; the image is newer than the module's
         Click(1030);
-        QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{"Do you wish to begin sending Firmware to \r\n"
-                                                                     "module?",
-                                                                     "QtmUtil Software - Firmware reloading successful."}));
+        const std::vector<std::string> said = {"Do you wish to begin sending Firmware to \r\nmodule?",
+                                               "QtmUtil Software - Firmware reloading successful."};
+        QCOMPARE(fixture_->MessageTexts(), said);
         const qtm::sim::FirmwareUpload upload = fixture_->Module().Firmware();
         QVERIFY(upload.complete);
         QVERIFY(upload.crcMatches);

@@ -240,8 +240,9 @@ QWidget* CV502KView::BuildConfiguration()
     auto* measurementGrid = new QGridLayout(measurement);
     Row(*measurementGrid, 1117, kConfigDataFormatLabel, Combo(1008, "dataformat"));
     Row(*measurementGrid, 1118, kConfigReadoutPauseLabel, Edit(1009, "tempreadstep"), 1169, kConfigReadoutPauseRange);
-    measurementGrid->addWidget(Check(1196, kConfigSingleReadingCheck, "singleRead"), measurementGrid->rowCount(), 0, 1, 3);
-    measurementGrid->addWidget(Check(1197, kConfigWriteTlThCheck, "writeThTl"), measurementGrid->rowCount(), 0, 1, 3);
+    for (QCheckBox* check : {Check(1196, kConfigSingleReadingCheck, "singleRead"),
+                             Check(1197, kConfigWriteTlThCheck, "writeThTl")})
+        measurementGrid->addWidget(check, measurementGrid->rowCount(), 0, 1, 3);
 
     QGroupBox* assignment = Group(1119, kConfigAutoAssignGroup);
     auto* assignmentGrid = new QGridLayout(assignment);

@@ -1,10 +1,10 @@
 // CV502KView: the module page. It shows the module's identity and general configuration, moves
-// every change into the document at once, and reads or saves the configuration; it also holds the
-// controls of the diagnostic counters and the 1-Wire bus diagnostics.
+// every change into the document at once, reads and saves the configuration, reads and resets the
+// diagnostic counters, reads the 1-Wire bus diagnostics and uploads new firmware.
 #pragma once
 
-#include "gui/pages/page_view.h"
 #include "config/counters.h"
+#include "gui/pages/page_view.h"
 #include "operation/operation_context.h"
 
 #include <QHash>
