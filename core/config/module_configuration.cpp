@@ -31,6 +31,15 @@ std::optional<RangeViolation> CheckConfigurationRanges(const ModuleConfig& confi
     return std::nullopt;
 }
 
+std::optional<RangeViolation> ConfigurationRangeOf(std::string_view field)
+{
+    for (const RangeRule& r : kRanges) {
+        if (field == r.range.field)
+            return r.range;
+    }
+    return std::nullopt;
+}
+
 bool ReadConfiguration(OperationContext& ctx)
 {
     ctx.OpenProgress(ids::kConfigReading, 3);

@@ -4,6 +4,7 @@
 #include "operation/operation_context.h"
 
 #include <optional>
+#include <string_view>
 
 namespace qtm {
 
@@ -16,6 +17,9 @@ struct RangeViolation {
 
 // Address 1-247, frame interval 4-255, readout pause 1-255, assignment temperature 0-50.
 std::optional<RangeViolation> CheckConfigurationRanges(const ModuleConfig& config);
+
+// The range of one field of the model, or nothing when the page takes any value for it.
+std::optional<RangeViolation> ConfigurationRangeOf(std::string_view field);
 
 // Reads the configuration block; on success configRead is set and the channel count follows
 // the hardware, on failure configRead is cleared and 64 channels remain. True on success.

@@ -10,6 +10,7 @@
 #include "gui/app/recent_files.h"
 #include "gui/app/report_printer.h"
 #include "gui/pages/comm_view.h"
+#include "gui/pages/config/v502k_view.h"
 #include "gui/pages/placeholder_page.h"
 #include "gui/pages/welcome_view.h"
 #include "gui/widgets/control_id.h"
@@ -74,6 +75,7 @@ void CMainFrame::InitialUpdate()
 {
     tree_->OnInitialUpdate();
     connection_->OnInitialUpdate();
+    module_->OnInitialUpdate();
 }
 
 int CMainFrame::SetPort(int number, const std::string& devicePath)
@@ -155,7 +157,8 @@ void CMainFrame::CreatePages()
     connection_ = new CCommView(*this, [this] { return ListPorts(); });
     pages_->AddView(qtm::PageId::Welcome, new CQtmUtilView(services_.strings), true);
     pages_->AddView(qtm::PageId::Connection, connection_, false);
-    pages_->AddView(qtm::PageId::Module, new PlaceholderPage(title(qtm::ids::kNavigationModule)), false);
+    module_ = new CV502KView(*this);
+    pages_->AddView(qtm::PageId::Module, module_, false);
     pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(qtm::ids::kNavigationChannels)), false);
     pages_->AddView(qtm::PageId::Modbus, new PlaceholderPage(title(qtm::ids::kNavigationModbus)), false);
 

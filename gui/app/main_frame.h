@@ -19,6 +19,7 @@
 class CCommView;
 class CLeftView;
 class CMultiSplitterView;
+class CV502KView;
 class QAction;
 class QLabel;
 class RecentFileList;
@@ -128,4 +129,5 @@ private:
     CLeftView* tree_ = nullptr;
     CMultiSplitterView* pages_ = nullptr;
     CCommView* connection_ = nullptr;
+    CV502KView* module_ = nullptr;
 };

@@ -2,52 +2,15 @@
 
 #include "link/checksums.h"
 
+#include "firmware_image.h"
 #include "operation_fixture.h"
 
 #include <cstdlib>
-#include <fstream>
 
 using namespace qtm;
 using namespace qtm::test;
 
 namespace {
-
-struct FileShape {
-    std::uint16_t pages = 4;
-    std::uint16_t pageSize = 256;
-    std::uint16_t version = 0x0307;
-    bool scramble = false;
-    bool signature = true;
-    bool spoilCrc = false;
-    std::size_t cutTo = 0;  // 0: the whole file
-};
-
-// A firmware file: pages of a recognisable pattern, the information block, the CRC word after
-// the image, and a little more.
-std::vector<std::uint8_t> MakeFirmware(const FileShape& f)
-{
-    const std::size_t size = static_cast<std::size_t>(f.pages) * f.pageSize;
-    std::vector<std::uint8_t> b(std::max<std::size_t>(size, 600) + 2 + 10);
-    for (std::size_t i = 0; i < b.size(); ++i)
-        b[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    auto le16 = [&](std::size_t at, std::uint16_t v) {
-        b[at] = static_cast<std::uint8_t>(v);
-        b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    };
-    le16(512, f.pages);
-    le16(514, f.pageSize);
-    le16(520, f.version);
-    if (f.signature)
-        std::copy_n("DAL-VEN", 7, b.begin() + 541);
-    const std::uint16_t crc = ServiceCrc16(b.data(), static_cast<std::uint16_t>(size));
-    le16(size, static_cast<std::uint16_t>(f.spoilCrc ? crc ^ 1 : crc));
-    if (f.scramble)
-        for (std::uint8_t& x : b)
-            x ^= kFirmwareScrambleKey;
-    if (f.cutTo != 0)
-        b.resize(f.cutTo);
-    return b;
-}
 
 class FirmwareOps : public OperationFixture, public ::testing::Test {
 protected:
@@ -62,8 +25,7 @@ protected:
     std::string File(const std::vector<std::uint8_t>& bytes)
     {
         const std::string path = dir_ + "/firmware.bin";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        WriteFile(path, bytes);
         return path;
     }
 
@@ -108,7 +70,7 @@ TEST_F(FirmwareOps, APlainImageIsSentPageByPage)
 
 TEST_F(FirmwareOps, AScrambledImageIsUnscrambled)
 {
-    FileShape shape;
+    FirmwareShape shape;
     shape.scramble = true;
     prompts.AnswerNext(true);
     EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware(shape))), FirmwareUpdateResult::Done);
@@ -117,7 +79,7 @@ TEST_F(FirmwareOps, AScrambledImageIsUnscrambled)
 
 TEST_F(FirmwareOps, AnOlderImageAsksFirst)
 {
-    FileShape shape;
+    FirmwareShape shape;
     shape.version = 0x0104;  // 1.4 is older than the module's 2.5
     prompts.AnswerNext(false);
     EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware(shape))), FirmwareUpdateResult::Cancelled);
@@ -128,7 +90,7 @@ TEST_F(FirmwareOps, AnOlderImageAsksFirst)
 
 struct RefusedCase {
     const char* name;
-    FileShape shape;
+    FirmwareShape shape;
     bool empty;
     std::string message;  // the error box
     bool readsConfiguration;
@@ -151,9 +113,9 @@ TEST_P(RefusedFirmware, NothingIsSent)
 
 namespace {
 
-FileShape Shape(void (*change)(FileShape&))
+FirmwareShape Shape(void (*change)(FirmwareShape&))
 {
-    FileShape s;
+    FirmwareShape s;
     change(s);
     return s;
 }
@@ -164,20 +126,20 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFirmware,
     ::testing::Values(
         RefusedCase{"Empty", {}, true, "Firmware file has NOT been readout.\r\nFirmware changing will be aborted.", false},
-        RefusedCase{"BadSignature", Shape([](FileShape& s) { s.signature = false; }), false,
+        RefusedCase{"BadSignature", Shape([](FirmwareShape& s) { s.signature = false; }), false,
                     "Firmware file error :\r\nInvalid format of program data.\r\nFirmware changing will be aborted.",
                     false},
-        RefusedCase{"Truncated", Shape([](FileShape& s) { s.cutTo = 900; }), false,
+        RefusedCase{"Truncated", Shape([](FirmwareShape& s) { s.cutTo = 900; }), false,
                     "Firmware file error :\r\nInvalid data firmware pages.\r\nFirmware changing will be aborted.", false},
-        RefusedCase{"PageSize512", Shape([](FileShape& s) { s.pageSize = 512; }), false,
+        RefusedCase{"PageSize512", Shape([](FirmwareShape& s) { s.pageSize = 512; }), false,
                     "Firmware file error :\r\nInvalid data firmware pages.\r\nFirmware changing will be aborted."
                     "\r\nPage size 512 is more than the 504 bytes a request can carry.",
                     false},
-        RefusedCase{"ThreeHundredPages", Shape([](FileShape& s) { s.pages = 300; }), false,
+        RefusedCase{"ThreeHundredPages", Shape([](FirmwareShape& s) { s.pages = 300; }), false,
                     "Firmware file error :\r\nInvalid data firmware pages.\r\nFirmware changing will be aborted."
                     "\r\n300 pages are more than the 253 a transfer can tell from its end command.",
                     false},
-        RefusedCase{"BadCrc", Shape([](FileShape& s) { s.spoilCrc = true; }), false,
+        RefusedCase{"BadCrc", Shape([](FirmwareShape& s) { s.spoilCrc = true; }), false,
                     "CRC error :\r\nCopying Firmware version is damaged.\r\nFirmware changing will be aborted", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,12 +2,29 @@
 
 #include "app/app_settings.h"
 #include "gui/virtual_session_module.h"
+#include "sim/virtual_module.h"
 
 #include <QDir>
 #include <QSettings>
 
 #include <fstream>
 #include <sstream>
+
+namespace {
+
+// The virtual module as the program's session module, left reachable for the test.
+class TestSessionModule : public SessionModule {
+public:
+    TestSessionModule() : module_(qtm::sim::VirtualModuleOptions{}) {}
+    bool Start(std::string* error) { return module_.Start(error); }
+    std::string DevicePath() const override { return module_.DevicePath(); }
+    qtm::sim::VirtualModule& Module() { return module_; }
+
+private:
+    qtm::sim::VirtualModule module_;
+};
+
+}  // namespace
 
 AppFixture::AppFixture() : savedConfigHome_(qgetenv("XDG_CONFIG_HOME"))
 {
@@ -31,11 +48,29 @@ bool AppFixture::Start(const QStringList& arguments)
     return app_->InitInstance(*options);
 }
 
+bool AppFixture::StartWithModule(const QStringList& arguments)
+{
+    const auto options = CQtmUtilApp::ParseCommandLine(QStringList{QStringLiteral("QTMUtil")} + arguments +
+                                                       QStringList{QStringLiteral("--simulator")});
+    if (!options)
+        return false;
+    const auto start = [this](std::string* error) -> std::unique_ptr<SessionModule> {
+        auto module = std::make_unique<TestSessionModule>();
+        if (!module->Start(error))
+            return nullptr;
+        module_ = &module->Module();
+        return module;
+    };
+    app_ = std::make_unique<CQtmUtilApp>(start, &prompts_, [this] { return devices_; });
+    return app_->InitInstance(*options);
+}
+
 void AppFixture::Stop()
 {
     if (app_ && app_->MainFrame() != nullptr)
         app_->MainFrame()->close();
     app_.reset();
+    module_ = nullptr;
 }
 
 void AppFixture::WriteSettings(const std::string& content)

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace qtm::sim {
+class VirtualModule;
+}
+
 class AppFixture {
 public:
     // A fresh configuration folder ($XDG_CONFIG_HOME) and no serial device.
@@ -21,6 +25,9 @@ public:
 
     // Starts QTMUtil with these command-line arguments (the program name comes first by itself).
     bool Start(const QStringList& arguments);
+    // Starts it with --simulator on a virtual module the test reaches through Module().
+    bool StartWithModule(const QStringList& arguments);
+    qtm::sim::VirtualModule& Module() { return *module_; }
     // Closes the main window as the user would (the settings are written) and ends the program.
     void Stop();
 
@@ -39,5 +46,6 @@ private:
     QByteArray savedConfigHome_;
     std::vector<qtm::PortDevice> devices_;
     qtm::test::RecordingPrompts prompts_;
+    qtm::sim::VirtualModule* module_ = nullptr;  // owned by the program, while it runs
     std::unique_ptr<CQtmUtilApp> app_;
 };

@@ -1,0 +1,88 @@
+// CV502KView: the module page. It shows the module's identity and general configuration, moves
+// every change into the document at once, reads and saves the configuration, reads and resets the
+// diagnostic counters, reads the 1-Wire bus diagnostics and uploads new firmware.
+#pragma once
+
+#include "config/counters.h"
+#include "gui/pages/page_view.h"
+#include "operation/operation_context.h"
+
+#include <QHash>
+
+#include <functional>
+#include <vector>
+
+class CMainFrame;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class CV502KView : public CPageView {
+    Q_OBJECT
+
+public:
+    explicit CV502KView(CMainFrame& frame, QWidget* parent = nullptr);
+
+    // Fills the lists and applies the enable rule for a document loaded from a file.
+    void OnInitialUpdate();
+    void OnUpdate() override;
+
+    // Copies every control into the document. A value out of its range is reported, gets the
+    // focus back and stops the copy there; false then.
+    bool StoreControls();
+    // Enables the controls that follow a read configuration (or a loaded file) when `flag` is set.
+    void EnableControls(bool flag);
+
+private:
+    // A control bound to a field of the document's module configuration.
+    struct Binding {
+        QWidget* control;
+        const char* field;
+    };
+
+    QWidget* BuildTop();
+    QWidget* BuildConfiguration();
+    QWidget* BuildDiagnostics();
+    QGroupBox* Group(int id, int textId);
+    QLabel* Label(int id, int textId);
+    QLabel* Display(int id);
+    QPushButton* Button(int id, int textId);
+    QCheckBox* Check(int id, int textId, const char* field, std::function<void()> handler = {});
+    QComboBox* Combo(int id, const char* field);
+    QLineEdit* Edit(int id, const char* field);
+    // A row of a group's grid: label, control, and the range label after it when there is one.
+    void Row(QGridLayout& grid, int labelId, int labelTextId, QWidget* control, int rangeId = 0, int rangeTextId = 0);
+
+    // Runs a command of the page once the controls are in the document; an empty one only stores.
+    void Command(const std::function<void()>& handler);
+    void OnReadConfiguration();
+    void OnSaveConfiguration();
+    void OnAutoAssignClicked();
+    void OnReadCounters(qtm::CounterGroup group);
+    void OnResetCounter(qtm::CounterReset which);
+    void OnReadBusDiagnostics();
+    void OnChangeFirmware();
+    void ShowControls();
+    qtm::OperationContext Context();
+    QString Text(int id) const;
+
+    CMainFrame& frame_;
+    std::vector<Binding> bindings_;
+    QHash<int, QWidget*> controls_;
+    QLabel* moduleLine_ = nullptr;
+    QLineEdit* hwVersion_ = nullptr;
+    QLineEdit* fwVersion_ = nullptr;
+    QLabel* groupCount_ = nullptr;
+    QListWidget* groups_ = nullptr;
+    QListWidget* busList_ = nullptr;  // the bus diagnostics, each line in its own colours
+    QCheckBox* autoAssign_ = nullptr;
+    QLineEdit* autoAssignTemperature_ = nullptr;
+    std::vector<QLabel*> counterDisplays_;
+    QString firmwarePath_;  // the last firmware file: the dialog starts in its folder
+    bool storing_ = false;
+};

@@ -1,0 +1,433 @@
+// The module page against the virtual module: reading and saving the configuration, the range
+// check of the typed values, the enable rule, and captions that fit in both languages.
+#include "app_fixture.h"
+#include "firmware_image.h"
+
+#include "app/navigation.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/pages/page_view.h"
+#include "sim/virtual_module.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+// A 100-channel QTM-502K whose fields differ from the document's defaults wherever the page can
+// show it (the protocol list has one other item, SMS, which the module does not speak).
+void SetTestConfiguration(qtm::sim::ModuleState& state)
+{
+    auto& c = state.memory.config;
+    c[0] = 102;                                 // module type
+    c[2] = 2;                                   // hardware 1.2: 100 channels
+    c[3] = 1;
+    c[4] = 7;                                   // firmware 3.7
+    c[5] = 3;
+    c[16] = 9;                                  // 19200 bps
+    c[17] = (2 << 1) | (1 << 3) | (0b11 << 4);  // 7 bits, two stop bits, odd parity
+    c[18] = 12;                                 // frame interval
+    c[49] = 17;                                 // address
+    c[83] = 0x01;                               // sound alarm
+    c[85] = 1;                                  // overdrive
+    c[86] = 30;                                 // readout pause
+    c[87] = 2;                                  // %FSR
+    c[90] = 0x03;                               // automatic assignment, single reading
+    c[91] = 25;                                 // assignment temperature
+    c[113] = 3;
+    c[114] = 0x28;
+    c[115] = 0x10;
+    c[116] = 0x05;
+}
+
+const char* const kNoConnection = "QtmUtil Software - None module connection.\n"
+                                  "Check connection of module with computer.";
+
+}  // namespace
+
+class V502KViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    AppFixture* fixture_ = nullptr;
+    CPageView* page_ = nullptr;
+
+    template <class T>
+    T* Control(int id) const
+    {
+        T* control = page_->findChild<T*>(QStringLiteral("id%1").arg(id));
+        if (control == nullptr)
+            qFatal("control %d missing", id);
+        return control;
+    }
+    QString TextOf(int id) const
+    {
+        if (auto* label = page_->findChild<QLabel*>(QStringLiteral("id%1").arg(id)))
+            return label->text();
+        return Control<QLineEdit>(id)->text();
+    }
+    bool Start(const QStringList& arguments)
+    {
+        if (!fixture_->StartWithModule(arguments))
+            return false;
+        fixture_->Frame().Pages().ShowView(qtm::PageId::Module);
+        page_ = fixture_->Frame().Pages().View(qtm::PageId::Module);
+        fixture_->Module().Change(SetTestConfiguration);
+        return fixture_->MessageTexts().empty();
+    }
+    void Click(int id) { Control<QAbstractButton>(id)->click(); }
+    bool ReadConfiguration()
+    {
+        Click(1033);
+        return fixture_->Frame().Doc().configRead;
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = new AppFixture;
+        QVERIFY(Start({"--lang", "en"}));
+    }
+    void cleanup()
+    {
+        delete fixture_;
+        fixture_ = nullptr;
+    }
+
+    void readConfigurationFillsEveryControl()
+    {
+        QCOMPARE(TextOf(1079), QStringLiteral("100 - Unknown device"));
+        QCOMPARE(TextOf(1007), QStringLiteral("---"));
+        QVERIFY(ReadConfiguration());
+        QVERIFY(fixture_->MessageTexts().empty());
+
+        QCOMPARE(TextOf(1079), QStringLiteral("102 - QTM-502K - Measuring module 1-WIRE to MODBUS-RTU (RS485)."));
+        QCOMPARE(TextOf(1007), QStringLiteral("001.002"));
+        QCOMPARE(TextOf(1002), QStringLiteral("003.007"));
+        QCOMPARE(TextOf(1000), QStringLiteral("17"));
+        QCOMPARE(TextOf(1025), QStringLiteral("12"));
+        QCOMPARE(TextOf(1009), QStringLiteral("30"));
+        QCOMPARE(TextOf(1096), QStringLiteral("25"));
+        const std::pair<int, const char*> lists[] = {{1003, "Modbus RTU - SLAVE"}, {1004, "19200 bps"},
+                                                     {1018, "7-bits"},             {1021, "Odd"},
+                                                     {1035, "2-Bits"},             {1005, "Overdrive"},
+                                                     {1008, "%FSR"}};
+        for (const auto& [id, text] : lists)
+            QCOMPARE(Control<QComboBox>(id)->currentText(), QString::fromUtf8(text));
+        QCOMPARE(Control<QComboBox>(1004)->count(), 18);
+        QCOMPARE(Control<QComboBox>(1004)->itemText(17), QStringLiteral("921600 bps"));
+        const std::pair<int, bool> checks[] = {{1097, true}, {1095, true}, {1196, true}, {1197, false}};
+        for (const auto& [id, ticked] : checks)
+            QCOMPARE(Control<QCheckBox>(id)->isChecked(), ticked);
+        QCOMPARE(TextOf(1012), QStringLiteral("3"));
+        auto* groups = Control<QListWidget>(1010);
+        QCOMPARE(groups->count(), 3);
+        QCOMPARE(groups->item(0)->text(), QStringLiteral("28 - Supported group : DS18B20"));
+        QCOMPARE(groups->item(1)->text(), QStringLiteral("10 - Supported group : DS1820, DS18S20"));
+        QCOMPARE(groups->item(2)->text(), QStringLiteral("05 - UnSupported group"));
+        for (int display : {1076, 1077, 1082, 1084, 1086, 1088, 1090, 1092})
+            QCOMPARE(TextOf(display), QStringLiteral("---"));
+        QCOMPARE(fixture_->Frame().Doc().channelCount, 100);
+    }
+
+    void saveSendsWhatWasTyped()
+    {
+        QVERIFY(ReadConfiguration());
+        const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
+        Control<QLineEdit>(1000)->setText(QStringLiteral("42"));
+        Control<QLineEdit>(1009)->setText(QStringLiteral("60"));
+        Control<QComboBox>(1004)->setCurrentIndex(11);
+        Control<QComboBox>(1021)->setCurrentIndex(1);
+        Control<QCheckBox>(1097)->setChecked(false);
+        fixture_->Prompts().AnswerNext(true);
+        Click(1029);
+        const std::vector<std::string> asked = {"Do you wish to save configuration to the module?"};
+        QCOMPARE(fixture_->MessageTexts(), asked);
+
+        qtm::sim::ModuleMemory expected = before;
+        expected.config[49] = 42;
+        expected.config[86] = 60;
+        expected.config[16] = 11;
+        expected.config[17] = (2 << 1) | (1 << 3) | (0b10 << 4);
+        expected.config[83] = 0x00;
+        QCOMPARE(fixture_->Module().Memory().config, expected.config);
+        QCOMPARE(TextOf(1000), QStringLiteral("42"));
+    }
+
+    void valueOutOfRangeIsRefusedWithTheRangeMessage_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("address 0") << 1000 << "0" << "Please enter an integer between 1 and 247.";
+        QTest::newRow("address 248") << 1000 << "248" << "Please enter an integer between 1 and 247.";
+        QTest::newRow("address empty") << 1000 << "" << "Please enter an integer between 1 and 247.";
+        QTest::newRow("frame interval 3") << 1025 << "3" << "Please enter an integer between 4 and 255.";
+        QTest::newRow("readout pause 256") << 1009 << "256" << "Please enter an integer between 1 and 255.";
+        QTest::newRow("temperature 51") << 1096 << "51" << "Please enter an integer between 0 and 50.";
+    }
+    void valueOutOfRangeIsRefusedWithTheRangeMessage()
+    {
+        QFETCH(int, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QVERIFY(ReadConfiguration());
+        const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
+        fixture_->Frame().activateWindow();
+        Control<QLineEdit>(edit)->setText(typed);
+        Click(1029);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{message.toStdString()});
+        QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("QTMUtil"));
+        QVERIFY(fixture_->Module().Memory() == before);
+        QTRY_VERIFY(Control<QLineEdit>(edit)->hasFocus());
+    }
+
+    void saveWithoutAReadAsksAndNoSendsNothing()
+    {
+        // A configuration file enables the page without a read.
+        QVERIFY(fixture_->Frame().OpenDocumentFile(QStringLiteral(QTM_EXAMPLE_UTL)));
+        QVERIFY(Control<QPushButton>(1029)->isEnabled());
+        QVERIFY(!fixture_->Frame().Doc().configRead);
+        const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
+        fixture_->Prompts().AnswerNext(false);
+        Click(1029);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Attention!!!\r\n"
+                                                                    "You did NOT readout module configuration.\r\n"
+                                                                    "Progressing will overwrite the data in the memory "
+                                                                    "module.\r\n"
+                                                                    "Do you wish to overwrite configuration in memory "
+                                                                    "module?"});
+        QVERIFY(fixture_->Module().Memory() == before);
+    }
+
+    void failedReadSaysSoAndLeavesTheControls()
+    {
+        fixture_->Frame().Link().SetReplyTimeout(300);
+        fixture_->Module().SetFault(qtm::sim::RequestKind::ConfigRead, {qtm::sim::FaultType::NoReply, 0, 1.0});
+        QVERIFY(!ReadConfiguration());
+        QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{kNoConnection,
+                                                                     "Configuration of module have NOT been read out.\n"
+                                                                     "Check :\n"
+                                                                     "-setting of SW1 switch,\n"
+                                                                     "-setting of COM port,\n"
+                                                                     "-module connection to PC."}));
+        QCOMPARE(fixture_->Prompts().Messages()[1].caption, std::string("WARRING !"));
+        QCOMPARE(TextOf(1079), QStringLiteral("100 - Unknown device"));
+        QCOMPARE(TextOf(1000), QStringLiteral("1"));
+        QCOMPARE(TextOf(1007), QStringLiteral("---"));
+        QCOMPARE(Control<QListWidget>(1010)->count(), 0);
+        QVERIFY(!Control<QPushButton>(1029)->isEnabled());
+        QCOMPARE(fixture_->Frame().Doc().channelCount, 64);
+    }
+
+    void enableStatesBeforeAndAfterARead()
+    {
+        const int always[] = {1030, 1033};
+        const int never[] = {1003, 1018, 1005, 1008};
+        const int hidden[] = {1133, 1032, 1048};
+        const int withRead[] = {1029, 1000, 1097, 1004, 1021, 1035, 1025, 1010, 1009, 1095, 1096, 1196,
+                                1197, 1046, 1044, 1060, 1028, 1066, 1050, 1074, 1072, 1057, 1055, 1053};
+        const auto check = [&](bool read) {
+            for (int id : always)
+                QVERIFY2(Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+            for (int id : never)
+                QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+            for (int id : hidden)
+                QVERIFY2(Control<QWidget>(id)->isHidden() && !Control<QWidget>(id)->isEnabled(),
+                         qPrintable(QString::number(id)));
+            for (int id : withRead)
+                QVERIFY2(Control<QWidget>(id)->isEnabled() == read, qPrintable(QString::number(id)));
+        };
+        check(false);
+        QVERIFY(ReadConfiguration());
+        check(true);
+
+        // The automatic-assignment box enables the temperature edit.
+        Click(1095);
+        QVERIFY(!Control<QCheckBox>(1095)->isChecked());
+        QVERIFY(!Control<QLineEdit>(1096)->isEnabled());
+        QCOMPARE(fixture_->Frame().Doc().Config().apcmode, 0);
+        Click(1095);
+        QVERIFY(Control<QLineEdit>(1096)->isEnabled());
+        QCOMPARE(fixture_->Frame().Doc().Config().apcmode, 1);
+    }
+
+    void countersReadIntoTheirDisplays()
+    {
+        fixture_->Module().Change([](qtm::sim::ModuleState& state) {
+            state.memory.counters = {3, 4, 2, 7, 10, 11, 12, 13};  // RS485, 1-Wire, restarts
+        });
+        QVERIFY(ReadConfiguration());
+        Click(1046);
+        Click(1074);
+        Click(1066);
+        QVERIFY(fixture_->MessageTexts().empty());
+        const std::pair<int, const char*> displays[] = {{1076, "3"},  {1077, "4"},  {1082, "2"},  {1084, "7"},
+                                                        {1086, "10"}, {1088, "11"}, {1090, "12"}, {1092, "13"}};
+        for (const auto& [id, text] : displays)
+            QCOMPARE(TextOf(id), QString::fromLatin1(text));
+
+        // After the restart counters were read only the confirmation is asked.
+        fixture_->Prompts().AnswerNext(true);
+        Click(1055);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Do you wish to reset Power-On restarts counter?"});
+        QCOMPARE(fixture_->Module().Memory().counters[5], std::uint8_t{0});
+        QCOMPARE(fixture_->Module().Memory().counters[4], std::uint8_t{10});
+        QCOMPARE(TextOf(1088), QStringLiteral("---"));
+        QCOMPARE(TextOf(1086), QStringLiteral("10"));
+    }
+
+    void failedOneWireCounterReadPutsItsLinesOnTop()
+    {
+        QVERIFY(ReadConfiguration());
+        fixture_->Frame().Link().SetReplyTimeout(300);
+        fixture_->Module().SetFault(qtm::sim::RequestKind::Counters, {qtm::sim::FaultType::NoReply, 0, 1.0});
+        auto* list = Control<QListWidget>(1060);
+        list->addItem(QStringLiteral("earlier line"));
+        Click(1066);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Errors counter of searching have NOT been read out."));
+        QCOMPARE(list->item(1)->text(),
+                 QStringLiteral("Errors counter of temperature readings have NOT been read out."));
+        QCOMPARE(list->item(2)->text(), QStringLiteral("earlier line"));
+        QCOMPARE(TextOf(1082), QStringLiteral("---"));
+        QCOMPARE(fixture_->MessageTexts().back(), std::string("Errors counter of temperature readings have NOT been "
+                                                              "read out.\nCheck :\n-setting of SW1 switch,\n-setting "
+                                                              "of COM port,\n-module connection to PC."));
+    }
+
+    void busDiagnosticsShowFiveColouredLines_data()
+    {
+        QTest::addColumn<bool>("sensors");
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<bool>("line1Good");
+        QTest::newRow("sensors on the bus") << true << "D1. Found DS sensors : 14." << true;
+        QTest::newRow("empty bus") << false << "D1. Not found DS sensors." << false;
+    }
+    void busDiagnosticsShowFiveColouredLines()
+    {
+        QFETCH(bool, sensors);
+        QFETCH(QString, line1);
+        QFETCH(bool, line1Good);
+        if (!sensors)
+            fixture_->Module().Change([](qtm::sim::ModuleState& state) { state.sensors.clear(); });
+        QVERIFY(ReadConfiguration());
+        auto* list = Control<QListWidget>(1060);
+        list->addItem(QStringLiteral("earlier line"));
+        Click(1028);
+        QVERIFY(fixture_->MessageTexts().empty());
+        const QStringList expected = {"D0. No short circuit on 1-WIRE bus.", line1, "D2/3. 3-conductor 1-WIRE bus.",
+                                      "D4. Communication on 1-WIRE bus OK.", "D5. Found 1-WIRE bus controler."};
+        QCOMPARE(list->count(), 5);
+        for (int i = 0; i < list->count(); ++i) {
+            const QListWidgetItem* item = list->item(i);
+            QCOMPARE(item->text(), expected[i]);
+            const bool good = i != 1 || line1Good;
+            QCOMPARE(item->background().color(), good ? QColor(0, 255, 0) : QColor(255, 0, 0));
+            QCOMPARE(item->foreground().color(), good ? QColor(0, 0, 0) : QColor(255, 255, 255));
+        }
+    }
+
+    void firmwareChosenInTheDialogIsUploaded()
+    {
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/firmware.bin");
+        const std::vector<std::uint8_t> image = qtm::test::MakeFirmware({});
+        qtm::test::WriteFile(path.toStdString(), image);
+        QString dialogFolder;
+        const auto choose = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        };
+        QTimer::singleShot(0, choose);
+        fixture_->Prompts().AnswerNext(true);  // "send?"; the image is newer than the module's
+        Click(1030);
+        const std::vector<std::string> said = {"Do you wish to begin sending Firmware to \r\nmodule?",
+                                               "QtmUtil Software - Firmware reloading successful."};
+        QCOMPARE(fixture_->MessageTexts(), said);
+        const qtm::sim::FirmwareUpload upload = fixture_->Module().Firmware();
+        QVERIFY(upload.complete);
+        QVERIFY(upload.crcMatches);
+        QCOMPARE(upload.pagesReceived, 5);
+        QVERIFY(std::equal(image.begin(), image.end(), upload.image.begin()));
+        // The version read before the upload is on the page.
+        QCOMPARE(TextOf(1002), QStringLiteral("003.007"));
+
+        // The next choice starts in the folder of the last one; a cancel sends nothing.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        fixture_->Prompts().Clear();
+        Click(1030);
+        QCOMPARE(dialogFolder, QDir(fixture_->ConfigFolder()).absolutePath());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void captionsFitInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Polish") << "pl";
+    }
+    void captionsFitInBothLanguages()
+    {
+        QFETCH(QString, language);
+        cleanup();
+        fixture_ = new AppFixture;
+        QVERIFY(Start({"--lang", language}));
+        QVERIFY(ReadConfiguration());
+        CMainFrame& frame = fixture_->Frame();
+        frame.showNormal();
+        frame.resize(1024, 768);
+        QTest::qWait(50);
+        const QString grabs = qEnvironmentVariable("QTM_GRAB_DIR");
+        if (!grabs.isEmpty()) {
+            const QDir folder(grabs);
+            QVERIFY(frame.grab().save(folder.filePath(QStringLiteral("module_page_%1.png").arg(language))));
+            QVERIFY(page_->findChild<QScrollArea*>()->widget()->grab().save(
+                folder.filePath(QStringLiteral("module_page_%1_whole.png").arg(language))));
+        }
+        int checked = 0;
+        for (QLabel* label : page_->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(page_) || label->objectName().isEmpty())
+                continue;
+            // A label that wraps fits when its lines do.
+            const QSize hint = label->wordWrap()
+                                   ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                                   : label->sizeHint();
+            QVERIFY2(hint.width() <= label->width() && hint.height() <= label->height(),
+                     qPrintable(label->objectName() + " " + label->text()));
+            ++checked;
+        }
+        QVERIFY(checked > 30);
+        // The page reads at this size without scrolling sideways.
+        auto* scroll = page_->findChild<QScrollArea*>();
+        QVERIFY2(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->minimumSizeHint().width())
+                                .arg(scroll->viewport()->width())));
+        for (QAbstractButton* button : page_->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(page_))
+                QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->objectName()));
+        }
+    }
+};
+
+QTEST_MAIN(V502KViewTest)
+#include "v502k_view_test.moc"
