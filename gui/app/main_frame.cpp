@@ -68,6 +68,10 @@ CMainFrame::CMainFrame(FrameServices services)
 
 CMainFrame::~CMainFrame()
 {
+    // The pages go while this window is still whole, and hidden: an edit that loses the focus as
+    // the widgets go away must neither store into a half-destroyed window nor ask anything.
+    hide();
+    delete takeCentralWidget();
     link_.Shutdown();
 }
 

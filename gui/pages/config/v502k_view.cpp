@@ -166,7 +166,11 @@ QLineEdit* CV502KView::Edit(int id, const char* field)
     edit->setMaximumWidth(kEditWidth);
     controls_.insert(id, edit);
     bindings_.push_back({edit, field});
-    connect(edit, &QLineEdit::editingFinished, this, [this] { Command({}); });
+    // A hidden page (the window closing) has nothing to store.
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
+        if (isVisible())
+            Command({});
+    });
     return edit;
 }
 
