@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 class StartupTest : public QObject {
     Q_OBJECT
 
@@ -93,6 +95,37 @@ private slots:
         QCOMPARE(module->child(1)->text(0), QStringLiteral("MODBUS monitoring"));
         QVERIFY(configuration->isExpanded() && communication->isExpanded() && module->isExpanded());
         QCOMPARE(fixture.Frame().Pages().ShownPage(), qtm::PageId::Welcome);
+    }
+
+    void treeShowsEveryItemWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("pl") << "pl";
+    }
+    void treeShowsEveryItemWhole()
+    {
+        QFETCH(QString, language);
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", language}));
+        CLeftView& tree = fixture.Frame().Tree();
+        const int viewportWidth = tree.viewport()->width();
+        int items = 0;
+        std::function<void(const QModelIndex&)> check = [&](const QModelIndex& parent) {
+            for (int row = 0; row < tree.model()->rowCount(parent); ++row) {
+                const QModelIndex index = tree.model()->index(row, 0, parent);
+                const QRect shown = tree.visualRect(index);
+                const int needed = tree.sizeHintForIndex(index).width();
+                const QString what = index.data().toString() + QStringLiteral(" from ") + QString::number(shown.left()) +
+                                     QStringLiteral(" needs ") + QString::number(needed) + QStringLiteral(" of ") +
+                                     QString::number(viewportWidth);
+                QVERIFY2(shown.right() < viewportWidth && shown.left() + needed <= viewportWidth, qPrintable(what));
+                ++items;
+                check(index);
+            }
+        };
+        check(QModelIndex());
+        QCOMPARE(items, 5);
     }
 
     void opensTheConfigurationFileOnTheCommandLine()
