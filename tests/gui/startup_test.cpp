@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -116,9 +118,11 @@ private slots:
                 const QModelIndex index = tree.model()->index(row, 0, parent);
                 const QRect shown = tree.visualRect(index);
                 const int needed = tree.sizeHintForIndex(index).width();
-                const QString what = index.data().toString() + QStringLiteral(" from ") + QString::number(shown.left()) +
-                                     QStringLiteral(" needs ") + QString::number(needed) + QStringLiteral(" of ") +
-                                     QString::number(viewportWidth);
+                const QString what = QStringLiteral("%1 from %2 needs %3 of %4")
+                                         .arg(index.data().toString())
+                                         .arg(shown.left())
+                                         .arg(needed)
+                                         .arg(viewportWidth);
                 QVERIFY2(shown.right() < viewportWidth && shown.left() + needed <= viewportWidth, qPrintable(what));
                 ++items;
                 check(index);
@@ -126,6 +130,37 @@ private slots:
         };
         check(QModelIndex());
         QCOMPARE(items, 5);
+    }
+
+    void toolBarButtonsShowIconsWithTheirTextsAsToolTips_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("toolTips");
+        QTest::newRow("en") << "en"
+                            << QStringList{"New",   "Open",  "Save",          "Cut", "Copy",
+                                           "Paste", "Print", "About QTMUtil", "Help"};
+        QTest::newRow("pl") << "pl"
+                            << QStringList{"Nowa",  QString::fromUtf8("Otwórz"), "Zapisz", "Wytnij", "Kopiuj",
+                                           "Wklej", "Drukuj", "O programie QTMUtil", "Pomoc"};
+    }
+    void toolBarButtonsShowIconsWithTheirTextsAsToolTips()
+    {
+        QFETCH(QString, language);
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", language}));
+        auto* bar = fixture.Frame().findChild<QToolBar*>(QStringLiteral("id128"));
+        QVERIFY(bar != nullptr);
+        QStringList toolTips;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            QVERIFY(button != nullptr);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            toolTips << action->toolTip();
+        }
+        QTEST(toolTips, "toolTips");
     }
 
     void opensTheConfigurationFileOnTheCommandLine()
