@@ -2,7 +2,7 @@
 
 #include "app/navigation.h"
 
-#include <QHeaderView>
+#include <QScrollBar>
 
 namespace {
 constexpr int kTextIdRole = Qt::UserRole;
@@ -40,4 +40,17 @@ QTreeWidgetItem* CLeftView::ItemOf(int textId) const
         if ((*it)->data(0, kTextIdRole).toInt() == textId)
             return *it;
     return nullptr;
+}
+
+int CLeftView::FittingWidth() const
+{
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(const_cast<CLeftView*>(this)); *it != nullptr; ++it) {
+        const QModelIndex index = indexFromItem(*it);
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            ++depth;
+        widest = std::max(widest, depth * indentation() + sizeHintForIndex(index).width());
+    }
+    return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }

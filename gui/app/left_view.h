@@ -15,6 +15,9 @@ public:
     // Removes every item and inserts the five in their hierarchy, the upper three expanded.
     void OnInitialUpdate();
     QTreeWidgetItem* ItemOf(int textId) const;
+    // Wide enough for the longest item in this language, with its indentation, the frame and room
+    // for a scroll bar.
+    int FittingWidth() const;
 
 signals:
     void itemChosen(const QString& text);

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int kTreeWidth = 200;
 constexpr int kStatusPollMs = 500;
 
 // The document's texts are one entry: title, name, new name, filter, extension, type id, type name.
@@ -78,6 +77,9 @@ CMainFrame::~CMainFrame()
 void CMainFrame::InitialUpdate()
 {
     tree_->OnInitialUpdate();
+    // The tree keeps its width when the window grows; the page takes the rest.
+    const int treeWidth = tree_->FittingWidth();
+    splitter_->setSizes({treeWidth, width() - treeWidth});
     connection_->OnInitialUpdate();
     module_->OnInitialUpdate();
 }
@@ -153,9 +155,9 @@ void CMainFrame::CreateBars()
 
 void CMainFrame::CreatePages()
 {
-    auto* splitter = new QSplitter(this);
-    tree_ = new CLeftView(services_.strings, splitter);
-    pages_ = new CMultiSplitterView(splitter);
+    splitter_ = new QSplitter(this);
+    tree_ = new CLeftView(services_.strings, splitter_);
+    pages_ = new CMultiSplitterView(splitter_);
     const auto title = [this](int id) { return QString::fromStdString(services_.strings.Text(id)); };
 
     connection_ = new CCommView(*this, [this] { return ListPorts(); });
@@ -166,11 +168,10 @@ void CMainFrame::CreatePages()
     pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(qtm::ids::kNavigationChannels)), false);
     pages_->AddView(qtm::PageId::Modbus, new PlaceholderPage(title(qtm::ids::kNavigationModbus)), false);
 
-    splitter->addWidget(tree_);
-    splitter->addWidget(pages_);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({kTreeWidth, width() - kTreeWidth});
-    setCentralWidget(splitter);
+    splitter_->addWidget(tree_);
+    splitter_->addWidget(pages_);
+    splitter_->setStretchFactor(1, 1);
+    setCentralWidget(splitter_);
 
     connect(tree_, &CLeftView::itemChosen, this, &CMainFrame::Navigate);
 }

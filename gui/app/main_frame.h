@@ -22,6 +22,7 @@ class CMultiSplitterView;
 class CV502KView;
 class QAction;
 class QLabel;
+class QSplitter;
 class RecentFileList;
 
 namespace qtm {
@@ -126,6 +127,7 @@ private:
     QPrinter printer_;
 
     QHash<int, QAction*> commands_;
+    QSplitter* splitter_ = nullptr;
     CLeftView* tree_ = nullptr;
     CMultiSplitterView* pages_ = nullptr;
     CCommView* connection_ = nullptr;

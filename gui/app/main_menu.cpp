@@ -1,6 +1,7 @@
 #include "gui/app/main_menu.h"
 
 #include "gui/app/command_ids.h"
+#include "gui/widgets/edit_icons.h"
 
 #include <QAction>
 #include <QIcon>
@@ -131,22 +132,23 @@ void AddAcceleratorCommands(QHash<int, QAction*>& commands, qtm::Language langua
 
 void FillToolBar(QToolBar& bar, const QHash<int, QAction*>& commands)
 {
-    // The desktop's icon theme where there is one, otherwise a style icon, or the command's text
-    // where no style icon says the same.
+    // The desktop's icon theme where there is one, otherwise a style icon or one drawn here. The
+    // tool tip is the command's text, as QAction gives it.
     struct Icon {
         const char* theme;
-        QStyle::StandardPixmap fallback;
+        QIcon fallback;
     };
-    static const QHash<int, Icon> kIcons{
-        {cmd::kFileNew, {"document-new", QStyle::SP_FileIcon}},
-        {cmd::kFileOpen, {"document-open", QStyle::SP_DialogOpenButton}},
-        {cmd::kFileSave, {"document-save", QStyle::SP_DialogSaveButton}},
-        {cmd::kEditCut, {"edit-cut", QStyle::SP_CustomBase}},
-        {cmd::kEditCopy, {"edit-copy", QStyle::SP_CustomBase}},
-        {cmd::kEditPaste, {"edit-paste", QStyle::SP_CustomBase}},
-        {cmd::kFilePrint, {"document-print", QStyle::SP_FileDialogDetailedView}},
-        {cmd::kAbout, {"help-about", QStyle::SP_MessageBoxInformation}},
-        {cmd::kContextHelp, {"help-contextual", QStyle::SP_TitleBarContextHelpButton}},
+    const QStyle& style = *bar.style();
+    const QHash<int, Icon> icons{
+        {cmd::kFileNew, {"document-new", style.standardIcon(QStyle::SP_FileIcon)}},
+        {cmd::kFileOpen, {"document-open", style.standardIcon(QStyle::SP_DialogOpenButton)}},
+        {cmd::kFileSave, {"document-save", style.standardIcon(QStyle::SP_DialogSaveButton)}},
+        {cmd::kEditCut, {"edit-cut", DrawnEditIcon(EditIcon::Cut)}},
+        {cmd::kEditCopy, {"edit-copy", DrawnEditIcon(EditIcon::Copy)}},
+        {cmd::kEditPaste, {"edit-paste", DrawnEditIcon(EditIcon::Paste)}},
+        {cmd::kFilePrint, {"document-print", style.standardIcon(QStyle::SP_FileDialogDetailedView)}},
+        {cmd::kAbout, {"help-about", style.standardIcon(QStyle::SP_MessageBoxInformation)}},
+        {cmd::kContextHelp, {"help-contextual", style.standardIcon(QStyle::SP_TitleBarContextHelpButton)}},
     };
     for (const int command : kToolBarCommands) {
         if (command == 0) {
@@ -154,9 +156,8 @@ void FillToolBar(QToolBar& bar, const QHash<int, QAction*>& commands)
             continue;
         }
         QAction* action = commands.value(command);
-        const Icon icon = kIcons.value(command);
-        const QIcon fallback = icon.fallback == QStyle::SP_CustomBase ? QIcon() : bar.style()->standardIcon(icon.fallback);
-        action->setIcon(QIcon::fromTheme(QString::fromLatin1(icon.theme), fallback));
+        const Icon icon = icons.value(command);
+        action->setIcon(QIcon::fromTheme(QString::fromLatin1(icon.theme), icon.fallback));
         bar.addAction(action);
     }
 }

@@ -17,6 +17,10 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -93,6 +97,70 @@ private slots:
         QCOMPARE(module->child(1)->text(0), QStringLiteral("MODBUS monitoring"));
         QVERIFY(configuration->isExpanded() && communication->isExpanded() && module->isExpanded());
         QCOMPARE(fixture.Frame().Pages().ShownPage(), qtm::PageId::Welcome);
+    }
+
+    void treeShowsEveryItemWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("pl") << "pl";
+    }
+    void treeShowsEveryItemWhole()
+    {
+        QFETCH(QString, language);
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", language}));
+        CLeftView& tree = fixture.Frame().Tree();
+        const int viewportWidth = tree.viewport()->width();
+        int items = 0;
+        std::function<void(const QModelIndex&)> check = [&](const QModelIndex& parent) {
+            for (int row = 0; row < tree.model()->rowCount(parent); ++row) {
+                const QModelIndex index = tree.model()->index(row, 0, parent);
+                const QRect shown = tree.visualRect(index);
+                const int needed = tree.sizeHintForIndex(index).width();
+                const QString what = QStringLiteral("%1 from %2 needs %3 of %4")
+                                         .arg(index.data().toString())
+                                         .arg(shown.left())
+                                         .arg(needed)
+                                         .arg(viewportWidth);
+                QVERIFY2(shown.right() < viewportWidth && shown.left() + needed <= viewportWidth, qPrintable(what));
+                ++items;
+                check(index);
+            }
+        };
+        check(QModelIndex());
+        QCOMPARE(items, 5);
+    }
+
+    void toolBarButtonsShowIconsWithTheirTextsAsToolTips_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("toolTips");
+        QTest::newRow("en") << "en"
+                            << QStringList{"New",   "Open",  "Save",          "Cut", "Copy",
+                                           "Paste", "Print", "About QTMUtil", "Help"};
+        QTest::newRow("pl") << "pl"
+                            << QStringList{"Nowa",  QString::fromUtf8("Otwórz"), "Zapisz", "Wytnij", "Kopiuj",
+                                           "Wklej", "Drukuj", "O programie QTMUtil", "Pomoc"};
+    }
+    void toolBarButtonsShowIconsWithTheirTextsAsToolTips()
+    {
+        QFETCH(QString, language);
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", language}));
+        auto* bar = fixture.Frame().findChild<QToolBar*>(QStringLiteral("id128"));
+        QVERIFY(bar != nullptr);
+        QStringList toolTips;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            QVERIFY(button != nullptr);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            toolTips << action->toolTip();
+        }
+        QTEST(toolTips, "toolTips");
     }
 
     void opensTheConfigurationFileOnTheCommandLine()

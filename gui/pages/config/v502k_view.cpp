@@ -197,6 +197,8 @@ QWidget* CV502KView::BuildTop()
     using namespace qtm::ids;
     auto* module = WithId(new DashedHeaderBox(Text(kConnectionModuleListHeader)), 1106);
     moduleLine_ = WithId(new QLabel, 1079);
+    // The long module names wrap beside the versions rather than widen the page.
+    moduleLine_->setWordWrap(true);
     hwVersion_ = WithId(new QLineEdit, 1007);
     fwVersion_ = WithId(new QLineEdit, 1002);
     auto* row = new QHBoxLayout(module);
