@@ -61,7 +61,7 @@ int MillisecondsLeft(Clock::time_point deadline)
 }
 
 // Waits for `events` on fd until `timeoutMs` (negative: not at all bounded). True when ready.
-bool WaitFor(int fd, short events, int timeoutMs)
+bool PollFor(int fd, short events, int timeoutMs)
 {
     pollfd p{fd, events, 0};
     for (;;) {
@@ -202,7 +202,7 @@ int CCSerial::Read(std::uint8_t* buffer, std::size_t n)
     if (!open_ || n == 0)
         return 0;
     if (preReadPause_.count() > 0)
-        std::this_thread::sleep_for(preReadPause_);
+        Pause(preReadPause_);
 
     const SerialTimeouts& t = appliedTimeouts_;
     const std::uint64_t totalMs =
@@ -219,7 +219,7 @@ int CCSerial::Read(std::uint8_t* buffer, std::size_t n)
         int waitMs = totalMs > 0 ? MillisecondsLeft(deadline) : 0;
         if (gapBounded && got > 0)
             waitMs = totalMs > 0 ? std::min(waitMs, gapMs) : gapMs;
-        if (!WaitFor(fd_, POLLIN, waitMs))
+        if (!WaitFor(POLLIN, waitMs))
             break;
         const ssize_t r = ::read(fd_, buffer + got, n - got);
         if (r > 0) {
@@ -261,7 +261,7 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
             Fail();
             break;
         }
-        if (!WaitFor(fd_, POLLOUT, MillisecondsLeft(deadline)))
+        if (!WaitFor(POLLOUT, MillisecondsLeft(deadline)))
             break;
     }
     if (sent < count) {
@@ -269,6 +269,31 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
         PurgeTx();
     }
     return 0;
+}
+
+bool CCSerial::WaitFor(short events, int timeoutMs)
+{
+    if (!waitHook_)
+        return PollFor(fd_, events, timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int left = MillisecondsLeft(deadline);
+        if (PollFor(fd_, events, std::min(left, static_cast<int>(kWaitSlice.count()))))
+            return true;
+        if (left == 0)
+            return false;
+        waitHook_();
+    }
+}
+
+void CCSerial::Pause(std::chrono::milliseconds duration)
+{
+    const auto end = Clock::now() + duration;
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, kWaitSlice));
+        if (waitHook_)
+            waitHook_();
+    }
 }
 
 int CCSerial::Reconfigure(const LineSettings& settings, const SerialTimeouts& timeouts, std::uint32_t /*queueSize*/)

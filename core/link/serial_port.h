@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <termios.h>
 
@@ -53,12 +54,21 @@ public:
     void SetPreReadPause(std::chrono::milliseconds pause) { preReadPause_ = pause; }
     std::chrono::milliseconds PreReadPause() const { return preReadPause_; }
 
+    // Runs on the waiting thread about every kWaitSlice while a Read or Write waits, the pre-read
+    // pause included, so that a window can keep painting through a reply's long time-out. The
+    // time-outs stay as they are: the hook only shares the wait.
+    static constexpr std::chrono::milliseconds kWaitSlice{20};
+    void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+
 private:
     bool Fail();  // keeps errno, returns false
     bool Apply(const termios& base, const LineSettings& settings);
     void RecordTimeouts(const SerialTimeouts& timeouts);
     bool ReleaseDevice();
     int AbandonOpen();
+    // Waits for `events` until `timeoutMs` has passed (0: only what is there); true when ready.
+    bool WaitFor(short events, int timeoutMs);
+    void Pause(std::chrono::milliseconds duration);
 
     int fd_ = -1;
     bool open_ = false;
@@ -68,6 +78,7 @@ private:
     SerialTimeouts restoreTimeouts_{};
     SerialTimeouts appliedTimeouts_{};
     std::chrono::milliseconds preReadPause_ = kDefaultPreReadPause;
+    std::function<void()> waitHook_;
 };
 
 }  // namespace qtm

@@ -139,6 +139,12 @@ void CServiceLink::SetPreReadPause(std::chrono::milliseconds pause)
     port_.SetPreReadPause(pause);
 }
 
+void CServiceLink::SetWaitHook(std::function<void()> hook)
+{
+    std::lock_guard lock(exchangeMutex_);
+    port_.SetWaitHook(std::move(hook));
+}
+
 int CServiceLink::ReconfigureLine(const LineSettings& settings)
 {
     const SerialTimeouts timeouts = ServiceTimeouts(ReplyTimeout());

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,8 @@ public:
     void SetMessageBoxSwitch(bool on) { messageBoxSwitch_ = on; }
     bool MessageBoxSwitch() const { return messageBoxSwitch_; }
     void SetPreReadPause(std::chrono::milliseconds pause);
+    // Runs on any thread that waits for the wire, about every 20 ms of the wait (see CCSerial).
+    void SetWaitHook(std::function<void()> hook);
 
     // Switches the open port to other line settings, keeping the service link's time-outs
     // (the Modbus monitoring page does so while it polls). 1 done, 0 refused.

@@ -6,6 +6,7 @@
 #include "gui/app/command_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/main_menu.h"
+#include "gui/app/painting_wait.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/app/recent_files.h"
 #include "gui/app/report_printer.h"
@@ -58,11 +59,18 @@ CMainFrame::CMainFrame(FrameServices services)
     link_.SetPort(settings_.comPort, settings_.devicePath);
     link_.SetReplyTimeout(static_cast<std::uint32_t>(std::max(0, settings_.replyTimeout)));
     link_.SetMessageBoxSwitch(settings_.messageBoxSwitch);
+    // A reply may take seconds to come or to time out; the window keeps painting meanwhile.
+    link_.SetWaitHook(KeepPainting);
 
     CreatePages();
     ConnectCommands();
     UpdateTitle();
     UpdateRecentMenu();
+}
+
+qtm::OperationContext CMainFrame::Operation()
+{
+    return {link_, services_.doc, services_.strings, services_.prompts, progress_, PaintingPause};
 }
 
 CMainFrame::~CMainFrame()

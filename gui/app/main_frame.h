@@ -9,6 +9,7 @@
 #include "gui/app/dialog_progress.h"
 #include "gui/app/serial_port_source.h"
 #include "link/service_link.h"
+#include "operation/operation_context.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -71,6 +72,8 @@ public:
     qtm::CQtmUtilDoc& Doc() { return services_.doc; }
     qtm::IPrompts& Prompts() { return services_.prompts; }
     qtm::IProgress& Progress() { return progress_; }
+    // What a page's command works with; its pauses keep the window painting.
+    qtm::OperationContext Operation();
 
     // Opens a configuration file into the document; false after telling why.
     bool OpenDocumentFile(const QString& path);

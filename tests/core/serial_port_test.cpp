@@ -107,6 +107,35 @@ TEST_F(SerialPortTest, ShortReadReturnsZeroAfterTheTimeoutAndKeepsTheBytes)
     EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 5), std::vector<std::uint8_t>(kFrame.begin(), kFrame.begin() + 5));
 }
 
+TEST_F(SerialPortTest, WaitHookRunsThroughASilentWaitThatStillEndsAtItsTimeout)
+{
+    ASSERT_EQ(OpenService(300), 1);
+    port_.SetPreReadPause(100ms);
+    int calls = 0;
+    port_.SetWaitHook([&] { ++calls; });
+    const auto start = std::chrono::steady_clock::now();
+    std::uint8_t buffer[8] = {};
+    EXPECT_EQ(port_.Read(buffer, 8), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 390ms);  // poll() counts whole milliseconds
+    // Slices of 20 ms over 400 ms: far more than a wait that shared nothing would give.
+    EXPECT_GE(calls, 10);
+}
+
+TEST_F(SerialPortTest, ReplyArrivingWhileTheHookRunsIsRead)
+{
+    ASSERT_EQ(OpenService(2000), 1);
+    int calls = 0;
+    port_.SetWaitHook([&] {
+        if (++calls == 3)
+            pty_.Send(kFrame);
+    });
+    std::uint8_t buffer[8] = {};
+    ASSERT_EQ(port_.Read(buffer, 8), 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 8), kFrame);
+    EXPECT_GE(calls, 3);
+}
+
 TEST_F(SerialPortTest, ReadOfNothingReturnsZeroAndConsumesNothing)
 {
     ASSERT_EQ(OpenService(), 1);

@@ -212,7 +212,7 @@ private slots:
 
     void failedReadSaysSoAndLeavesTheControls()
     {
-        fixture_->Frame().Link().SetReplyTimeout(300);
+        fixture_->Frame().Link().ApplyReplyTimeout(300);
         fixture_->Module().SetFault(qtm::sim::RequestKind::ConfigRead, {qtm::sim::FaultType::NoReply, 0, 1.0});
         QVERIFY(!ReadConfiguration());
         QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{kNoConnection,
@@ -228,6 +228,33 @@ private slots:
         QCOMPARE(Control<QListWidget>(1010)->count(), 0);
         QVERIFY(!Control<QPushButton>(1029)->isEnabled());
         QCOMPARE(fixture_->Frame().Doc().channelCount, 64);
+    }
+
+    void windowKeepsRunningItsEventsWhileTheModuleIsSilent()
+    {
+        fixture_->Frame().Link().ApplyReplyTimeout(600);
+        fixture_->Module().SetFault(qtm::sim::RequestKind::ConfigRead, {qtm::sim::FaultType::NoReply, 0, 1.0});
+        using Clock = std::chrono::steady_clock;
+        std::vector<Clock::time_point> ticks;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
+        timer.start();
+        const Clock::time_point start = Clock::now();
+        QVERIFY(!ReadConfiguration());
+        const Clock::time_point end = Clock::now();
+        timer.stop();
+
+        // Every stretch of the exchange, the reply's whole time-out included, saw the timer run.
+        ticks.insert(ticks.begin(), start);
+        ticks.push_back(end);
+        Clock::duration longest{};
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            longest = std::max(longest, ticks[i] - ticks[i - 1]);
+        QVERIFY(end - start >= std::chrono::milliseconds(600));
+        QVERIFY2(longest < std::chrono::milliseconds(300),
+                 qPrintable(QStringLiteral("no events for %1 ms")
+                                .arg(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count())));
     }
 
     void enableStatesBeforeAndAfterARead()
@@ -290,7 +317,7 @@ private slots:
     void failedOneWireCounterReadPutsItsLinesOnTop()
     {
         QVERIFY(ReadConfiguration());
-        fixture_->Frame().Link().SetReplyTimeout(300);
+        fixture_->Frame().Link().ApplyReplyTimeout(300);
         fixture_->Module().SetFault(qtm::sim::RequestKind::Counters, {qtm::sim::FaultType::NoReply, 0, 1.0});
         auto* list = Control<QListWidget>(1060);
         list->addItem(QStringLiteral("earlier line"));

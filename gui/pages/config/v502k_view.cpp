@@ -481,14 +481,9 @@ void CV502KView::OnAutoAssignClicked()
     autoAssignTemperature_->setEnabled(autoAssign_->isChecked());
 }
 
-qtm::OperationContext CV502KView::Context()
-{
-    return {frame_.Link(), frame_.Doc(), frame_.Strings(), frame_.Prompts(), frame_.Progress()};
-}
-
 void CV502KView::OnReadConfiguration()
 {
-    qtm::OperationContext ctx = Context();
+    qtm::OperationContext ctx = frame_.Operation();
     if (qtm::ReadConfiguration(ctx)) {
         EnableControls(true);
         OnUpdate();
@@ -498,14 +493,14 @@ void CV502KView::OnReadConfiguration()
 
 void CV502KView::OnSaveConfiguration()
 {
-    qtm::OperationContext ctx = Context();
+    qtm::OperationContext ctx = frame_.Operation();
     if (qtm::SaveConfiguration(ctx))
         OnUpdate();
 }
 
 void CV502KView::OnReadCounters(qtm::CounterGroup group)
 {
-    qtm::OperationContext ctx = Context();
+    qtm::OperationContext ctx = frame_.Operation();
     const qtm::CounterReadResult result = qtm::ReadCounters(ctx, group);
     const qtm::ModuleDiagnostics& diagnostics = frame_.Doc().Diagnostics();
     for (const CounterDisplay& d : kCounterDisplays) {
@@ -523,14 +518,14 @@ void CV502KView::OnReadCounters(qtm::CounterGroup group)
 
 void CV502KView::OnResetCounter(qtm::CounterReset which)
 {
-    qtm::OperationContext ctx = Context();
+    qtm::OperationContext ctx = frame_.Operation();
     if (qtm::ResetCounter(ctx, which))
         OnUpdate();
 }
 
 void CV502KView::OnReadBusDiagnostics()
 {
-    qtm::OperationContext ctx = Context();
+    qtm::OperationContext ctx = frame_.Operation();
     const qtm::BusDiagnosticsResult result = qtm::ReadBusDiagnostics(ctx);
     busList_->clear();
     for (const qtm::DiagnosticLine& line : result.lines)
@@ -549,7 +544,7 @@ void CV502KView::OnChangeFirmware()
         return;
     firmwarePath_ = dialog.selectedFiles().first();
 
-    qtm::OperationContext ctx = Context();
+    qtm::OperationContext ctx = frame_.Operation();
     const qtm::FirmwareUpdateResult result = qtm::UpdateFirmware(ctx, firmwarePath_.toStdString());
     // The update reads the configuration for the module's version: show what it read.
     if (result != qtm::FirmwareUpdateResult::FileRefused) {

@@ -5,7 +5,6 @@
 
 #include "config/counters.h"
 #include "gui/pages/page_view.h"
-#include "operation/operation_context.h"
 
 #include <QHash>
 
@@ -68,7 +67,6 @@ private:
     void OnReadBusDiagnostics();
     void OnChangeFirmware();
     void ShowControls();
-    qtm::OperationContext Context();
     QString Text(int id) const;
 
     CMainFrame& frame_;
