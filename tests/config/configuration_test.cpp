@@ -58,6 +58,16 @@ TEST_F(ConfigurationOps, AFailedReadFallsBackTo64Channels)
     EXPECT_EQ(prompts.Messages()[1].icon, MessageIcon::Warning);
 }
 
+TEST_F(ConfigurationOps, AnErrorReplyWithoutACodeIsAFailedReadThatStoresNothing)
+{
+    module.SetFault(sim::RequestKind::ConfigRead, {sim::FaultType::Error, 0, 1.0});
+    EXPECT_FALSE(ReadConfiguration(ctx));
+    EXPECT_FALSE(doc.configRead);
+    EXPECT_EQ(doc.Config().moduleType, ModuleConfig{}.moduleType);
+    ASSERT_FALSE(prompts.Messages().empty());
+    EXPECT_EQ(prompts.Messages()[0].text, "QtmUtil Software - Unknown protocol error.\nError code = 256");
+}
+
 TEST_F(ConfigurationOps, SaveWithoutAReadAsksFirstAndNoSendsNothing)
 {
     prompts.AnswerNext(false);
@@ -135,12 +145,12 @@ TEST_F(ConfigurationOps, AFailedSaveSaysSoTwice)
     EXPECT_EQ(Said(), (std::vector<std::string>{"Do you wish to save configuration to the module?",
                                                 "QtmUtil Software - None module connection.\n"
                                                 "Check connection of module with computer.",
-                                                "Nie zapisano konfiguracji modułu.\n"
-                                                "Sprawdź :\n"
-                                                "-ustawienie przełącznika SW1,\n"
-                                                "-ustawienie portu COM,\n"
-                                                "-podłączenie modułu do PC."}));
+                                                "Configuration of module have NOT been saved.\n"
+                                                "Check :\n"
+                                                "-setting of SW1 switch,\n"
+                                                "-setting of COM port,\n"
+                                                "-module connection to PC."}));
     const auto& calls = progress.calls;
     EXPECT_EQ(std::vector<std::string>(calls.end() - 6, calls.end()),
-              ClosedAt("\r\n\r\nNie zapisano konfiguracji modułu", 2));
+              ClosedAt("\r\n\r\nModule configuration has NOT been saved", 2));
 }
