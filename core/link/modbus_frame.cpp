@@ -46,10 +46,6 @@ TransactionResult CheckModbusReply(std::span<const std::uint8_t> request, std::s
 
     const std::uint8_t function = reply[1];
     switch (function) {
-    case 1:
-    case 8:
-    case 21:
-        return result::kSuccess;
     case 0x80:
     case 0x81:
         return n > 6 ? ModuleResult(reply[6]) : result::kReplyInvalidQuantity;

@@ -47,11 +47,6 @@ TransactionResult CheckServiceReply(std::span<const std::uint8_t> request, std::
 
     const std::uint8_t function = reply[1];
     switch (function) {
-    case 1:
-    case 4:
-    case 8:
-    case 21:
-        return result::kSuccess;
     case fn::kErrorReply:
     case fn::kErrorReplyAlt:
         return ModuleResult(reply[6]);

@@ -73,6 +73,7 @@ constexpr Name kNames[] = {
     {result::kReplyCrcError, "reply-crc-error"},
     {result::kReloadSuccessful, "reload-successful"},
     {result::kIncompleteFrame, "incomplete-frame"},
+    {result::kErrorWithoutCode, "error-without-code"},
     {result::kNoConnection, "no-connection"},
 };
 

@@ -22,6 +22,8 @@ enum class TransactionResult : int {
     kReplyCrcError = 132,
     kReloadSuccessful = 192,
     kIncompleteFrame = 228,
+    // An error reply with code 0: the module refused the request without saying why.
+    kErrorWithoutCode = 256,
     kNoConnection = -1,
 };
 
@@ -29,10 +31,11 @@ namespace result {
 using enum TransactionResult;
 }  // namespace result
 
-// The result an error reply carries in its code byte.
+// The result an error reply carries in its code byte. Code 0 would read as success although
+// nothing was done, so it gets a result of its own.
 constexpr TransactionResult ModuleResult(std::uint8_t code)
 {
-    return static_cast<TransactionResult>(code);
+    return code == 0 ? TransactionResult::kErrorWithoutCode : static_cast<TransactionResult>(code);
 }
 
 // String ids of the text and the caption that report a result.

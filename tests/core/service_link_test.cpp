@@ -123,15 +123,15 @@ std::vector<ReplyCase> ServiceCases()
          "QtmUtil Software - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
         {"UnknownFunction", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceReadReply(0x42, 0x00C0, 2, p2), 129,
          "QtmUtil Software - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
-        {"Function1AcceptedUnchecked", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(function1), 0,
-         nullptr, none},
+        // A reply of a function no request of ours has is no answer: the read stored nothing.
+        {"Function1IsNoAnswer", S, Svc(3, 0x0040, 128), {}, kNoModbus, WithServiceCrc(function1), 129,
+         "QtmUtil Software - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
         {"ModulePageError", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 5, 10), 5,
          "MODULE - Protocol error : Error of page verification during Firmware reloading!\n"
          "Send data again.\nError code = 5",
          none},
-        {"ModuleErrorZeroIsSuccess", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 0, 10), 0,
-         nullptr,
-         none},
+        {"ModuleErrorZeroIsAFailure", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 0, 10),
+         256, "QtmUtil Software - Unknown protocol error.\nError code = 256", none},
         {"ModuleNoFirmware", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceErrorReply(0x81, 0x00C4, 4, 6, 12), 6,
          "MODULE - Protocol error : Firmware unloaded, module operation impossible!\nError code = 6",
          none},
@@ -189,8 +189,10 @@ std::vector<ReplyCase> ModbusCases()
          "MODULE - Protocol error : Invalid data address.\nSend data again.\nError code = 2", none},
         {"ModbusModuleNoFirmware", M, {}, {}, {1, 3, 0, 4}, error(0x81, 6), 6,
          "MODULE - Protocol error : Firmware unloaded, module operation impossible!\nError code = 6", none},
-        {"ModbusModuleErrorZero", M, {}, {}, {1, 3, 0, 4}, error(0x80, 0), 0, nullptr, none},
-        {"ModbusFunction1", M, {}, {}, {1, 3, 0, 4}, read(1, 1, p8), 0, nullptr, none},
+        {"ModbusModuleErrorZero", M, {}, {}, {1, 3, 0, 4}, error(0x80, 0), 256,
+         "Program QtmUtil - Unknown protocol error.\nError code = 256\"", none},
+        {"ModbusFunction1", M, {}, {}, {1, 3, 0, 4}, read(1, 1, p8), 129,
+         "Program QtmUtil - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
         {"ModbusNoReply", M, {}, {}, {1, 3, 0, 4}, {}, -1,
          "Program QtmUtil - None module connection.\nCheck connection of module with computer.", none},
     };
@@ -407,6 +409,7 @@ TEST(TransactionResults, KeepTheirNumbersAndHaveTraceNames)
         {ModuleResult(5), 5, "page-verify-error"},
         {ModuleResult(7), 7, "module-error"},
         {ModuleResult(255), 255, "module-error"},
+        {ModuleResult(0), 256, "error-without-code"},
     };
     for (const auto& [r, code, name] : cases) {
         EXPECT_EQ(ResultCode(r), code) << name;
