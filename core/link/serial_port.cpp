@@ -271,6 +271,27 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
     return 0;
 }
 
+std::size_t CCSerial::DrainUntilQuiet(std::chrono::milliseconds gap, std::chrono::milliseconds limit)
+{
+    if (!open_)
+        return 0;
+    const auto deadline = Clock::now() + limit;
+    std::size_t dropped = 0;
+    std::uint8_t scratch[256];
+    for (;;) {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0 || !WaitFor(POLLIN, std::min(left, static_cast<int>(gap.count()))))
+            break;
+        const ssize_t r = ::read(fd_, scratch, sizeof scratch);
+        if (r > 0)
+            dropped += static_cast<std::size_t>(r);
+        else if (r == 0 || (errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    PurgeRx();
+    return dropped;
+}
+
 bool CCSerial::WaitFor(short events, int timeoutMs)
 {
     if (!waitHook_)

@@ -46,6 +46,10 @@ public:
 
     bool PurgeRx();
     bool PurgeTx();
+    // Reads and drops input until the line has been quiet for `gap`, for at most `limit`: what a
+    // late or broken reply still sends must not become the answer to the next request. Returns
+    // the number of bytes dropped.
+    std::size_t DrainUntilQuiet(std::chrono::milliseconds gap, std::chrono::milliseconds limit);
 
     // errno of the last failing call; not cleared by later successes.
     std::uint32_t GetError() const { return error_; }

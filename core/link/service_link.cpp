@@ -8,6 +8,13 @@
 
 namespace qtm {
 
+namespace {
+
+// Silence on the line this long ends a frame, even behind a USB adapter's latency.
+constexpr std::chrono::milliseconds kQuietGap{50};
+
+}  // namespace
+
 CServiceLink::Exchange::Exchange(CServiceLink& link) : link_(&link), lock_(link.exchangeMutex_) {}
 
 int CServiceLink::Exchange::SendFrame(const std::uint8_t* bytes, std::size_t length)
@@ -217,8 +224,12 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
         return result::kReplyInvalidQuantity;
 
     const TransactionResult r = service ? CheckServiceReply(requestBuffer_, reply) : CheckModbusReply(requestBuffer_, reply);
-    if (r != result::kSuccess)
+    if (r != result::kSuccess) {
+        // A reply that came late or broken may still be arriving; the next request must not
+        // read it as its own.
+        port_.DrainUntilQuiet(kQuietGap, std::chrono::milliseconds(ReplyTimeout()));
         return r;
+    }
     if (service)
         StoreServiceReply(store, reply);
     else

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <thread>
 #include <tuple>
 
 using namespace qtm;
@@ -333,6 +334,38 @@ TEST_F(ServiceLinkTest, SuccessEmptiesTheStatusTextOfAFailure)
     answer = true;
     EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), result::kSuccess);
     EXPECT_EQ(link_.StatusText(), "");
+}
+
+// The module answers the first request only after the link gave up on it, and the second at once:
+// the late answer must not be taken for the second one's.
+TEST_F(ServiceLinkTest, ALateReplyIsNotTakenForTheNextRequests)
+{
+    ASSERT_EQ(link_.OpenPort(), 1);
+    const Bytes late = Pattern(8);
+    Bytes fresh = late;
+    fresh[0] ^= 0xFF;
+    auto modbusReply = [](const Bytes& data) {
+        Bytes frame = {1, 3, static_cast<std::uint8_t>(data.size())};
+        frame.insert(frame.end(), data.begin(), data.end());
+        return WithModbusCrc(frame);
+    };
+    std::atomic<int> seen = 0;
+    ScriptedPeer peer(pty_, [&](const Bytes&) {
+        if (++seen == 1) {
+            std::this_thread::sleep_for(330ms);
+            return modbusReply(late);
+        }
+        return modbusReply(fresh);
+    });
+    const std::pair<ModbusReadRequest, TransactionResult> steps[] = {{{1, 3, 0, 4}, result::kNoConnection},
+                                                                     {{1, 3, 1300, 4}, result::kSuccess}};
+    for (const auto& [request, expected] : steps) {
+        const auto frame = BuildModbusRequest(request);
+        auto exchange = link_.BeginExchange();
+        exchange.SendFrame(frame.data(), frame.size());
+        EXPECT_EQ(exchange.ReceiveModbusReply(store_, ModbusReplyLength(request)), expected);
+    }
+    EXPECT_EQ(store_.Calls(), (std::vector<StoreCall>{{"StoreModbusRegisters/5", fresh, 1300}}));
 }
 
 TEST_F(ServiceLinkTest, OpenClosePortAndTheirMessages)
