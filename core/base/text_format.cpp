@@ -1,5 +1,6 @@
 #include "base/text_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -52,6 +53,20 @@ bool Render(std::string& out, const std::string& head, char conversion, const Fo
     return false;
 }
 
+// The digits at `at` (moved past them), as a number no larger than kMaxField: a text's field
+// never needs more, and a huge one would cost seconds and gigabytes.
+std::string CappedNumber(std::string_view pattern, std::size_t& at)
+{
+    constexpr unsigned kMaxField = 1024;
+    const std::size_t start = at;
+    unsigned value = 0;
+    while (at < pattern.size() && pattern[at] >= '0' && pattern[at] <= '9') {
+        value = std::min(kMaxField, value * 10 + static_cast<unsigned>(pattern[at] - '0'));
+        ++at;
+    }
+    return at == start ? std::string() : std::to_string(value);
+}
+
 }  // namespace
 
 std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args)
@@ -75,14 +90,12 @@ std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg
         std::size_t j = i + 1;
         while (j < pattern.size() && std::strchr("-+ #0", pattern[j]) != nullptr)
             ++j;
-        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
-            ++j;
+        std::string head(pattern.substr(i, j - i));
+        head += CappedNumber(pattern, j);
         if (j < pattern.size() && pattern[j] == '.') {
             ++j;
-            while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
-                ++j;
+            head += '.' + CappedNumber(pattern, j);
         }
-        const std::string head(pattern.substr(i, j - i));
         while (j < pattern.size() && std::strchr("hlLqjzt", pattern[j]) != nullptr)
             ++j;
         if (j >= pattern.size()) {

@@ -22,3 +22,12 @@ TEST(TextFormat, KeepsDirectivesWithoutAFittingArgument)
     EXPECT_EQ(FormatText("%n%p%", {1}), "%n%p%");
     EXPECT_EQ(FormatText("no directives", {1, 2}), "no directives");
 }
+
+// A string table comes from a file a user may edit: a giant field must not cost seconds and memory.
+TEST(TextFormat, CapsFieldWidthAndPrecision)
+{
+    EXPECT_EQ(FormatText("%888888888s|", {"x"}).size(), 1024u + 1);
+    EXPECT_EQ(FormatText("%-99999999999999999999d|", {7}).size(), 1024u + 1);
+    EXPECT_EQ(FormatText("%.999999999f", {1.5}), "1." + std::string(1024, '0').replace(0, 1, "5"));
+    EXPECT_EQ(FormatText("%.3s", {"abcdef"}), "abc");
+}
