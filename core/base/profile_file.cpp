@@ -1,10 +1,10 @@
 #include "base/profile_file.h"
 
+#include "base/regular_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,15 +68,10 @@ std::string ProfileText(const CSimpleIniA& ini, const char* section, const char*
 
 bool LoadProfileForUpdate(CSimpleIniA& ini, const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (errno == ENOENT)
-            return true;
-        return Fail(error, "cannot open " + path);
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad() || ini.LoadData(content.str()) < 0)
+    std::string content;
+    if (!ReadRegularFile(path, kLargestTextFile, content, error))
+        return errno == ENOENT;
+    if (ini.LoadData(content) < 0)
         return Fail(error, "cannot read " + path);
     return true;
 }

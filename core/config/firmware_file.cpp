@@ -1,11 +1,11 @@
 #include "config/firmware_file.h"
 
 #include "base/string_ids.h"
+#include "base/regular_file.h"
 #include "link/checksums.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace qtm {
 
@@ -83,15 +83,10 @@ FirmwareFile CheckFirmware(const std::vector<std::uint8_t>& fileBytes)
 
 FirmwareFile ReadFirmwareFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(kFirmwareBufferSize);
-    std::size_t count = 0;
-    if (in) {
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        count = static_cast<std::size_t>(in.gcount());
-    }
-    bytes.resize(count);
-    return CheckFirmware(bytes);
+    // What cannot be read (a FIFO or device among them) checks as an empty file.
+    std::string content;
+    ReadRegularFileHead(path, kFirmwareBufferSize, content, nullptr);
+    return CheckFirmware(std::vector<std::uint8_t>(content.begin(), content.end()));
 }
 
 }  // namespace qtm

@@ -1,6 +1,7 @@
 #include "model/utl_file.h"
 
 #include "base/profile_file.h"
+#include "base/regular_file.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "model/qtm_util_doc.h"
@@ -14,9 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace qtm {
 
@@ -140,13 +138,6 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
     c.modified = 1;
 }
 
-bool Fail(std::string* error, const std::string& what)
-{
-    if (error != nullptr)
-        *error = what + ": " + std::strerror(errno);
-    return false;
-}
-
 // A value on one line: a line break inside a text would end the value and start a key.
 std::string OneLine(std::string text)
 {
@@ -161,21 +152,12 @@ std::string OneLine(std::string text)
 bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, const StringTable& strings,
                            std::string* error)
 {
-    struct stat st{};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return Fail(error, "cannot open " + path);
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Fail(error, "cannot open " + path);
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        return Fail(error, "cannot read " + path);
+    std::string content;
+    if (!ReadRegularFile(path, kLargestTextFile, content, error))
+        return false;
 
     CSimpleIniA ini(false, false, false);
-    if (ini.LoadData(content.str()) < 0) {
+    if (ini.LoadData(content) < 0) {
         if (error != nullptr)
             *error = path + " is not a configuration file";
         return false;

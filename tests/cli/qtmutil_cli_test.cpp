@@ -255,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--port", "/dev/null", "save-config", "--set", "devaddress=x"}, "not a whole number"},
                       UsageCase{{"--port", "/dev/null", "counters", "--reset", "all"}, "--reset takes"},
                       UsageCase{{"open", "/no/such/file.utl"}, "cannot open /no/such/file.utl"},
+                      UsageCase{{"open", "/dev/zero"}, "/dev/zero is not a regular file"},
+                      UsageCase{{"report", "/dev/zero"}, "/dev/zero is not a regular file"},
                       UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"},
                       UsageCase{{"--timeout", "-1", "open", "x"}, "bad option --timeout (\"-1\": no sign is allowed)"},
                       UsageCase{{"--port", "/dev/null", "read-channels", "--from", "1x", "--to", "2"},

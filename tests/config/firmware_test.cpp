@@ -6,6 +6,7 @@
 #include "operation_fixture.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace qtm;
 using namespace qtm::test;
@@ -166,9 +167,15 @@ TEST(FirmwareFile, TheCrcCoversTheImageModulo65536)
 
 TEST_F(FirmwareOps, AFileThatCannotBeOpenedIsUnreadable)
 {
-    EXPECT_EQ(UpdateFirmware(ctx, dir_ + "/missing.bin"), FirmwareUpdateResult::FileRefused);
-    EXPECT_EQ(Said(), std::vector<std::string>{"Firmware file has NOT been readout.\r\n"
-                                               "Firmware changing will be aborted."});
+    // A FIFO without a writer would block a plain open for ever.
+    const std::string fifo = dir_ + "/pipe.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir_ + "/missing.bin", fifo}) {
+        prompts.Clear();
+        EXPECT_EQ(UpdateFirmware(ctx, path), FirmwareUpdateResult::FileRefused) << path;
+        EXPECT_EQ(Said(), std::vector<std::string>{"Firmware file has NOT been readout.\r\n"
+                                                   "Firmware changing will be aborted."});
+    }
 }
 
 TEST_F(FirmwareOps, AFailedPageAbortsTheUpload)

@@ -1,4 +1,5 @@
 #include "model/qtm_util_doc.h"
+#include "base/regular_file.h"
 
 #include "recording_prompts.h"
 
@@ -6,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace qtm;
 
@@ -275,4 +277,25 @@ TEST_F(UtlFile, AFileThatCannotBeReadLeavesTheDocument)
     EXPECT_FALSE(doc.loadedFromFile);
     EXPECT_FALSE(doc.OnOpenDocument(dir_, strings_, &error));  // a folder
     EXPECT_EQ(doc.Config().devaddress, 42);
+}
+
+// Things a user can name that are not configuration files: each is refused at once, unread.
+TEST_F(UtlFile, OnlyARegularFileOfSaneSizeIsRead)
+{
+    const std::string fifo = dir_ + "/pipe.utl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = Write("huge.utl", "[general]\ndevaddress=7\n" + std::string(kLargestTextFile, ';'));
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {fifo, fifo + " is not a regular file"},
+        {huge, huge + " is larger than 4194304 bytes"},
+    };
+    for (const auto& [path, says] : cases) {
+        CQtmUtilDoc doc(&prompts_);
+        doc.Config().devaddress = 42;
+        std::string error;
+        EXPECT_FALSE(doc.OnOpenDocument(path, strings_, &error)) << path;
+        EXPECT_EQ(error, says);
+        EXPECT_EQ(doc.Config().devaddress, 42);
+    }
 }
