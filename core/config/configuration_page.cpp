@@ -49,7 +49,27 @@ constexpr ControlEnable kEnables[] = {
     {1053, WithFlag},
 };
 
+constexpr int kProtocolItems[] = {ids::kConfigProtocolModbusSlave, ids::kConfigProtocolSms};
+constexpr int kDataBitsItems[] = {ids::kReportFiveBits, ids::kReportSixBits, ids::kReportSevenBits,
+                                  ids::kReportEightBits};
+constexpr int kParityItems[] = {ids::kReportParityNone, ids::kReportParityEven, ids::kReportParityOdd};
+constexpr int kStopBitsItems[] = {ids::kReportOneBit, ids::kReportTwoBits};
+constexpr int kOneWireSpeedItems[] = {ids::kConfigOneWireStandard, ids::kConfigOneWireOverdrive};
+constexpr int kDataFormatItems[] = {ids::kConfigDataFormatSignedInt, ids::kConfigDataFormatEngineeringUnits,
+                                    ids::kConfigDataFormatFsr, ids::kConfigDataFormatThc};
+
+constexpr ConfigurationList kLists[] = {
+    {1003, "protocol", kProtocolItems},   {1018, "bytesize1", kDataBitsItems},
+    {1021, "parity1", kParityItems},      {1035, "stopbits1", kStopBitsItems},
+    {1005, "baudrate2", kOneWireSpeedItems}, {1008, "dataformat", kDataFormatItems},
+};
+
 }  // namespace
+
+std::span<const ConfigurationList> ConfigurationLists()
+{
+    return kLists;
+}
 
 std::string ModuleLineText(const ModuleConfig& config, const StringTable& strings)
 {

@@ -18,6 +18,16 @@ std::string ModuleLineText(const ModuleConfig& config, const StringTable& string
 // One line per searched group, "%02X - " and whether the module supports the family.
 std::vector<std::string> GroupListLines(const ModuleConfig& config, const StringTable& strings);
 
+// A drop list of the page with fixed items: the field its index sets and its items' texts. The
+// RS485 baud rate list (1004, baudrate1) is built from BaudRateList() instead.
+struct ConfigurationList {
+    int controlId;
+    const char* field;
+    std::span<const int> items;
+};
+
+std::span<const ConfigurationList> ConfigurationLists();
+
 // How a control follows the page's enable flag (a configuration read, or a file loaded).
 enum class EnableRule {
     Always,      // enabled whatever the flag

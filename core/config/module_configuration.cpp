@@ -1,7 +1,11 @@
 #include "config/module_configuration.h"
 
 #include "base/string_ids.h"
+#include "config/configuration_page.h"
+#include "link/line_settings.h"
 #include "link/block_addresses.h"
+
+#include <vector>
 
 namespace qtm {
 
@@ -12,18 +16,39 @@ struct RangeRule {
     RangeViolation range;
 };
 
-constexpr RangeRule kRanges[] = {
-    {&ModuleConfig::devaddress, {"devaddress", 1, 247}},
-    {&ModuleConfig::frameinterval1, {"frameinterval1", 4, 255}},
-    {&ModuleConfig::tempreadstep, {"tempreadstep", 1, 255}},
-    {&ModuleConfig::apcmodetemp, {"apcmodetemp", 0, 50}},
-};
+int LastIndexOf(std::string_view field)
+{
+    for (const ConfigurationList& list : ConfigurationLists())
+        if (field == list.field)
+            return static_cast<int>(list.items.size()) - 1;
+    return 0;
+}
+
+// What the page lets the user type or choose; a value outside its list would reach the module as
+// a byte the module does not know.
+const std::vector<RangeRule>& Ranges()
+{
+    static const std::vector<RangeRule> ranges = {
+        {&ModuleConfig::devaddress, {"devaddress", 1, 247}},
+        {&ModuleConfig::frameinterval1, {"frameinterval1", 4, 255}},
+        {&ModuleConfig::tempreadstep, {"tempreadstep", 1, 255}},
+        {&ModuleConfig::apcmodetemp, {"apcmodetemp", 0, 50}},
+        {&ModuleConfig::baudrate1, {"baudrate1", 0, static_cast<int>(BaudRateList().size()) - 1}},
+        {&ModuleConfig::parity1, {"parity1", 0, LastIndexOf("parity1")}},
+        {&ModuleConfig::stopbits1, {"stopbits1", 0, LastIndexOf("stopbits1")}},
+        {&ModuleConfig::sysalarmsnd, {"sysalarmsnd", 0, 1}},
+        {&ModuleConfig::apcmode, {"apcmode", 0, 1}},
+        {&ModuleConfig::singleRead, {"singleRead", 0, 1}},
+        {&ModuleConfig::writeThTl, {"writeThTl", 0, 1}},
+    };
+    return ranges;
+}
 
 }  // namespace
 
 std::optional<RangeViolation> CheckConfigurationRanges(const ModuleConfig& config)
 {
-    for (const RangeRule& r : kRanges) {
+    for (const RangeRule& r : Ranges()) {
         const int v = config.*r.field;
         if (v < r.range.minimum || v > r.range.maximum)
             return r.range;
@@ -33,7 +58,7 @@ std::optional<RangeViolation> CheckConfigurationRanges(const ModuleConfig& confi
 
 std::optional<RangeViolation> ConfigurationRangeOf(std::string_view field)
 {
-    for (const RangeRule& r : kRanges) {
+    for (const RangeRule& r : Ranges()) {
         if (field == r.range.field)
             return r.range;
     }

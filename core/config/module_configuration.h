@@ -15,7 +15,8 @@ struct RangeViolation {
     int maximum;
 };
 
-// Address 1-247, frame interval 4-255, readout pause 1-255, assignment temperature 0-50.
+// Address 1-247, frame interval 4-255, readout pause 1-255, assignment temperature 0-50, and the
+// RS485 lists and the check boxes within their items.
 std::optional<RangeViolation> CheckConfigurationRanges(const ModuleConfig& config);
 
 // The range of one field of the model, or nothing when the page takes any value for it.

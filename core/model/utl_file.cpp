@@ -10,11 +10,13 @@
 
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace qtm {
 
@@ -59,9 +61,12 @@ public:
         return ProfileText(ini_, section, key.c_str(), missing);
     }
 
-    long Integer(const char* section, const std::string& key) const
+    // Saturated to the model's int: a number too large for it must not wrap into a plausible one
+    // (99999999999999999999 would become -1), so that the range checks see it for what it is.
+    int Integer(const char* section, const std::string& key) const
     {
-        return std::strtol(Text(section, key, "0").c_str(), nullptr, 10);
+        const long value = std::strtol(Text(section, key, "0").c_str(), nullptr, 10);
+        return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
 
     // The messages of an invalid channel value exist in Polish only, in both languages.
@@ -103,17 +108,17 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
         r.Tell(ids::kUtlSerialNumberInvalid, {i}, true);
     }
 
-    c.sensorfamily = static_cast<int>(r.Integer(kChannels, ChannelKey("sensorfamily", i)));
-    c.sensortype = static_cast<int>(r.Integer(kChannels, ChannelKey("sensortype", i)));
+    c.sensorfamily = r.Integer(kChannels, ChannelKey("sensorfamily", i));
+    c.sensortype = r.Integer(kChannels, ChannelKey("sensortype", i));
     c.place = r.Text(kChannels, ChannelKey("place", i), "");
 
     const ChannelLimits& limits = SensorOf(c.sensorfamily, c.sensortype).file;
-    const long hi = r.Integer(kChannels, ChannelKey("temphi", i));
+    const int hi = r.Integer(kChannels, ChannelKey("temphi", i));
     if (hi >= limits.lo && hi <= limits.hi)
         c.temphi = std::to_string(hi);
     else
         r.Tell(ids::kUtlHiLimitOutOfRange, {i, limits.lo, limits.hi});
-    const long lo = r.Integer(kChannels, ChannelKey("templo", i));
+    const int lo = r.Integer(kChannels, ChannelKey("templo", i));
     if (lo >= limits.lo && lo <= limits.hi)
         c.templo = std::to_string(lo);
     else
@@ -125,12 +130,12 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
     else
         r.Tell(ids::kUtlOffsetOutOfRange, {i, -limits.correction, offset, limits.correction});
 
-    const long enable = r.Integer(kChannels, ChannelKey("enable", i));
+    const int enable = r.Integer(kChannels, ChannelKey("enable", i));
     if (enable == 0 || enable == 1)
         c.enable = static_cast<int>(enable);
     else
         r.Tell(ids::kUtlEnableNotZeroOrOne, {i});
-    const long set = r.Integer(kChannels, ChannelKey("set", i));
+    const int set = r.Integer(kChannels, ChannelKey("set", i));
     if (set == 0 || set == 1)
         c.set = static_cast<int>(set);
     else
@@ -167,7 +172,7 @@ bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* 
     const Reader r(ini, prompts, strings);
     ModuleConfig& config = doc.Config();
     for (const GeneralKey& k : kGeneralKeys)
-        config.*k.field = static_cast<int>(r.Integer(kGeneral, k.key));
+        config.*k.field = r.Integer(kGeneral, k.key);
     // The file does not change how many channels the document has.
     for (int i = 0; i < doc.channelCount; ++i)
         ReadChannel(r, i, doc.Channel(i));

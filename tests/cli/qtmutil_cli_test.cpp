@@ -72,8 +72,8 @@ TEST_F(Cli, WithoutYesOrATerminalAQuestionIsNo)
 TEST_F(Cli, AnOutOfRangeValueIsRefused)
 {
     const RunResult r = Cmd({"--yes", "save-config", "--set", "devaddress=0"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("ERROR !: Please enter an integer between 1 and 247."), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("devaddress=0 is outside 1 to 247"), std::string::npos) << r.err;
     EXPECT_EQ(module_->Memory().config[49], 1);
 }
 
@@ -265,7 +265,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 "unknown or incomplete argument --cycles (\"99999999999\": too large)"},
                       UsageCase{{"--port", "/dev/null", "save-config", "--set", "devaddress=+7"},
                                 "not a whole number: devaddress=+7 (\"+7\": no sign is allowed)"},
-                      UsageCase{{"--port", "/dev/null", "swap", "1", ""}, "takes FROM TO [--save] (a number is missing)"}));
+                      UsageCase{{"--port", "/dev/null", "swap", "1", ""}, "takes FROM TO [--save] (a number is missing)"},
+                      // Values outside their lists are refused before the port is opened.
+                      UsageCase{{"--port", "/dev/null", "save-config", "--set", "baudrate1=99"},
+                                "baudrate1=99 is outside 0 to 17"},
+                      UsageCase{{"--port", "/dev/null", "save-config", "--set", "apcmode=2"}, "apcmode=2 is outside 0 to 1"},
+                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--cycles", "1", "--baud-index", "99"},
+                                "--baud-index 0 to 17"},
+                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--cycles", "1", "--parity-index", "999999"},
+                                "--parity-index 0 to 2"},
+                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--cycles", "1", "--stop-index", "2"},
+                                "--stop-index 0 or 1"},
+                      UsageCase{{"--timeout", "0", "open", "x"}, "bad option --timeout (from 1 to 999999 ms)"},
+                      UsageCase{{"--port", "/dev/null", "read-channels", "--from", "0", "--to", "200"},
+                                "channels are numbered 0 to 99"},
+                      UsageCase{{"--port", "/dev/null", "swap", "0", "100"}, "channels are numbered 0 to 99"}));
 
 TEST(CliHelp, NamesEveryCommand)
 {

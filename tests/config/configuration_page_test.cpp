@@ -100,19 +100,21 @@ TEST(ConfigurationPage, EnableTableNamesEachControlOnceWithItsRule)
     EXPECT_EQ(rules.size(), 33u);
 }
 
-TEST(ConfigurationPage, RangesOfTheEditableNumbers)
+TEST(ConfigurationPage, RangesOfTheEditableValues)
 {
     struct Case {
         const char* field;
         int minimum, maximum;
     };
-    const Case cases[] = {
-        {"devaddress", 1, 247}, {"frameinterval1", 4, 255}, {"tempreadstep", 1, 255}, {"apcmodetemp", 0, 50}};
+    const Case cases[] = {{"devaddress", 1, 247}, {"frameinterval1", 4, 255}, {"tempreadstep", 1, 255},
+                          {"apcmodetemp", 0, 50},  {"baudrate1", 0, 17},       {"parity1", 0, 2},
+                          {"stopbits1", 0, 1},     {"writeThTl", 0, 1}};
     for (const Case& c : cases) {
         const auto range = ConfigurationRangeOf(c.field);
         ASSERT_TRUE(range.has_value()) << c.field;
         EXPECT_EQ(range->minimum, c.minimum) << c.field;
         EXPECT_EQ(range->maximum, c.maximum) << c.field;
     }
-    EXPECT_FALSE(ConfigurationRangeOf("baudrate1").has_value());
+    // What only the module sets is sent back as it came.
+    EXPECT_FALSE(ConfigurationRangeOf("protocol").has_value());
 }

@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, ConfigurationRanges,
                                            RangeCase{"devaddress", &ModuleConfig::devaddress, 248, 1, 247},
                                            RangeCase{"frameinterval1", &ModuleConfig::frameinterval1, 3, 4, 255},
                                            RangeCase{"tempreadstep", &ModuleConfig::tempreadstep, 256, 1, 255},
-                                           RangeCase{"apcmodetemp", &ModuleConfig::apcmodetemp, 51, 0, 50}));
+                                           RangeCase{"apcmodetemp", &ModuleConfig::apcmodetemp, 51, 0, 50},
+                                           RangeCase{"baudrate1", &ModuleConfig::baudrate1, 99, 0, 17},
+                                           RangeCase{"parity1", &ModuleConfig::parity1, 3, 0, 2},
+                                           RangeCase{"stopbits1", &ModuleConfig::stopbits1, -1, 0, 1},
+                                           RangeCase{"apcmode", &ModuleConfig::apcmode, 2, 0, 1}));
 
 TEST_F(ConfigurationOps, AFailedSaveSaysSoTwice)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -298,4 +299,14 @@ TEST_F(UtlFile, OnlyARegularFileOfSaneSizeIsRead)
         EXPECT_EQ(error, says);
         EXPECT_EQ(doc.Config().devaddress, 42);
     }
+}
+
+TEST_F(UtlFile, NumbersTooLargeForTheModelSaturateInsteadOfWrapping)
+{
+    CQtmUtilDoc doc(&prompts_);
+    ASSERT_TRUE(doc.OnOpenDocument(
+        Write("big.utl", "[general]\ndevaddress=99999999999999999999\nframeinterval1=-99999999999999999999\n"), strings_,
+        nullptr));
+    EXPECT_EQ(doc.Config().devaddress, std::numeric_limits<int>::max());
+    EXPECT_EQ(doc.Config().frameinterval1, std::numeric_limits<int>::min());
 }

@@ -144,6 +144,10 @@ private slots:
     {
         QVERIFY(ReadConfiguration());
         const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
+        // A protocol the list does not hold shows as no item and goes back as the module gave it.
+        fixture_->Frame().Doc().Config().protocol = 5;
+        fixture_->Frame().UpdateAllViews();
+        QCOMPARE(Control<QComboBox>(1003)->currentIndex(), -1);
         Control<QLineEdit>(1000)->setText(QStringLiteral("42"));
         Control<QLineEdit>(1009)->setText(QStringLiteral("60"));
         Control<QComboBox>(1004)->setCurrentIndex(11);
@@ -160,6 +164,7 @@ private slots:
         expected.config[16] = 11;
         expected.config[17] = (2 << 1) | (1 << 3) | (0b10 << 4);
         expected.config[83] = 0x00;
+        expected.config[27] = 5;
         QCOMPARE(fixture_->Module().Memory().config, expected.config);
         QCOMPARE(TextOf(1000), QStringLiteral("42"));
     }

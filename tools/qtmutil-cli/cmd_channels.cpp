@@ -12,6 +12,7 @@
 #include "config/module_configuration.h"
 
 #include <iostream>
+#include <string>
 #include <thread>
 
 namespace qtm::cli {
@@ -30,6 +31,12 @@ void FillValueTexts(CQtmUtilDoc& doc, const StringTable& strings)
 bool Connect(ModuleSession& session)
 {
     return session.Open() && ReadConfiguration(session.ctx);
+}
+
+// Checked before the port opens; the module's own count (64 or 100) is checked once it is known.
+std::string ChannelsOutOfRange()
+{
+    return "channels are numbered 0 to " + std::to_string(kMaxChannels - 1);
 }
 
 // ... and the channels' configuration, which the measurements are shown against.
@@ -52,6 +59,8 @@ int ReadChannelsCommand(Cli& cli, Arguments args)
     }
     if ((from < 0) != (to < 0))
         return UsageError("read-channels", "--from and --to go together");
+    if (from >= kMaxChannels || to >= kMaxChannels)
+        return UsageError("read-channels", ChannelsOutOfRange());
     ModuleSession session(cli);
     if (!Connect(session))
         return kFailed;
@@ -121,6 +130,8 @@ int Rearrange(Cli& cli, Arguments args, Rearrangement kind, std::string_view com
     std::string why;
     if ((args.size() != 2 && !save) || !ParseNumber(args[0], from, &why) || !ParseNumber(args[1], to, &why))
         return UsageError(command, WithReason("takes FROM TO [--save]", why));
+    if (from >= kMaxChannels || to >= kMaxChannels)
+        return UsageError(command, ChannelsOutOfRange());
     ModuleSession session(cli);
     if (!ConnectWithChannels(session))
         return kFailed;

@@ -8,10 +8,12 @@
 #include "base/string_ids.h"
 #include "config/bus_diagnostics.h"
 #include "config/module_configuration.h"
+#include "link/line_settings.h"
 #include "modbus/modbus_poller.h"
 #include "modbus/monitoring_cells.h"
 
 #include <iostream>
+#include <string>
 #include <thread>
 
 namespace qtm::cli {
@@ -78,9 +80,15 @@ int ParsePollArguments(Arguments args, PollOptions& options)
         ++i;
     }
     const int channels = options.channels;
-    if (options.cycles < 1 || settings.slaveAddress < 1 || settings.slaveAddress > 247 ||
-        (settings.function != 3 && settings.function != 4) || (channels != 0 && channels != 64 && channels != 100))
-        return UsageError("modbus-poll", "--cycles from 1, --address 1 to 247, --function 3 or 4, --channels 64 or 100");
+    const int lastBaud = static_cast<int>(BaudRateList().size()) - 1;
+    const auto within = [](int value, int lowest, int highest) { return value >= lowest && value <= highest; };
+    if (options.cycles < 1 || !within(settings.slaveAddress, 1, 247) ||
+        (settings.function != 3 && settings.function != 4) || (channels != 0 && channels != 64 && channels != 100) ||
+        !within(settings.baudIndex, 0, lastBaud) || !within(settings.parityIndex, 0, 2) ||
+        !within(settings.stopBitsIndex, 0, 1))
+        return UsageError("modbus-poll", "--cycles from 1, --address 1 to 247, --function 3 or 4, --channels 64 or "
+                                         "100, --baud-index 0 to " +
+                                             std::to_string(lastBaud) + ", --parity-index 0 to 2, --stop-index 0 or 1");
     return kOk;
 }
 

@@ -9,6 +9,7 @@
 #include "model/module_config_fields.h"
 #include "model/utl_file.h"
 
+#include <string>
 
 namespace qtm::cli {
 
@@ -18,6 +19,12 @@ struct Change {
     const ModuleConfigField* field;
     int value;
 };
+
+std::string OutOfRange(const RangeViolation& range, int value)
+{
+    return std::string(range.field) + "=" + std::to_string(value) + " is outside " + std::to_string(range.minimum) +
+           " to " + std::to_string(range.maximum);
+}
 
 }  // namespace
 
@@ -40,6 +47,9 @@ int SaveConfigCommand(Cli& cli, Arguments args)
                 return UsageError("save-config", "no field the page lets you change: " + std::string(pair));
             if (!parsed)
                 return UsageError("save-config", WithReason("not a whole number: " + std::string(pair), why));
+            if (const auto range = ConfigurationRangeOf(field->name);
+                range && (value < range->minimum || value > range->maximum))
+                return UsageError("save-config", OutOfRange(*range, value));
             changes.push_back({field, value});
         } else {
             return UsageError("save-config", "unknown argument " + std::string(args[i]));
@@ -56,6 +66,8 @@ int SaveConfigCommand(Cli& cli, Arguments args)
             return kUsage;
         }
         fromFile = file.Config();
+        if (const auto bad = CheckConfigurationRanges(fromFile))
+            return UsageError("save-config", from + ": " + OutOfRange(*bad, fromFile.*FindModuleConfigField(bad->field)->member));
     }
 
     ModuleSession session(cli);

@@ -15,6 +15,8 @@ namespace qtm::cli {
 
 namespace {
 
+constexpr std::uint32_t kLongestTimeoutMs = 999999;
+
 constexpr Command kCommands[] = {
     {"read-config", "                 print the module's general configuration", true, ReadConfigCommand},
     {"save-config", "[--from FILE.utl] [--set FIELD=VALUE]...\n"
@@ -100,6 +102,9 @@ int Main(std::span<const std::string_view> args)
             std::string why;
             if (!ParseNumber(value, arg == "--timeout" ? options.timeoutMs : options.preReadWaitMs, &why))
                 return UsageError("", WithReason("bad option " + std::string(arg), why));
+            // No wait at all would fail every exchange; more than the program's own edit allows is a typo.
+            if (arg == "--timeout" && (options.timeoutMs < 1 || options.timeoutMs > kLongestTimeoutMs))
+                return UsageError("", "bad option --timeout (from 1 to " + std::to_string(kLongestTimeoutMs) + " ms)");
             ++i;
         } else if (arg == "--trace" && !value.empty()) {
             options.tracePath = value;

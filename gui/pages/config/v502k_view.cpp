@@ -32,16 +32,6 @@ namespace {
 constexpr int kEditWidth = 70;
 constexpr int kVersionWidth = 70;
 
-// The items of the lists, in the order of the values they stand for.
-constexpr int kProtocolItems[] = {qtm::ids::kConfigProtocolModbusSlave, qtm::ids::kConfigProtocolSms};
-constexpr int kDataBitsItems[] = {qtm::ids::kReportFiveBits, qtm::ids::kReportSixBits, qtm::ids::kReportSevenBits,
-                                  qtm::ids::kReportEightBits};
-constexpr int kParityItems[] = {qtm::ids::kReportParityNone, qtm::ids::kReportParityEven, qtm::ids::kReportParityOdd};
-constexpr int kStopBitsItems[] = {qtm::ids::kReportOneBit, qtm::ids::kReportTwoBits};
-constexpr int kOneWireSpeedItems[] = {qtm::ids::kConfigOneWireStandard, qtm::ids::kConfigOneWireOverdrive};
-constexpr int kDataFormatItems[] = {qtm::ids::kConfigDataFormatSignedInt, qtm::ids::kConfigDataFormatEngineeringUnits,
-                                    qtm::ids::kConfigDataFormatFsr, qtm::ids::kConfigDataFormatThc};
-
 // The counter displays and their counters; the restart counters always show their value.
 struct CounterDisplay {
     int id;
@@ -365,12 +355,8 @@ void CV502KView::OnInitialUpdate()
         for (int item : items)
             combo->addItem(Text(item));
     };
-    fill(1003, kProtocolItems);
-    fill(1018, kDataBitsItems);
-    fill(1021, kParityItems);
-    fill(1035, kStopBitsItems);
-    fill(1005, kOneWireSpeedItems);
-    fill(1008, kDataFormatItems);
+    for (const qtm::ConfigurationList& list : qtm::ConfigurationLists())
+        fill(list.controlId, list.items);
     auto* baudrates = qobject_cast<QComboBox*>(controls_.value(1004));
     const std::string baudrate = frame_.Strings().Text(qtm::ids::kConfigBaudrateItem);
     for (std::uint32_t rate : qtm::BaudRateList())
@@ -433,7 +419,9 @@ bool CV502KView::StoreControls()
         if (auto* check = qobject_cast<QCheckBox*>(b.control)) {
             value = check->isChecked() ? 1 : 0;
         } else if (auto* combo = qobject_cast<QComboBox*>(b.control)) {
-            value = combo->currentIndex();
+            // A value the list does not hold shows as no item; it stays as the module gave it.
+            if (combo->currentIndex() >= 0)
+                value = combo->currentIndex();
         } else if (auto* edit = qobject_cast<QLineEdit*>(b.control)) {
             bool isNumber = false;
             const int typed = edit->text().trimmed().toInt(&isNumber);
