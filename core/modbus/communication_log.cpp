@@ -1,8 +1,7 @@
 #include "modbus/communication_log.h"
 
+#include "base/atomic_file.h"
 #include "base/string_ids.h"
-
-#include <fstream>
 
 namespace qtm {
 
@@ -45,12 +44,10 @@ CommunicationLog::SaveResult CommunicationLog::Save(const std::string& path) con
     const std::vector<std::string> lines = Lines();
     if (lines.empty())
         return SaveResult::Empty;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return SaveResult::CannotOpen;
+    std::string content;
     for (const std::string& line : lines)
-        file << line << "\r\n";
-    return SaveResult::Saved;
+        content += line + "\r\n";
+    return WriteFileAtomically(path, content, nullptr) ? SaveResult::Saved : SaveResult::CannotOpen;
 }
 
 std::string CommunicationLog::SaveMessage(SaveResult result, const StringTable& strings)
