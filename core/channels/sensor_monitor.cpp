@@ -71,8 +71,8 @@ MonitorStop SensorMonitor::Stop(milliseconds wait)
     return MonitorStop::Ended;
 }
 
-bool SensorMonitor::Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
-                             milliseconds beforeReply, milliseconds afterReply)
+TransactionResult SensorMonitor::Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
+                                          milliseconds beforeReply, milliseconds afterReply)
 {
     std::uint8_t frame[kRequestBufferSize];
     const std::size_t length = BuildServiceRequest(request, frame);
@@ -81,27 +81,39 @@ bool SensorMonitor::Exchange(const ServiceRequest& request, const MonitorHooks& 
     Light(hooks, Lamp::Red);
     if (beforeReply.count() > 0)
         pause_(beforeReply);
-    const bool ok = exchange.ReceiveServiceReply(doc_, ServiceReplyLength(request)) == result::kSuccess;
+    const TransactionResult r = exchange.ReceiveServiceReply(doc_, ServiceReplyLength(request));
     if (request.function == fn::kReadStatus && hooks.redrawGrid)
         hooks.redrawGrid();
     Light(hooks, Lamp::Green);
     pause_(afterReply);
-    return ok;
+    return r;
+}
+
+void SensorMonitor::NoteFailure(TransactionResult r, int textId)
+{
+    if (r == result::kSuccess)
+        return;
+    // An unplugged device ends the monitor: every further request would fail the same way.
+    if (r == result::kDeviceGone) {
+        lastFailure_ = ids::kServiceDeviceGone;
+        stop_ = true;
+    } else {
+        lastFailure_ = textId;
+    }
 }
 
 void SensorMonitor::Work(MonitorHooks hooks)
 {
     const int n = doc_.channelCount;
     while (!stop_) {
-        if (!Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand))
-            lastFailure_ = ids::kMonitorSearchFailed;
+        NoteFailure(Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand),
+               ids::kMonitorSearchFailed);
         if (stop_)
             break;
-        if (!Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand))
-            lastFailure_ = ids::kMonitorConversionFailed;
+        NoteFailure(Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand),
+               ids::kMonitorConversionFailed);
         for (int i = 0; i < n && !stop_; ++i) {
-            if (!Exchange(ChannelStatusRead(i), hooks, kAroundStatus, kAroundStatus))
-                lastFailure_ = ids::kMonitorStatusNotRead;
+            NoteFailure(Exchange(ChannelStatusRead(i), hooks, kAroundStatus, kAroundStatus), ids::kMonitorStatusNotRead);
             Light(hooks, Lamp::Grey);
         }
         if (!stop_)

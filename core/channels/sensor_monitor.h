@@ -41,14 +41,17 @@ public:
     MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
     bool Running() const { return running_; }
     int CompletedCycles() const { return cycles_; }
-    // The text of the last failed request (search, conversion or status read), or 0.
+    // The text of the last failed request (search, conversion or status read, or the device gone),
+    // or 0.
     int LastFailureTextId() const { return lastFailure_; }
 
 private:
     void Work(MonitorHooks hooks);
-    // One request with its lamp and pauses; false when it failed.
-    bool Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
-                  std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply);
+    // One request with its lamp and pauses.
+    TransactionResult Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
+                               std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply);
+    // Notes a failed request's text (the device's when it is gone, which also stops the worker).
+    void NoteFailure(TransactionResult r, int textId);
     void Join();
 
     CServiceLink& link_;

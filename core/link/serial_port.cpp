@@ -85,6 +85,14 @@ bool CCSerial::Fail()
     return false;
 }
 
+void CCSerial::DeviceFailed(bool endOfFile)
+{
+    if (!endOfFile)
+        Fail();
+    if (endOfFile || errno == EIO || errno == ENXIO || errno == ENODEV)
+        hungUp_ = true;
+}
+
 bool CCSerial::Apply(const termios& base, const LineSettings& settings)
 {
     if (settings.dataBits < 5 || settings.dataBits > 8) {
@@ -164,6 +172,7 @@ int CCSerial::Open(const std::string& device, const LineSettings& settings, cons
 {
     if (open_)
         return 1;
+    hungUp_ = false;
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return Fail();
@@ -187,6 +196,12 @@ int CCSerial::Close()
 {
     if (fd_ < 0)
         return 1;
+    // A device that is gone has no settings to take back.
+    if (hungUp_) {
+        appliedTimeouts_ = restoreTimeouts_;
+        ReleaseDevice();
+        return 1;
+    }
     // A failed purge is remembered but does not stop the device from getting its settings back.
     if (tcflush(fd_, TCIOFLUSH) != 0)
         Fail();
@@ -226,8 +241,7 @@ int CCSerial::Read(std::uint8_t* buffer, std::size_t n)
             got += static_cast<std::size_t>(r);
         } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
             // The other end hung up (EIO on a pty whose master is gone) or the device failed.
-            if (r < 0)
-                Fail();
+            DeviceFailed(r == 0);
             break;
         }
     }
@@ -258,7 +272,7 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
             continue;
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR) {
-            Fail();
+            DeviceFailed(false);
             break;
         }
         if (!WaitFor(POLLOUT, MillisecondsLeft(deadline)))

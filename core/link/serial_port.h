@@ -54,6 +54,9 @@ public:
     // errno of the last failing call; not cleared by later successes.
     std::uint32_t GetError() const { return error_; }
     bool IsOpen() const { return open_; }
+    // The device hung up (an adapter unplugged, a pseudo-terminal's other end closed): nothing
+    // more will pass until it is opened again. Close then only lets it go.
+    bool HungUp() const { return hungUp_; }
 
     void SetPreReadPause(std::chrono::milliseconds pause) { preReadPause_ = pause; }
     std::chrono::milliseconds PreReadPause() const { return preReadPause_; }
@@ -66,6 +69,8 @@ public:
 
 private:
     bool Fail();  // keeps errno, returns false
+    // Keeps errno and notes a hang-up when the error (or an end of file) says the device is gone.
+    void DeviceFailed(bool endOfFile);
     bool Apply(const termios& base, const LineSettings& settings);
     void RecordTimeouts(const SerialTimeouts& timeouts);
     bool ReleaseDevice();
@@ -76,6 +81,7 @@ private:
 
     int fd_ = -1;
     bool open_ = false;
+    bool hungUp_ = false;
     std::uint32_t error_ = 0;
     termios restoreTermios_{};
     LineSettings applied_{};

@@ -62,6 +62,7 @@ int CServiceLink::OpenPort()
     const std::string device = DeviceName();
     if (port_.Open(device, ServiceLineSettings(), ServiceTimeouts(ReplyTimeout()), kServiceQueueSize) == 1) {
         portOpen_ = true;
+        goneReported_ = false;
         return 1;
     }
     const std::uint32_t error = port_.GetError();
@@ -222,6 +223,8 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
         trace->Frame(ILinkTrace::Clock::now(), FrameDirection::Rx, reply);
     if (!fits)
         return result::kReplyInvalidQuantity;
+    if (port_.HungUp())
+        return result::kDeviceGone;
 
     const TransactionResult r = service ? CheckServiceReply(requestBuffer_, reply) : CheckModbusReply(requestBuffer_, reply);
     if (r != result::kSuccess) {
@@ -239,7 +242,8 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
 
 void CServiceLink::Report(ReplyKind kind, TransactionResult r)
 {
-    if (r == result::kSuccess)
+    // Every exchange after an unplug fails the same way; one message says it.
+    if (r == result::kSuccess || (r == result::kDeviceGone && goneReported_.exchange(true)))
         return;
     const ResultMessage message = MessageForResult(kind, r);
     const std::string text = FormatText(strings_.Text(message.textId), {ResultCode(r)});

@@ -128,6 +128,7 @@ private:
     std::string lastFrameLog_;
     std::string statusText_;
     std::atomic<bool> messageBoxSwitch_{false};
+    std::atomic<bool> goneReported_{false};  // the hang-up of the open port has been reported
 
     mutable std::mutex traceMutex_;  // the trace, set from any thread
     std::shared_ptr<ILinkTrace> trace_;

@@ -27,6 +27,7 @@ constexpr Entry kServiceMessages[] = {
     {result::kReloadSuccessful, ids::kServiceFirmwareReloaded},
     {result::kIncompleteFrame, ids::kServiceIncompleteFrame},
     {result::kNoConnection, ids::kServiceNoConnection},
+    {result::kDeviceGone, ids::kServiceDeviceGone},
 };
 
 constexpr Entry kModbusMessages[] = {
@@ -43,6 +44,7 @@ constexpr Entry kModbusMessages[] = {
     {result::kReloadSuccessful, ids::kModbusFirmwareReloaded},
     {result::kIncompleteFrame, ids::kModbusIncompleteFrame},
     {result::kNoConnection, ids::kModbusNoConnection},
+    {result::kDeviceGone, ids::kModbusDeviceGone},
 };
 
 template <std::size_t N>
@@ -75,6 +77,7 @@ constexpr Name kNames[] = {
     {result::kIncompleteFrame, "incomplete-frame"},
     {result::kErrorWithoutCode, "error-without-code"},
     {result::kNoConnection, "no-connection"},
+    {result::kDeviceGone, "device-gone"},
 };
 
 }  // namespace

@@ -25,6 +25,8 @@ enum class TransactionResult : int {
     // An error reply with code 0: the module refused the request without saying why.
     kErrorWithoutCode = 256,
     kNoConnection = -1,
+    // The device hung up (unplugged); reported once until the port is opened again.
+    kDeviceGone = -2,
 };
 
 namespace result {
@@ -49,7 +51,7 @@ enum class ReplyKind { Service, Modbus };
 
 ResultMessage MessageForResult(ReplyKind kind, TransactionResult result);
 
-// The number the messages show: the module's code, 0 or -1.
+// The number the messages show: the module's code, 0 or a negative one of the link.
 constexpr int ResultCode(TransactionResult result)
 {
     return static_cast<int>(result);

@@ -65,9 +65,20 @@ bool ModbusPoller::Start(const MonitoringSettings& settings, std::function<void(
     address_ = settings.slaveAddress;
     function_ = settings.function;
     stop_ = false;
+    failed_ = 0;
+    {
+        std::lock_guard lock(outcomesMutex_);
+        lastCycle_.clear();
+    }
     running_ = true;
     worker_ = std::thread([this, indicator = std::move(indicator)] { Work(indicator); });
     return true;
+}
+
+std::vector<PollOutcome> ModbusPoller::LastCycle() const
+{
+    std::lock_guard lock(outcomesMutex_);
+    return lastCycle_;
 }
 
 void ModbusPoller::Stop()
@@ -85,7 +96,9 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
             indicator(lamp);
     };
     const int channels = doc_.channelCount;
+    std::vector<PollOutcome> outcomes;
     for (int cycle = 0; !stop_; ++cycle) {
+        outcomes.clear();
         for (const PollRequest& r : PollCycle(channels, cycle)) {
             const ModbusReadRequest request{static_cast<std::uint8_t>(address_.load()),
                                             static_cast<std::uint8_t>(function_.load()), r.start, r.count};
@@ -103,10 +116,25 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
                 log_.Insert(link_.StatusText());
             log_.Insert(link_.LastFrameLog());
             light(Lamp::Green);
+            outcomes.push_back({r, outcome});
+            if (outcome != result::kSuccess)
+                ++failed_;
+            // An unplugged device ends the poll: every further request would fail the same way.
+            if (outcome == result::kDeviceGone) {
+                stop_ = true;
+                std::lock_guard lock(outcomesMutex_);
+                lastCycle_ = outcomes;
+            }
+            if (stop_)
+                break;
             pause_(kPace);
         }
         if (stop_)
             break;
+        {
+            std::lock_guard lock(outcomesMutex_);
+            lastCycle_ = outcomes;
+        }
         ++cycles_;
         light(Lamp::Grey);
         pause_(kPace);

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qtm {
 
@@ -38,6 +40,12 @@ struct PollRequest {
 // locations, the slice turning with the cycles.
 std::vector<PollRequest> PollCycle(int channelCount, int cycle);
 
+// How one request of a cycle ended.
+struct PollOutcome {
+    PollRequest request;
+    TransactionResult result;
+};
+
 class ModbusPoller {
 public:
     ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause = SleepPause);
@@ -53,6 +61,11 @@ public:
     void Stop();
     bool Running() const { return running_; }
     int CompletedCycles() const { return cycles_; }
+    // Every request of the last completed cycle with its result; when the device went away, the
+    // requests of the cycle it ended, the last one with that result.
+    std::vector<PollOutcome> LastCycle() const;
+    // Failed requests since the start.
+    int FailedRequests() const { return failed_; }
 
     // Take effect from the next request, as the page's address edit and function list do.
     void SetSlaveAddress(int address) { address_ = address; }
@@ -69,6 +82,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> running_{false};
     std::atomic<int> cycles_{0};
+    std::atomic<int> failed_{0};
+    mutable std::mutex outcomesMutex_;
+    std::vector<PollOutcome> lastCycle_;
     std::atomic<int> address_{1};
     std::atomic<int> function_{3};
 };

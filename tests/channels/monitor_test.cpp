@@ -4,6 +4,7 @@
 
 #include "base/string_ids.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -117,4 +118,21 @@ TEST_F(Monitor, AfterAStopWithAutomaticAssignmentTheChannelsAreReadAgain)
     prompts.Clear();
     AfterMonitoring(ctx);
     EXPECT_TRUE(prompts.Messages().empty());
+}
+
+// An unplugged adapter ends the monitor at once with one message, instead of failing every request
+// of every cycle after it.
+TEST_F(Monitor, AnUnpluggedDeviceEndsTheMonitorWithOneMessage)
+{
+    ASSERT_TRUE(monitor.Start(hooks));
+    ASSERT_TRUE(Eventually([&] { return monitor.CompletedCycles() >= 1; }));
+    module.Stop();
+    EXPECT_TRUE(Eventually([&] { return !monitor.Running(); }, 5s));
+    EXPECT_EQ(monitor.LastFailureTextId(), ids::kServiceDeviceGone);
+    const std::vector<std::string> said = Said();
+    EXPECT_EQ(std::count(said.begin(), said.end(),
+                         "QtmUtil Software - The serial device has gone (unplugged?).\n"
+                         "Plug it in again and choose the port once more."),
+              1);
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);  // the worker is joined, nothing waits
 }

@@ -132,6 +132,18 @@ TEST_F(Cli, ModbusPollShowsRowsDiagnosticsAndWritesTheLog)
     EXPECT_EQ(first.back(), '\r');
 }
 
+// Failed requests are no longer hidden behind the last good rows: a summary, the results in the
+// JSON, and exit 1.
+TEST_F(Cli, ModbusPollReportsFailedRequests)
+{
+    module_->SetFault(sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0});
+    const RunResult r = Cmd({"--json", "modbus-poll", "--cycles", "1", "--channels", "64"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("modbus-poll: 10 requests failed in 1 cycles, 10 of 10 in the last"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("\"result\": \"reply-crc-error\""), std::string::npos) << r.out.substr(r.out.size() - 400);
+}
+
 TEST(CliModbus, PollsALibmodbusServer)
 {
     test::NullModem modem;

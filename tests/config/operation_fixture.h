@@ -41,13 +41,7 @@ protected:
     }
 
     // The texts of every message and question, in order.
-    std::vector<std::string> Said() const
-    {
-        std::vector<std::string> texts;
-        for (const Message& m : prompts.Messages())
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> Said() const { return prompts.Texts(); }
 
     CQtmUtilDoc doc{&prompts};
     RecordingProgress progress;

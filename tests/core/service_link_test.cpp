@@ -368,6 +368,37 @@ TEST_F(ServiceLinkTest, ALateReplyIsNotTakenForTheNextRequests)
     EXPECT_EQ(store_.Calls(), (std::vector<StoreCall>{{"StoreModbusRegisters/5", fresh, 1300}}));
 }
 
+TEST_F(ServiceLinkTest, AnUnpluggedDeviceEndsTheWaitAndIsReportedOnceUntilReopened)
+{
+    link_.SetReplyTimeout(5000);
+    ASSERT_EQ(link_.OpenPort(), 1);
+    const ServiceRequest read{fn::kRead, 0x0040, 128, {}};
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(150ms);
+        pty_.HangUp();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link_.Transact(store_, read), result::kDeviceGone);
+    unplug.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "the wait outlasted the unplug";
+    EXPECT_EQ(link_.Transact(store_, read), result::kDeviceGone);
+    const std::string gone = "QtmUtil Software - The serial device has gone (unplugged?).\n"
+                             "Plug it in again and choose the port once more.";
+    EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{gone});
+    // Closing a device that is gone has nothing to restore and nothing to complain about.
+    EXPECT_EQ(link_.ClosePort(), 1);
+    EXPECT_EQ(prompts_.Texts().size(), 1u);
+
+    // Plugged in again (here: another device), the port opens and a new unplug is told again.
+    PtyPair again;
+    link_.SetPort(1, again.SlavePath());
+    ASSERT_EQ(link_.OpenPort(), 1);
+    again.HangUp();
+    EXPECT_EQ(link_.Transact(store_, read), result::kDeviceGone);
+    EXPECT_EQ(prompts_.Texts(), (std::vector<std::string>{gone, gone}));
+    EXPECT_TRUE(store_.Calls().empty());
+}
+
 TEST_F(ServiceLinkTest, OpenClosePortAndTheirMessages)
 {
     ASSERT_EQ(link_.OpenPort(), 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace qtm;
@@ -119,4 +120,24 @@ TEST_F(PollerOnModule, AStopWaitsForAReplyThatTakesItsTime)
     module.SetFault(sim::RequestKind::Modbus, {});
     std::this_thread::sleep_for(350ms);  // let the late reply pass before the next request
     EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
+}
+
+TEST_F(PollerOnModule, AnUnpluggedDeviceEndsThePollWithOneLogLine)
+{
+    link.SetMessageBoxSwitch(true);
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(Cycles(poller, 1));
+    module.Stop();
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (poller.Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(poller.Running());
+    const std::vector<PollOutcome> last = poller.LastCycle();
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back().result, result::kDeviceGone);
+    const std::string gone = "Program QtmUtil - The serial device has gone (unplugged?).\n"
+                             "Plug it in again and choose the port once more.";
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), gone), 1);
+    poller.Stop();
 }

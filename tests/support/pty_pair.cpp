@@ -47,6 +47,13 @@ PtyPair::~PtyPair()
         close(master_);
 }
 
+void PtyPair::HangUp()
+{
+    if (master_ >= 0)
+        close(master_);
+    master_ = -1;
+}
+
 void PtyPair::Send(std::span<const std::uint8_t> bytes) const
 {
     std::size_t sent = 0;

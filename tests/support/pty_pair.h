@@ -18,6 +18,9 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     int Master() const { return master_; }
+    // Closes the master side, as an unplugged adapter would vanish: the slave's reads and writes
+    // fail with EIO from now on. Nothing may use the master any more (stop a peer first).
+    void HangUp();
     const std::string& SlavePath() const { return slavePath_; }
 
     void Send(std::span<const std::uint8_t> bytes) const;

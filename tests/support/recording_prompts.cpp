@@ -54,4 +54,12 @@ void RecordingPrompts::Clear()
     sounds_.clear();
 }
 
+std::vector<std::string> RecordingPrompts::Texts() const
+{
+    std::vector<std::string> texts;
+    for (const Message& m : Messages())
+        texts.push_back(m.text);
+    return texts;
+}
+
 }  // namespace qtm::test

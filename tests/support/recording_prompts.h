@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace qtm::test {
@@ -19,6 +20,8 @@ public:
     void AnswerNext(bool yes);
 
     std::vector<Message> Messages() const;
+    // The texts of every message and question, in order.
+    std::vector<std::string> Texts() const;
     std::vector<SoundKind> Sounds() const;
     void Clear();
 

@@ -12,6 +12,7 @@
 #include "modbus/modbus_poller.h"
 #include "modbus/monitoring_cells.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -92,12 +93,27 @@ int ParsePollArguments(Arguments args, PollOptions& options)
     return kOk;
 }
 
-// Polls for the cycles asked; the image ends up in the session's document. False when the port
-// did not open.
-bool Poll(ModuleSession& session, PollOptions options, CommunicationLog& log)
+// What a poll did: the image is in the session's document.
+struct PollRun {
+    bool opened = false;
+    int cycles = 0;
+    int failed = 0;  // requests, over all cycles
+    std::vector<PollOutcome> lastCycle;
+
+    int FailedInLastCycle() const
+    {
+        return static_cast<int>(std::count_if(lastCycle.begin(), lastCycle.end(),
+                                              [](const PollOutcome& o) { return o.result != result::kSuccess; }));
+    }
+};
+
+// Polls for the cycles asked, or until the device goes away.
+PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log)
 {
+    PollRun run;
     if (!session.Open())
-        return false;
+        return run;
+    run.opened = true;
     // The module's own configuration gives the channel count and, unless given, its address.
     // With --channels nothing but Modbus goes on the line: a module whose switch is set for
     // Modbus, or another master's slave, never sees a service frame.
@@ -114,11 +130,30 @@ bool Poll(ModuleSession& session, PollOptions options, CommunicationLog& log)
     while (poller.Running() && poller.CompletedCycles() < options.cycles)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     poller.Stop();
-    return true;
+    run.cycles = poller.CompletedCycles();
+    run.failed = poller.FailedRequests();
+    run.lastCycle = poller.LastCycle();
+    return run;
+}
+
+// The last cycle's requests and how each ended.
+void PrintRequests(JsonWriter& json, const std::vector<PollOutcome>& outcomes)
+{
+    json.Key("requests").BeginArray();
+    for (const PollOutcome& o : outcomes)
+        json.BeginObject()
+            .Key("start")
+            .Number(o.request.start)
+            .Key("count")
+            .Number(o.request.count)
+            .Key("result")
+            .String(ResultName(o.result))
+            .EndObject();
+    json.EndArray();
 }
 
 void PrintJson(const ModbusImage& image, int channelCount, const std::vector<DiagnosticLine>& lines,
-               const StringTable& strings)
+               const std::vector<PollOutcome>& outcomes, const StringTable& strings)
 {
     JsonWriter json(std::cout);
     json.BeginObject().Key("channels").BeginArray();
@@ -138,7 +173,9 @@ void PrintJson(const ModbusImage& image, int channelCount, const std::vector<Dia
     json.EndArray().Key("diagnostics").BeginArray();
     for (const DiagnosticLine& l : lines)
         json.String(l.text);
-    json.EndArray().EndObject();
+    json.EndArray();
+    PrintRequests(json, outcomes);
+    json.EndObject();
     std::cout << '\n';
 }
 
@@ -166,15 +203,22 @@ int ModbusPollCommand(Cli& cli, Arguments args)
         return status;
     ModuleSession session(cli);
     CommunicationLog log;
-    if (!Poll(session, options, log))
+    const PollRun run = Poll(session, options, log);
+    if (!run.opened)
         return kFailed;
 
     const ModbusImage image = session.doc.GetModbusImage();
     const auto lines = BusFlagLines(static_cast<std::uint16_t>(image.stateTemp[0]) >> 8, std::nullopt, cli.strings);
     if (cli.options.json)
-        PrintJson(image, session.doc.channelCount, lines, cli.strings);
+        PrintJson(image, session.doc.channelCount, lines, run.lastCycle, cli.strings);
     else
         PrintRows(image, session.doc.channelCount, lines, cli.strings);
+    // The rows show the last good values; what failed on the way is said here.
+    const bool ended = run.cycles >= options.cycles;
+    if (run.failed > 0 || !ended)
+        std::cerr << "qtmutil-cli modbus-poll: " << run.failed << " requests failed in " << run.cycles
+                  << " cycles, " << run.FailedInLastCycle() << " of " << run.lastCycle.size()
+                  << " in the last" << (ended ? "" : "; stopped before the cycles asked for") << '\n';
     if (!options.logPath.empty()) {
         const auto saved = log.Save(options.logPath);
         if (saved != CommunicationLog::SaveResult::Saved) {
@@ -183,7 +227,7 @@ int ModbusPollCommand(Cli& cli, Arguments args)
             return kUsage;
         }
     }
-    return kOk;
+    return ended && run.FailedInLastCycle() == 0 ? kOk : kFailed;
 }
 
 }  // namespace qtm::cli
