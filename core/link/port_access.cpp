@@ -3,33 +3,55 @@
 #include "base/string_ids.h"
 #include "base/text_format.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <grp.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace qtm {
 
 namespace {
 
-// The group that owns the device; "dialout", where serial ports usually belong, when unknown.
-std::string DeviceGroup(const std::string& device)
+// The group that owns the device, when it grants read and write and the user is not in it: then
+// joining it is the cure. Nothing otherwise (a device closed to its group too, or unknown).
+std::optional<std::string> GroupToJoin(const std::string& device)
 {
     struct stat st{};
-    if (stat(device.c_str(), &st) == 0) {
-        if (const group* g = getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr)
-            return g->gr_name;
-    }
-    return "dialout";
+    if (stat(device.c_str(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return std::nullopt;
+    const int count = getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+    if (count > 0 && getgroups(count, groups.data()) < 0)
+        groups.clear();
+    if (getegid() == st.st_gid || std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+        return std::nullopt;
+    const group* g = getgrgid(st.st_gid);
+    if (g == nullptr || g->gr_name == nullptr)
+        return std::nullopt;
+    return std::string(g->gr_name);
 }
 
 }  // namespace
 
+std::string SystemErrorLine(int error)
+{
+    return "\n" + std::string(std::strerror(error));
+}
+
 std::string PortAccessHint(int error, const std::string& device, const StringTable& strings)
 {
-    if (error != EACCES && error != EPERM)
-        return {};
-    const std::string group = DeviceGroup(device);
-    return FormatText(strings.Text(ids::kPortAccessDenied), {device, group, group});
+    std::string hint = SystemErrorLine(error);
+    if (error == EACCES || error == EPERM) {
+        if (const auto group = GroupToJoin(device))
+            hint += FormatText(strings.Text(ids::kPortAccessDenied), {device, *group, *group});
+    } else if (error == EBUSY) {
+        hint += FormatText(strings.Text(ids::kPortInUse), {device});
+    }
+    return hint;
 }
 
 }  // namespace qtm

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
@@ -177,7 +178,14 @@ int CCSerial::Open(const std::string& device, const LineSettings& settings, cons
     if (fd_ < 0)
         return Fail();
 
-    // Nobody else may open the device while the link holds it.
+    // Nobody else may open the device while the link holds it. Root passes over TIOCEXCL, so a
+    // lock on the device keeps a second program of root's off it too.
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            errno = EBUSY;
+        Fail();
+        return AbandonOpen();
+    }
     const bool ok = (ioctl(fd_, TIOCEXCL) == 0 || NotForThisTty() || Fail()) &&
                     (tcgetattr(fd_, &restoreTermios_) == 0 || Fail()) && Apply(restoreTermios_, settings);
     if (!ok)

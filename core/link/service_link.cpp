@@ -81,7 +81,8 @@ int CServiceLink::ClosePort()
         return 1;
     const std::uint32_t error = port_.GetError();
     lock.unlock();
-    ShowPortMessage(ids::kPortCloseFailed, {error}, ids::kCaptionError, false);
+    ShowPortMessage(ids::kPortCloseFailed, {error}, ids::kCaptionError, false,
+                    SystemErrorLine(static_cast<int>(error)));
     return static_cast<int>(error);
 }
 

@@ -81,22 +81,31 @@ TEST(Navigation, UnknownTextChangesNothing)
     EXPECT_TRUE(prompts.Messages().empty());
 }
 
-TEST(PortAccessHint, NamesTheDevicesGroupOnlyWhenAccessIsDenied)
+// The group hint only where joining the group would help: the group may use the device and the
+// user is not in it. The system's own text for the error comes first in every case.
+TEST(PortAccessHint, GivesTheSystemsTextAndTheGroupOnlyWhereJoiningHelps)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the device a foreign group takes root";
     char path[] = "/tmp/qtm-device-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    struct stat st{};
-    ASSERT_EQ(stat(path, &st), 0);
-    const std::string group = getgrgid(st.st_gid)->gr_name;
+    const group* foreign = getgrnam("nogroup");
+    ASSERT_NE(foreign, nullptr);
+    ASSERT_EQ(chown(path, 0, foreign->gr_gid), 0);
     const StringTable& strings = StringTable::BuiltIn(Language::English);
 
+    ASSERT_EQ(chmod(path, 0660), 0);
     const std::string hint = PortAccessHint(EACCES, path, strings);
-    EXPECT_NE(hint.find(path), std::string::npos);
-    EXPECT_NE(hint.find("sudo usermod -aG " + group + " $USER"), std::string::npos);
-    EXPECT_EQ(PortAccessHint(ENOENT, path, strings), "");
-    EXPECT_NE(PortAccessHint(EPERM, "/dev/nonexistent", strings).find("dialout"), std::string::npos);
+    EXPECT_EQ(hint.rfind("\nPermission denied\n\nYou have no access to " + std::string(path), 0), 0u) << hint;
+    EXPECT_NE(hint.find("sudo usermod -aG nogroup $USER"), std::string::npos);
+    ASSERT_EQ(chmod(path, 0600), 0);  // the group may not use it either: joining would not help
+    EXPECT_EQ(PortAccessHint(EACCES, path, strings), "\nPermission denied");
+    EXPECT_EQ(PortAccessHint(ENOENT, path, strings), "\nNo such file or directory");
+    EXPECT_EQ(PortAccessHint(EBUSY, path, strings),
+              "\nDevice or resource busy\n\n" + std::string(path) +
+                  " is in use by another program. Close that program, then try again.");
     unlink(path);
 }
 

@@ -136,6 +136,18 @@ TEST_F(SerialPortTest, ReplyArrivingWhileTheHookRunsIsRead)
     EXPECT_GE(calls, 3);
 }
 
+// Root passes over the exclusive mode of a tty; the lock keeps a second program off all the same.
+TEST_F(SerialPortTest, ASecondOpenOfTheSameDeviceIsRefusedAsBusy)
+{
+    ASSERT_EQ(OpenService(), 1);
+    CCSerial second;
+    EXPECT_EQ(second.Open(pty_.SlavePath(), ServiceLineSettings(), ServiceTimeouts(100), kServiceQueueSize), 0);
+    EXPECT_EQ(second.GetError(), static_cast<std::uint32_t>(EBUSY));
+    EXPECT_FALSE(second.IsOpen());
+    ASSERT_EQ(port_.Close(), 1);
+    EXPECT_EQ(second.Open(pty_.SlavePath(), ServiceLineSettings(), ServiceTimeouts(100), kServiceQueueSize), 1);
+}
+
 TEST_F(SerialPortTest, ReadOfNothingReturnsZeroAndConsumesNothing)
 {
     ASSERT_EQ(OpenService(), 1);

@@ -423,7 +423,7 @@ TEST_F(ServiceLinkTest, OpenClosePortAndTheirMessages)
     link_.SetPort(4, "/dev/no-such-adapter");
     EXPECT_EQ(link_.OpenPort(), 0);
     ASSERT_EQ(prompts_.Messages().size(), 1u);
-    EXPECT_EQ(prompts_.Messages()[0].text, "Error = 2 : unable to open COM port.");
+    EXPECT_EQ(prompts_.Messages()[0].text, "Error = 2 : unable to open COM port.\nNo such file or directory");
     EXPECT_EQ(prompts_.Messages()[0].caption, "ERROR !");
 }
 
