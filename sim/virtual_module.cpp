@@ -203,6 +203,8 @@ void VirtualModule::Handle(const Request& request)
     }
     if (!event.empty())
         Log(event);
+    if (fault.type != FaultType::None)
+        Log("fault: " + std::string(FaultName(fault.type)));
     reply = ApplyFault(fault, request.frame, std::move(reply), request.modbus);
     auto delay = std::chrono::milliseconds(fault.type == FaultType::Delay ? fault.argument : 0);
     if (options_.wireBaud != 0)

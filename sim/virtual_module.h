@@ -20,7 +20,8 @@ struct VirtualModuleOptions {
     FaultPlan faults;
     std::uint32_t wireBaud = 0;  // when set, every reply waits its time on a line of this speed
     std::string linkPath;        // when set, a symbolic link to the device is kept there
-    // Told each request and reply ("Rx : ...", "Tx : ...") and each finished firmware upload.
+    // Told each request and reply ("Rx : ...", "Tx : ..."), each fault it makes ("fault: bad-crc")
+    // and each finished firmware upload.
     std::function<void(const std::string&)> log;
 };
 
