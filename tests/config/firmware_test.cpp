@@ -5,8 +5,10 @@
 #include "firmware_image.h"
 #include "operation_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace qtm;
 using namespace qtm::test;
@@ -189,4 +191,27 @@ TEST_F(FirmwareOps, AFailedPageAbortsTheUpload)
                                         "Transmission Error.",
                                         "Pause:200", "Destroy"}));
     EXPECT_FALSE(module.Firmware().complete);
+}
+
+// Unplugged in the middle of the pages: the upload ends at once, saying so, with the device's
+// message told once.
+TEST_F(FirmwareOps, AnUnplugMidUploadEndsItAtOnce)
+{
+    module.SetFault(sim::RequestKind::FirmwarePage, {sim::FaultType::Delay, 60, 1.0});
+    std::thread unplug([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (module.Firmware().pagesReceived < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        module.Stop();
+    });
+    prompts.AnswerNext(true);
+    const FirmwareUpdateResult r = UpdateFirmware(ctx, File(MakeFirmware({.pages = 16})));
+    unplug.join();
+    EXPECT_EQ(r, FirmwareUpdateResult::Failed);
+    EXPECT_EQ(progress.calls.end()[-3], "Message:\r\n\r\nSaving Firmware to module aborted.\r\nTransmission Error.");
+    const std::vector<std::string> said = Said();
+    EXPECT_EQ(std::count(said.begin(), said.end(),
+                         "QtmUtil Software - The serial device has gone (unplugged?).\n"
+                         "Plug it in again and choose the port once more."),
+              1);
 }
