@@ -1,4 +1,5 @@
-// QTMUtil [file.utl] [--simulator] [--lang en|pl]
+// QTMUtil [file.utl] [--simulator] [--lang en|pl] | --help | --version
+#include "base/version.h"
 #include "gui/app/qtm_util_app.h"
 #include "gui/virtual_session_module.h"
 
@@ -6,8 +7,15 @@
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto status = CQtmUtilApp::AnswerAtOnce(arguments))
+        return *status;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QTMUtil"));
+    QApplication::setApplicationVersion(QString::fromLatin1(qtm::kVersion));
 
     const auto options = CQtmUtilApp::ParseCommandLine(QApplication::arguments());
     if (!options)

@@ -25,6 +25,7 @@ Options:
   --wire-baud B              delay every reply by its time on a line of B baud
   --link PATH                keep a symbolic link to the device at PATH
   --verbose                  print every request and reply
+  --version                  print the version
   --help                     print this text
 
 Request kinds: config-read, config-write, counters, counter-reset, bus-status, channel-read,
@@ -62,6 +63,8 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
         std::string why;  // why a number was refused
         if (arg == "--help") {
             out.help = true;
+        } else if (arg == "--version") {
+            out.version = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else if (arg == "--channels") {

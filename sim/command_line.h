@@ -15,6 +15,7 @@ struct SimCommandLine {
     VirtualModuleOptions options;
     bool verbose = false;  // print every request and reply
     bool help = false;
+    bool version = false;
 };
 
 // Parses the options (without the program name); false with the reason in *error.

@@ -1,6 +1,8 @@
 #include "gui/app/about_dialog.h"
 
 #include "base/string_ids.h"
+#include "base/text_format.h"
+#include "base/version.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/logo.h"
 
@@ -12,7 +14,9 @@
 CAboutDlg::CAboutDlg(const qtm::StringTable& strings, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromStdString(strings.Text(qtm::ids::kAboutTitle)));
-    auto* version = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kAboutVersion)), this), 1100);
+    auto* version = WithId(
+        new QLabel(QString::fromStdString(qtm::FormatText(strings.Text(qtm::ids::kAboutVersion), {qtm::kVersion})), this),
+        1100);
     auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kAboutCopyright)), this), 1101);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     WithId(buttons->button(QDialogButtonBox::Ok), 1);

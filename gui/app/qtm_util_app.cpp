@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
+#include "base/version.h"
 #include "gui/app/gui_prompts.h"
 #include "gui/app/main_frame.h"
 #include "link/file_trace.h"
@@ -14,32 +15,59 @@
 
 #include <iostream>
 
+namespace {
+
+struct ParserOptions {
+    QCommandLineOption simulator{QStringLiteral("simulator"), QStringLiteral("Start a virtual QTM-502K and connect to it.")};
+    QCommandLineOption language{QStringLiteral("lang"), QStringLiteral("Language of the texts: en or pl."),
+                                QStringLiteral("en|pl")};
+};
+
+// The program's command line, described once for the help and the parse.
+void Describe(QCommandLineParser& parser, const ParserOptions& options)
+{
+    parser.setApplicationDescription(QStringLiteral("QTMUtil: configures, tests and monitors QTM-502K modules."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A configuration file (.utl) to open."),
+                                 QStringLiteral("[file.utl]"));
+    parser.addOption(options.simulator);
+    parser.addOption(options.language);
+}
+
+}  // namespace
+
+std::optional<int> CQtmUtilApp::AnswerAtOnce(const QStringList& arguments)
+{
+    const QStringList given = arguments.mid(1);
+    if (given.contains(QStringLiteral("--version")) || given.contains(QStringLiteral("-v"))) {
+        std::cout << "QTMUtil " << qtm::kVersion << '\n';
+        return 0;
+    }
+    if (given.contains(QStringLiteral("--help")) || given.contains(QStringLiteral("-h")) ||
+        given.contains(QStringLiteral("-?"))) {
+        QCommandLineParser parser;
+        const ParserOptions options;
+        Describe(parser, options);
+        std::cout << parser.helpText().toStdString();
+        return 0;
+    }
+    return std::nullopt;
+}
+
 std::optional<CQtmUtilApp::Options> CQtmUtilApp::ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("QTMUtil: configures, tests and monitors QTM-502K modules."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A configuration file (.utl) to open."),
-                                 QStringLiteral("[file.utl]"));
-    const QCommandLineOption simulator(QStringLiteral("simulator"),
-                                       QStringLiteral("Start a virtual QTM-502K and connect to it."));
-    const QCommandLineOption language(QStringLiteral("lang"), QStringLiteral("Language of the texts: en or pl."),
-                                      QStringLiteral("en|pl"));
-    parser.addOption(simulator);
-    parser.addOption(language);
+    const ParserOptions described;
+    Describe(parser, described);
     if (!parser.parse(arguments)) {
         std::cerr << parser.errorText().toStdString() << '\n';
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::cout << parser.helpText().toStdString();
-        return std::nullopt;
-    }
-
     Options options;
-    options.simulator = parser.isSet(simulator);
-    if (parser.isSet(language)) {
-        options.language = qtm::ParseLanguage(parser.value(language).toStdString());
+    options.simulator = parser.isSet(described.simulator);
+    if (parser.isSet(described.language)) {
+        options.language = qtm::ParseLanguage(parser.value(described.language).toStdString());
         if (!options.language) {
             std::cerr << "--lang takes en or pl\n";
             return std::nullopt;

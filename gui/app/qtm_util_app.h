@@ -27,6 +27,9 @@ public:
         bool simulator = false;
         std::optional<qtm::Language> language;
     };
+    // --help and --version, answered before the application object exists so that they need no
+    // display: the exit status (0) once answered; nothing for any other command line.
+    static std::optional<int> AnswerAtOnce(const QStringList& arguments);
     // The options, or nothing after printing what is wrong to standard error.
     static std::optional<Options> ParseCommandLine(const QStringList& arguments);
 

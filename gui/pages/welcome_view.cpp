@@ -1,6 +1,8 @@
 #include "gui/pages/welcome_view.h"
 
 #include "base/string_ids.h"
+#include "base/text_format.h"
+#include "base/version.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/logo.h"
 
@@ -12,7 +14,10 @@
 CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : CPageView(parent)
 {
     auto* description =
-        WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kWelcomeDescription)), this), 1102);
+        WithId(new QLabel(QString::fromStdString(
+                              qtm::FormatText(strings.Text(qtm::ids::kWelcomeDescription), {qtm::kVersion})),
+                          this),
+               1102);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kWelcomeCopyright)), this), 1103);

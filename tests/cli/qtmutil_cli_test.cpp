@@ -309,3 +309,24 @@ TEST(CliPort, AMissingAdapterIsReported)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ERROR !: Error = 2 : unable to open COM port."), std::string::npos) << r.err;
 }
+
+// One version, from the project, in every program; QTMUtil answers without a display.
+TEST(Versions, EveryProgramShowsTheProjectsVersion)
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        unsetenv(variable);
+    const std::pair<const char*, std::string> programs[] = {
+        {QTMUTIL_CLI_BINARY, "qtmutil-cli "}, {QTM_SIM_BINARY, "qtm-sim "}, {QTMUTIL_BINARY, "QTMUtil "}};
+    for (const auto& [program, name] : programs) {
+        const RunResult r = RunProgram(program, {"--version"});
+        EXPECT_EQ(r.status, 0) << program << r.err;
+        EXPECT_EQ(r.out, name + QTM_PROJECT_VERSION + "\n");
+    }
+    const RunResult help = RunProgram(QTMUTIL_BINARY, {"--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("--simulator"), std::string::npos) << help.out;
+
+    const RunResult json = RunProgram(QTMUTIL_CLI_BINARY, {"--json", "open", QTM_EXAMPLE_UTL});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind(std::string("{\"version\": \"") + QTM_PROJECT_VERSION + "\"", 0), 0u) << json.out.substr(0, 80);
+}

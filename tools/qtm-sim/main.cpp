@@ -1,5 +1,6 @@
 // qtm-sim: the virtual QTM-502K on a pseudo-terminal, for learning the tool without a module
 // and for testing against a real tty.
+#include "base/version.h"
 #include "sim/command_line.h"
 
 #include <iostream>
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
     }
     if (commandLine.help) {
         std::cout << kSimUsage;
+        return 0;
+    }
+    if (commandLine.version) {
+        std::cout << "qtm-sim " << qtm::kVersion << '\n';
         return 0;
     }
     return RunSimulator(commandLine, "qtm-sim");

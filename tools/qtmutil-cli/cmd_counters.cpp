@@ -55,6 +55,7 @@ int CountersCommand(Cli& cli, Arguments args)
     if (cli.options.json) {
         JsonWriter json(std::cout);
         json.BeginObject();
+        WriteVersion(json);
         for (const auto& [name, value] : values) {
             json.Key(name);
             if (value == kNotRead)

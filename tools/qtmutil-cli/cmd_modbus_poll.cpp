@@ -156,7 +156,9 @@ void PrintJson(const ModbusImage& image, int channelCount, const std::vector<Dia
                const std::vector<PollOutcome>& outcomes, const StringTable& strings)
 {
     JsonWriter json(std::cout);
-    json.BeginObject().Key("channels").BeginArray();
+    json.BeginObject();
+    WriteVersion(json);
+    json.Key("channels").BeginArray();
     for (int k = 0; k < channelCount; ++k) {
         const auto at = static_cast<std::size_t>(k);
         json.BeginObject().Key("channel").Number(k);

@@ -44,7 +44,9 @@ int OpenCommand(Cli& cli, Arguments args)
     if (cli.options.json) {
         // Each part ends its line, as it does when printed alone.
         JsonWriter json(std::cout);
-        json.BeginObject().Key("general");
+        json.BeginObject();
+        WriteVersion(json);
+        json.Key("general");
         WriteConfig(json, doc);
         std::cout << '\n';
         json.Key("channels");

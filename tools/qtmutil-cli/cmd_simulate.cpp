@@ -1,6 +1,8 @@
 // simulate [qtm-sim options]: the virtual module, as qtm-sim runs it.
 #include "cli.h"
 
+#include "base/version.h"
+
 #include "sim/command_line.h"
 
 #include <iostream>
@@ -15,6 +17,10 @@ int SimulateCommand(Cli&, Arguments args)
         return UsageError("simulate", error);
     if (commandLine.help) {
         std::cout << sim::kSimUsage;
+        return kOk;
+    }
+    if (commandLine.version) {
+        std::cout << "qtmutil-cli " << kVersion << '\n';
         return kOk;
     }
     return sim::RunSimulator(commandLine, "qtmutil-cli simulate");

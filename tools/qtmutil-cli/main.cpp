@@ -5,6 +5,7 @@
 #include "app/language.h"
 #include "base/number_text.h"
 #include "base/string_ids.h"
+#include "base/version.h"
 #include "base/text_format.h"
 #include "link/file_trace.h"
 
@@ -65,6 +66,7 @@ void Usage(std::ostream& out)
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
            "  --json               results as JSON\n"
            "  --trace FILE         write every frame to and from the module, and each result, to FILE\n"
+           "  --version            print the version\n"
            "  --help               print this text\n\n"
            "Commands:\n";
     for (const Command& c : kCommands)
@@ -90,6 +92,9 @@ int Main(std::span<const std::string_view> args)
         const std::string_view value = i + 1 < args.size() ? args[i + 1] : std::string_view{};
         if (arg == "--help") {
             Usage(std::cout);
+            return kOk;
+        } else if (arg == "--version") {
+            std::cout << "qtmutil-cli " << kVersion << '\n';
             return kOk;
         } else if (arg == "--yes") {
             options.yes = true;

@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "base/version.h"
+
 #include "model/module_config_fields.h"
 
 #include <algorithm>
@@ -112,6 +114,11 @@ void WriteChannel(JsonWriter& json, const ChannelConfig& c, const ChannelState& 
 
 }  // namespace
 
+void WriteVersion(JsonWriter& json)
+{
+    json.Key("version").String(kVersion);
+}
+
 void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json)
 {
     if (!json) {
@@ -120,7 +127,11 @@ void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json)
         return;
     }
     JsonWriter writer(out);
-    WriteConfig(writer, doc);
+    FieldWriter fields(writer);
+    writer.BeginObject();
+    WriteVersion(writer);
+    WriteConfigFields(fields, doc);
+    writer.EndObject();
     out << '\n';
 }
 

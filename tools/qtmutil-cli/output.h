@@ -11,8 +11,11 @@
 
 namespace qtm::cli {
 
+// The program's version, the first member of every JSON document the commands print.
+void WriteVersion(JsonWriter& json);
+
 // Every field of the general configuration by its model name, and the channel count; as JSON
-// one object and a line end.
+// one object (with the version) and a line end.
 void PrintConfig(std::ostream& out, const CQtmUtilDoc& doc, bool json);
 // The same object as the next value of `json`.
 void WriteConfig(JsonWriter& json, const CQtmUtilDoc& doc);
