@@ -15,12 +15,19 @@ namespace {
 // The virtual module as the program's session module, left reachable for the test.
 class TestSessionModule : public SessionModule {
 public:
-    TestSessionModule() : module_(qtm::sim::VirtualModuleOptions{}) {}
+    explicit TestSessionModule(std::uint32_t wireBaud) : module_(Options(wireBaud)) {}
     bool Start(std::string* error) { return module_.Start(error); }
     std::string DevicePath() const override { return module_.DevicePath(); }
     qtm::sim::VirtualModule& Module() { return module_; }
 
 private:
+    static qtm::sim::VirtualModuleOptions Options(std::uint32_t wireBaud)
+    {
+        qtm::sim::VirtualModuleOptions options;
+        options.wireBaud = wireBaud;
+        return options;
+    }
+
     qtm::sim::VirtualModule module_;
 };
 
@@ -55,7 +62,7 @@ bool AppFixture::StartWithModule(const QStringList& arguments)
     if (!options)
         return false;
     const auto start = [this](std::string* error) -> std::unique_ptr<SessionModule> {
-        auto module = std::make_unique<TestSessionModule>();
+        auto module = std::make_unique<TestSessionModule>(wireBaud_);
         if (!module->Start(error))
             return nullptr;
         module_ = &module->Module();

@@ -1,6 +1,16 @@
 #include "gui/pages/modbus/log_model.h"
 
+#include "modbus/communication_log.h"
+
 LogModel::LogModel(std::size_t cap, QObject* parent) : QAbstractListModel(parent), cap_(cap) {}
+
+void LogModel::Follow(qtm::CommunicationLog& log)
+{
+    log.SetListener([this](const std::string& line) {
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromStdString(line)] { Prepend(text); }, Qt::QueuedConnection);
+    });
+}
 
 void LogModel::Prepend(const QString& line)
 {

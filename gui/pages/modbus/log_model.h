@@ -4,6 +4,10 @@
 
 #include <QAbstractListModel>
 
+namespace qtm {
+class CommunicationLog;
+}
+
 #include <cstddef>
 #include <deque>
 
@@ -12,6 +16,10 @@ class LogModel : public QAbstractListModel {
 
 public:
     explicit LogModel(std::size_t cap, QObject* parent = nullptr);
+
+    // Shows every line inserted into `log` from now on. The inserting thread only posts the line
+    // to this model's thread: it never waits for the GUI.
+    void Follow(qtm::CommunicationLog& log);
 
     // Puts the line on top; the oldest goes past the cap.
     void Prepend(const QString& line);

@@ -84,11 +84,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
       model_(new MonitoringModel(frame.Strings(), this)),
       logModel_(new LogModel(qtm::CommunicationLog::kDefaultCap, this))
 {
-    // The worker's lines reach the list through the event queue: it never waits for the GUI.
-    log_.SetListener([model = logModel_](const std::string& line) {
-        QMetaObject::invokeMethod(
-            model, [model, text = QString::fromStdString(line)] { model->Prepend(text); }, Qt::QueuedConnection);
-    });
+    logModel_->Follow(log_);
 
     grid_ = WithId(new CV502KMBUG(*model_, Text(qtm::ids::kMonitorGridChannel)), 1099);
 
