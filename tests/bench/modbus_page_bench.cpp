@@ -86,7 +86,9 @@ void BM_GridRefresh(benchmark::State& state)
     grid.show();
     int base = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         FillImage(doc, base++ % 2);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(model.Refresh());
         grid.viewport()->repaint();
     }

@@ -9,11 +9,14 @@
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
+#include "modbus/monitoring_cells.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QScrollBar>
+#include <QTableView>
 #include <QThread>
 
 #include <cstdio>
@@ -58,6 +61,10 @@ bool Monitor(CMainFrame& frame)
         QApplication::processEvents();
         QThread::msleep(10);
     }
+    // The serial numbers and locations stay; the values and bars come into view beside them.
+    auto* grid = page->findChild<QTableView*>(QStringLiteral("id1099"));
+    grid->horizontalScrollBar()->setValue(grid->columnViewportPosition(qtm::monitoring::kBar) -
+                                          grid->columnViewportPosition(qtm::monitoring::kLow));
     return page->CompletedCycles() >= kMonitoringCycles;
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHeadingHeight = 25;
@@ -27,8 +29,17 @@ void SetUp(QTableView& view)
     QPalette palette = view.palette();
     palette.setColor(QPalette::Base, Qt::white);
     view.setPalette(palette);
-    for (int c = 0; c < view.model()->columnCount(); ++c)
-        view.setColumnWidth(c, MonitoringModel::ColumnWidth(c));
+    // The widths of the layout, or what the heading and, for the serial number, its 16 digits need
+    // in this font.
+    const QFontMetrics metrics = view.fontMetrics();
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char(' ')) + 4;
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+        int width = std::max(MonitoringModel::ColumnWidth(c),
+                             metrics.horizontalAdvance(view.model()->headerData(c, Qt::Horizontal).toString()) + padding);
+        if (c == qtm::monitoring::kSerialNumber)
+            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("DDDDDDDDDDDDDDDD")) + padding);
+        view.setColumnWidth(c, width);
+    }
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ constexpr int kEditWidth = 70;
 constexpr int kLampSize = 16;
 constexpr int kLogLines = 8;
 constexpr int kFirstFunction = 3;
+constexpr int kComboCharacters = 10;
+constexpr int kDiagnosticLines = 7;  // five lines, some wrapped in Polish
 
 // The lists' items, in the order of the values they stand for.
 constexpr int kDataBitsItems[] = {qtm::ids::kModbusFiveBits, qtm::ids::kModbusSixBits, qtm::ids::kModbusSevenBits,
@@ -91,7 +93,9 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     auto* diagnostics = WithId(new QGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
     diagnostics_ = WithId(new QListWidget, 1191);
     diagnostics_->setSelectionMode(QAbstractItemView::NoSelection);
-    diagnostics_->setMinimumHeight(5 * (fontMetrics().height() + 4) + 2 * diagnostics_->frameWidth());
+    diagnostics_->setWordWrap(true);
+    diagnostics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    diagnostics_->setMinimumHeight(kDiagnosticLines * (fontMetrics().height() + 2) + 2 * diagnostics_->frameWidth());
     (new QVBoxLayout(diagnostics))->addWidget(diagnostics_);
 
     auto* right = new QVBoxLayout;
@@ -129,7 +133,11 @@ QLabel* CV502KMBView::Label(int id, int textId)
 
 QComboBox* CV502KMBView::Combo(int id, std::span<const int> items)
 {
+    // As wide as the longest baud rate; longer items show whole in the open list. The grid beside
+    // gets the room.
     auto* combo = WithId(new QComboBox, id);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kComboCharacters);
     for (int item : items)
         combo->addItem(Text(item));
     return combo;
@@ -215,8 +223,6 @@ void CV502KMBView::OnInitialUpdate()
     // The port's reply time-out as the service link set it.
     replyTimeout_ = frame_.Link().ReplyTimeout();
     model_->SetDocument(&frame_.Doc());
-    for (QComboBox* combo : findChildren<QComboBox*>())
-        combo->setMinimumWidth(combo->sizeHint().width());
     LoadSettings();
     EnableSettings(true);
     ShowSettings();
