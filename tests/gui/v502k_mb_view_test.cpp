@@ -5,6 +5,7 @@
 #include "app/navigation.h"
 #include "base/string_ids.h"
 #include "channels/channel_transfers.h"
+#include "gui/app/command_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/modbus/monitoring_model.h"
@@ -334,6 +335,24 @@ private slots:
         QVERIFY(ShowModbusPage());
         QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{kStopSwitches, kStartSwitches}));
         QCOMPARE(LogLines(), log);
+    }
+
+    void aNewDocumentOrClosingTheWindowEndsTheMonitoring()
+    {
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
+        Frame().Doc().modified = false;  // nothing to ask about
+        Frame().Command(cmd::kFileNew)->trigger();
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+
+        // Closed while the worker runs: it ends with the window, which says nothing more.
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() > 2, kCycleMs);
+        fixture_->Prompts().Clear();
+        fixture_->Stop();
+        QVERIFY(fixture_->MessageTexts().empty());
     }
 
     void theSavedLogHoldsTheListsLinesWithCrLf()

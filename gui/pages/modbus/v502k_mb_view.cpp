@@ -231,6 +231,11 @@ void CV502KMBView::OnInitialUpdate()
 
 void CV502KMBView::OnUpdate()
 {
+    // Another document (a new one, or one opened from a file) ends the monitoring of this one.
+    if (frame_.Doc().documentReplaced && poller_.Running()) {
+        monitoring_->setChecked(false);
+        StopMonitoring();
+    }
     // A running poller keeps the settings it started with; the controls show them.
     if (!poller_.Running()) {
         LoadSettings();
