@@ -1,6 +1,7 @@
 // The Modbus monitoring page against the virtual module with its switch set for Modbus: the line
 // settings while monitoring, the grid, the diagnostics list, the log, the alarm, and the stops.
 #include "app_fixture.h"
+#include "control_lookup.h"
 
 #include "app/navigation.h"
 #include "base/string_ids.h"
@@ -68,10 +69,7 @@ private:
     template <class T>
     T* Control(int id) const
     {
-        T* control = page_->findChild<T*>(QStringLiteral("id%1").arg(id));
-        if (control == nullptr)
-            qFatal("control %d missing", id);
-        return control;
+        return FindControl<T>(*page_, id);
     }
     CMainFrame& Frame() { return fixture_->Frame(); }
     QAbstractItemModel& Grid() { return page_->Model(); }
