@@ -89,9 +89,11 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     logModel_->Follow(log_);
 
     grid_ = WithId(new CV502KMBUG(*model_, Text(qtm::ids::kMonitorGridChannel)), 1099);
+    grid_->setAccessibleName(Text(qtm::ids::kModbusTitle));
 
     auto* diagnostics = WithId(new QGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
     diagnostics_ = WithId(new QListWidget, 1191);
+    diagnostics_->setAccessibleName(diagnostics->title());
     diagnostics_->setSelectionMode(QAbstractItemView::NoSelection);
     diagnostics_->setWordWrap(true);
     diagnostics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -163,6 +165,7 @@ QGroupBox* CV502KMBView::BuildSettings()
     soundAlarm_ = WithId(new QCheckBox(Text(kModbusSoundAlarmCheck)), 1094);
     monitoring_ = WithId(new QCheckBox(Text(kModbusMonitoringButton)), 1042);
     lamp_ = WithId(new CVStatic, 1089);
+    lamp_->setAccessibleName(Text(kModbusMonitoringButton).remove(QLatin1Char('&')));
     lamp_->setFixedSize(kLampSize, kLampSize);
 
     auto* grid = new QGridLayout(settings);
@@ -173,6 +176,7 @@ QGroupBox* CV502KMBView::BuildSettings()
         {Label(1174, kConnectionTimeout), timeout_},  {Label(1164, kModbusFunctionLabel), function_},
     };
     for (const auto& [label, control] : rows) {
+        label->setBuddy(control);  // which also names the control for accessibility
         const int row = grid->rowCount();
         grid->addWidget(label, row, 0);
         grid->addWidget(control, row, 1);
@@ -195,6 +199,7 @@ QGroupBox* CV502KMBView::BuildLog()
 {
     auto* group = WithId(new QGroupBox(Text(qtm::ids::kModbusLogGroup)), 1166);
     logList_ = WithId(new QListView, 1043);
+    logList_->setAccessibleName(group->title());
     logList_->setModel(logModel_);
     logList_->setUniformItemSizes(true);
     logList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
