@@ -422,7 +422,7 @@ void CV502KMBView::ShowAlarm(const std::vector<int>& channels)
 void CV502KMBView::OnSaveLog()
 {
     ReadControls();
-    QFileDialog dialog(this, QString(), QStringLiteral("*.txt"), Text(qtm::ids::kModbusLogFileFilter));
+    QFileDialog dialog(this, QString(), QString(), Text(qtm::ids::kModbusLogFileFilter));
     dialog.setObjectName(QStringLiteral("saveLogDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
