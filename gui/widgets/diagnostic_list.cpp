@@ -1,5 +1,7 @@
 #include "gui/widgets/diagnostic_list.h"
 
+#include "gui/widgets/rgb.h"
+
 #include <QListWidget>
 
 void ShowDiagnosticLines(QListWidget& list, const std::vector<qtm::DiagnosticLine>& lines)

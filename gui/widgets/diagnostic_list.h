@@ -1,19 +1,11 @@
 // The 1-Wire diagnostics lists of the pages: each line in the colours of its state.
 #pragma once
 
-#include "base/colours.h"
 #include "config/bus_diagnostics.h"
-
-#include <QColor>
 
 #include <vector>
 
 class QListWidget;
-
-inline QColor ColourOf(qtm::Rgb c)
-{
-    return {c.r, c.g, c.b};
-}
 
 // Empties the list and shows the lines; a plain line keeps the list's own colours.
 void ShowDiagnosticLines(QListWidget& list, const std::vector<qtm::DiagnosticLine>& lines);

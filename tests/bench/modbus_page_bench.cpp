@@ -2,6 +2,7 @@
 // a core while it monitors a module on a 9600 baud line, and the memory the log holds after many
 // poll cycles. Runs on Qt's offscreen platform.
 #include "app_fixture.h"
+#include "child_process.h"
 
 #include "base/string_ids.h"
 #include "gui/app/left_view.h"
@@ -13,12 +14,12 @@
 #include "link/frame_log.h"
 #include "model/qtm_util_doc.h"
 #include "modbus/communication_log.h"
-#include "sim/virtual_module.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kChannels = qtm::ModbusImage::kChannels;
+constexpr int kLookMs = 250;
 
 // Big-endian registers of one block for every channel.
 std::vector<std::uint8_t> Registers(const std::function<std::uint16_t(int)>& value, int perChannel = 1)
@@ -95,13 +97,20 @@ void BM_GridRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_GridRefresh)->Unit(benchmark::kMillisecond);
 
-// The program monitoring the virtual module on a 9600 baud line, which it polls as the page does:
-// the CPU time of the whole process (the in-process module included) over the time that passed.
+// The program monitoring the virtual module, a process of its own on a 9600 baud line, as the
+// page polls it: the CPU time of the program's process over the time that passed.
 void BM_MonitoringCpuShare(benchmark::State& state)
 {
+    qtm::test::ChildProcess module(QTM_SIM_BINARY, {"--wire-baud", "9600"});
+    const std::string device = module.FirstLine();
+    if (device.empty()) {
+        state.SkipWithError("qtm-sim did not start");
+        return;
+    }
     AppFixture fixture;
-    fixture.SetWireBaud(9600);
-    if (!fixture.StartWithModule({QStringLiteral("--lang"), QStringLiteral("en")})) {
+    fixture.SetDevices({{"ttyQtmSim", "virtual module", device}});  // a serial name, as the port list wants
+    fixture.WriteSettings("[serial]\ncomport=" + device + "\n");
+    if (!fixture.Start({QStringLiteral("--lang"), QStringLiteral("en")})) {
         state.SkipWithError("QTMUtil did not start");
         return;
     }
@@ -116,10 +125,15 @@ void BM_MonitoringCpuShare(benchmark::State& state)
         QElapsedTimer elapsed;
         elapsed.start();
         const double before = ProcessCpuSeconds();
-        while (page->CompletedCycles() < until) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(10);
-        }
+        // The event loop waits as the program's does; a slow timer looks at the cycles.
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (page->CompletedCycles() >= until)
+                loop.quit();
+        });
+        look.start(kLookMs);
+        loop.exec();
         const double seconds = static_cast<double>(elapsed.nsecsElapsed()) * 1e-9;
         cpu += ProcessCpuSeconds() - before;
         wall += seconds;

@@ -15,19 +15,12 @@ namespace {
 // The virtual module as the program's session module, left reachable for the test.
 class TestSessionModule : public SessionModule {
 public:
-    explicit TestSessionModule(std::uint32_t wireBaud) : module_(Options(wireBaud)) {}
+    TestSessionModule() : module_(qtm::sim::VirtualModuleOptions{}) {}
     bool Start(std::string* error) { return module_.Start(error); }
     std::string DevicePath() const override { return module_.DevicePath(); }
     qtm::sim::VirtualModule& Module() { return module_; }
 
 private:
-    static qtm::sim::VirtualModuleOptions Options(std::uint32_t wireBaud)
-    {
-        qtm::sim::VirtualModuleOptions options;
-        options.wireBaud = wireBaud;
-        return options;
-    }
-
     qtm::sim::VirtualModule module_;
 };
 
@@ -62,7 +55,7 @@ bool AppFixture::StartWithModule(const QStringList& arguments)
     if (!options)
         return false;
     const auto start = [this](std::string* error) -> std::unique_ptr<SessionModule> {
-        auto module = std::make_unique<TestSessionModule>(wireBaud_);
+        auto module = std::make_unique<TestSessionModule>();
         if (!module->Start(error))
             return nullptr;
         module_ = &module->Module();

@@ -9,7 +9,6 @@
 
 #include <QTemporaryDir>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +28,6 @@ public:
     // Starts it with --simulator on a virtual module the test reaches through Module().
     bool StartWithModule(const QStringList& arguments);
     qtm::sim::VirtualModule& Module() { return *module_; }
-    // The virtual module of the next start answers as slowly as a line of this speed (0: at once).
-    void SetWireBaud(std::uint32_t baud) { wireBaud_ = baud; }
     // Closes the main window as the user would (the settings are written) and ends the program.
     void Stop();
 
@@ -50,6 +47,5 @@ private:
     std::vector<qtm::PortDevice> devices_;
     qtm::test::RecordingPrompts prompts_;
     qtm::sim::VirtualModule* module_ = nullptr;  // owned by the program, while it runs
-    std::uint32_t wireBaud_ = 0;
     std::unique_ptr<CQtmUtilApp> app_;
 };

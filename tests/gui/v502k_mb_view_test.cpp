@@ -431,7 +431,12 @@ private slots:
         Frame().showNormal();
         Frame().resize(1024, 768);
         QTest::qWait(50);
-        // The grid shows its locked columns and more; every caption and button is whole.
+        // Nothing is squeezed below its minimum; the grid shows its locked columns and more; every
+        // caption and button is whole.
+        const QSize least = page_->minimumSizeHint();
+        QVERIFY2(least.height() <= page_->height() && least.width() <= page_->width(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(least.width()).arg(least.height())
+                                .arg(page_->width()).arg(page_->height())));
         QWidget* grid = Control<QWidget>(1099);
         QVERIFY2(grid->width() >= 400, qPrintable(QString::number(grid->width())));
         QVERIFY(grid->height() >= 200);

@@ -1,7 +1,7 @@
 #include "gui/pages/modbus/monitoring_model.h"
 
 #include "base/string_ids.h"
-#include "gui/widgets/diagnostic_list.h"
+#include "gui/widgets/rgb.h"
 #include "model/qtm_util_doc.h"
 
 namespace {

@@ -4,11 +4,13 @@
 #include "base/text_format.h"
 #include "config/bus_diagnostics.h"
 #include "gui/app/main_frame.h"
+#include "gui/pages/modbus/log_delegate.h"
 #include "gui/pages/modbus/log_model.h"
 #include "gui/pages/modbus/monitoring_grid.h"
 #include "gui/pages/modbus/monitoring_model.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/diagnostic_list.h"
+#include "gui/widgets/rgb.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
 #include "model/qtm_util_doc.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -25,6 +28,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 
@@ -34,10 +38,10 @@ constexpr int kMaxAddress = 247;
 constexpr int kMaxTimeout = 999999;
 constexpr int kEditWidth = 70;
 constexpr int kLampSize = 16;
-constexpr int kLogLines = 8;
+constexpr int kLogLines = 5;
 constexpr int kFirstFunction = 3;
 constexpr int kComboCharacters = 10;
-constexpr int kDiagnosticLines = 7;  // five lines, some wrapped in Polish
+constexpr int kDiagnosticLines = 6;  // five lines, one wrapped in Polish
 
 // The lists' items, in the order of the values they stand for.
 constexpr int kDataBitsItems[] = {qtm::ids::kModbusFiveBits, qtm::ids::kModbusSixBits, qtm::ids::kModbusSevenBits,
@@ -202,8 +206,11 @@ QGroupBox* CV502KMBView::BuildLog()
     logList_->setAccessibleName(group->title());
     logList_->setModel(logModel_);
     logList_->setUniformItemSizes(true);
+    logList_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    logList_->setItemDelegate(new LogDelegate(logList_));
     logList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logList_->setMinimumHeight(kLogLines * (fontMetrics().height() + 2));
+    logList_->setMinimumHeight(kLogLines * LogDelegate::RowHeight(logList_->fontMetrics()) +
+                               logList_->horizontalScrollBar()->sizeHint().height() + 2 * logList_->frameWidth());
     logList_->setMaximumHeight(logList_->minimumHeight());
     auto* clear = WithId(new QPushButton(Text(qtm::ids::kModbusDeleteLogButton)), 1047);
     auto* save = WithId(new QPushButton(Text(qtm::ids::kModbusSaveLogButton)), 1194);
@@ -393,8 +400,12 @@ void CV502KMBView::OnTimeoutChange()
 void CV502KMBView::OnRefresh()
 {
     model_->Refresh();
-    ShowDiagnosticLines(*diagnostics_, qtm::BusFlagLines(BusFlags(frame_.Doc().GetModbusImage()), std::nullopt,
-                                                         frame_.Strings()));
+    // The same flags give the same lines: the list is rebuilt only when they change.
+    const int flags = BusFlags(frame_.Doc().GetModbusImage());
+    if (flags == shownBusFlags_)
+        return;
+    shownBusFlags_ = flags;
+    ShowDiagnosticLines(*diagnostics_, qtm::BusFlagLines(flags, std::nullopt, frame_.Strings()));
 }
 
 void CV502KMBView::OnAlarm()

@@ -80,6 +80,7 @@ private:
     qtm::MonitoringSettings settings_;
     std::uint32_t replyTimeout_ = 0;
     bool shown_ = false;
+    int shownBusFlags_ = -1;  // what the diagnostics list shows; none yet
 
     MonitoringModel* model_;
     LogModel* logModel_;
