@@ -161,6 +161,29 @@ private slots:
         QCOMPARE(Grid().columnCount(), 17);
     }
 
+    void aValueOutOfItsRangeStartsNothing_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("address 0") << 1034 << "0" << "Please enter an integer between 1 and 247.";
+        QTest::newRow("address 248") << 1034 << "248" << "Please enter an integer between 1 and 247.";
+        QTest::newRow("time-out 1000000") << 1190 << "1000000" << "Please enter an integer between 0 and 999999.";
+    }
+    void aValueOutOfItsRangeStartsNothing()
+    {
+        QFETCH(int, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Control<QLineEdit>(edit)->setText(typed);
+        Click(1042);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{message.toStdString()});
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(!Frame().MonitoringRuns());
+        QVERIFY(Control<QWidget>(1036)->isEnabled());
+    }
+
     void monitoringSwitchesTheLineAndTheSettingsBack()
     {
         Control<QComboBox>(1036)->setCurrentIndex(Control<QComboBox>(1036)->findText(QStringLiteral("19200 bps")));

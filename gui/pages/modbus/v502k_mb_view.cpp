@@ -232,8 +232,6 @@ QGroupBox* CV502KMBView::BuildLog()
 
 void CV502KMBView::OnInitialUpdate()
 {
-    // The port's reply time-out as the service link set it.
-    replyTimeout_ = frame_.Link().ReplyTimeout();
     model_->SetDocument(&frame_.Doc());
     LoadSettings();
     EnableSettings(true);
@@ -263,6 +261,8 @@ void CV502KMBView::LoadSettings()
     const int function = settings_.function;
     settings_ = qtm::MonitoringSettings::FromConfig(frame_.Doc().Config());
     settings_.function = function;
+    // The port's reply time-out as the service link has it.
+    replyTimeout_ = frame_.Link().ReplyTimeout();
 }
 
 void CV502KMBView::ShowSettings()
