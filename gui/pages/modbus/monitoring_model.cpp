@@ -120,6 +120,7 @@ QVariant MonitoringModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:  // the whole text of a narrow cell
         return cell.text;
     case Qt::CheckStateRole:
         return IsCheckColumn(c) ? QVariant(cell.check != 0 ? Qt::Checked : Qt::Unchecked) : QVariant();
