@@ -40,6 +40,8 @@ public:
     int Write(const std::uint8_t* bytes, std::size_t count);
 
     int Reconfigure(const LineSettings& settings, const SerialTimeouts& timeouts, std::uint32_t queueSize);
+    // The line settings last applied.
+    LineSettings AppliedLine() const { return applied_; }
     // Fills `timeouts` with those last applied.
     int GetTimeouts(SerialTimeouts& timeouts);
     int SetTimeouts(const SerialTimeouts& timeouts);

@@ -161,6 +161,12 @@ int CServiceLink::ReconfigureLine(const LineSettings& settings)
     return port_.Reconfigure(settings, timeouts, kServiceQueueSize);
 }
 
+LineSettings CServiceLink::LineInForce()
+{
+    std::lock_guard lock(exchangeMutex_);
+    return port_.AppliedLine();
+}
+
 void CServiceLink::SetTrace(std::shared_ptr<ILinkTrace> trace)
 {
     std::lock_guard lock(traceMutex_);

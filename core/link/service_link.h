@@ -85,6 +85,8 @@ public:
     // Switches the open port to other line settings, keeping the service link's time-outs
     // (the Modbus monitoring page does so while it polls). 1 done, 0 refused.
     int ReconfigureLine(const LineSettings& settings);
+    // The line settings the port has now.
+    LineSettings LineInForce();
 
     // From the next frame on, every frame and every exchange's result also go to `trace`; null
     // stops the trace. The link keeps the trace as long as it may still write to it.

@@ -7,10 +7,25 @@ namespace qtm {
 
 void CommunicationLog::Insert(std::string line)
 {
+    std::function<void(const std::string&)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        listener = listener_;
+        if (listener)
+            lines_.push_front(line);
+        else
+            lines_.push_front(std::move(line));
+        while (lines_.size() > cap_)
+            lines_.pop_back();
+    }
+    if (listener)
+        listener(line);
+}
+
+void CommunicationLog::SetListener(std::function<void(const std::string&)> listener)
+{
     std::lock_guard lock(mutex_);
-    lines_.push_front(std::move(line));
-    while (lines_.size() > cap_)
-        lines_.pop_back();
+    listener_ = std::move(listener);
 }
 
 void CommunicationLog::Clear()

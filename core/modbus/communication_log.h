@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ public:
 
     // Puts the line at the top; the oldest line goes when the cap is reached.
     void Insert(std::string line);
+    // Told every inserted line, on the inserting thread and outside the log's lock; it must not
+    // wait for another thread (a page posts the line to its list and returns).
+    void SetListener(std::function<void(const std::string&)> listener);
     void Clear();
     void SetCap(std::size_t cap);
 
@@ -38,6 +42,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::string> lines_;
     std::size_t cap_;
+    std::function<void(const std::string&)> listener_;
 };
 
 }  // namespace qtm

@@ -56,6 +56,9 @@ public:
 
     // Switches the port to the monitoring line and starts the worker; false while one runs.
     bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {});
+    // Asks the worker to end before its next request, without waiting: a caller that must keep
+    // serving the worker's message boxes waits for Running() to fall, then calls Stop().
+    void RequestStop() { stop_ = true; }
     // Stops the worker, waits until it has really ended (its last reply may take the whole
     // time-out), then switches the port back to the service link's line.
     void Stop();

@@ -12,6 +12,7 @@
 #include "gui/app/report_printer.h"
 #include "gui/pages/comm_view.h"
 #include "gui/pages/config/v502k_view.h"
+#include "gui/pages/modbus/v502k_mb_view.h"
 #include "gui/pages/placeholder_page.h"
 #include "gui/pages/welcome_view.h"
 #include "gui/widgets/control_id.h"
@@ -90,6 +91,7 @@ void CMainFrame::InitialUpdate()
     splitter_->setSizes({treeWidth, width() - treeWidth});
     connection_->OnInitialUpdate();
     module_->OnInitialUpdate();
+    modbus_->OnInitialUpdate();
 }
 
 int CMainFrame::SetPort(int number, const std::string& devicePath)
@@ -174,7 +176,8 @@ void CMainFrame::CreatePages()
     module_ = new CV502KView(*this);
     pages_->AddView(qtm::PageId::Module, module_, false);
     pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(qtm::ids::kNavigationChannels)), false);
-    pages_->AddView(qtm::PageId::Modbus, new PlaceholderPage(title(qtm::ids::kNavigationModbus)), false);
+    modbus_ = new CV502KMBView(*this);
+    pages_->AddView(qtm::PageId::Modbus, modbus_, false);
 
     splitter_->addWidget(tree_);
     splitter_->addWidget(pages_);

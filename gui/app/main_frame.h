@@ -20,6 +20,7 @@
 class CCommView;
 class CLeftView;
 class CMultiSplitterView;
+class CV502KMBView;
 class CV502KView;
 class QAction;
 class QLabel;
@@ -88,6 +89,11 @@ public:
     CCommView& Connection() { return *connection_; }
     QAction* Command(int id) const { return commands_.value(id); }
 
+    // True while the Modbus page polls the module: the port then belongs to its worker, and no
+    // page may start a service transaction (their commands ask this first and do nothing).
+    bool MonitoringRuns() const { return monitoringRuns_; }
+    void SetMonitoringRuns(bool runs) { monitoringRuns_ = runs; }
+
 signals:
     void allViewsUpdated();
 
@@ -135,4 +141,6 @@ private:
     CMultiSplitterView* pages_ = nullptr;
     CCommView* connection_ = nullptr;
     CV502KView* module_ = nullptr;
+    CV502KMBView* modbus_ = nullptr;
+    bool monitoringRuns_ = false;
 };

@@ -53,13 +53,16 @@ private slots:
         frame.Doc().channelCount = 100;
         Choose(frame, qtm::ids::kNavigationModbus);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Modbus);
-        QCOMPARE(fixture.MessageTexts().back(), std::string(kModbusWarning));
-        QCOMPARE(fixture.Prompts().Messages().back().caption, std::string("Uwaga !"));
+        // The warning comes first; then the page itself says how to set the module's switch.
+        const std::string startSwitches = frame.Strings().Text(qtm::ids::kModbusMonitoringStartSwitches);
+        QCOMPARE(fixture.MessageTexts(), (std::vector<std::string>{kChannelsWarning, kModbusWarning, startSwitches}));
+        QCOMPARE(fixture.Prompts().Messages()[1].caption, std::string("Uwaga !"));
         QCOMPARE(frame.Doc().channelCount, 64);
 
         Choose(frame, qtm::ids::kNavigationConfiguration);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Welcome);
-        QCOMPARE(fixture.MessageTexts().size(), std::size_t(2));
+        QCOMPARE(fixture.MessageTexts().back(), frame.Strings().Text(qtm::ids::kModbusMonitoringStopSwitches));
+        QCOMPARE(fixture.MessageTexts().size(), std::size_t(4));
     }
 
     void noWarningOnceTheConfigurationWasRead()
@@ -74,7 +77,9 @@ private slots:
         Choose(frame, qtm::ids::kNavigationChannels);
         Choose(frame, qtm::ids::kNavigationModbus);
         QCOMPARE(frame.Pages().ShownPage(), qtm::PageId::Modbus);
-        QVERIFY(fixture.MessageTexts().empty());
+        // Only the page's own word on the module's switch.
+        QCOMPARE(fixture.MessageTexts(),
+                 std::vector<std::string>{frame.Strings().Text(qtm::ids::kModbusMonitoringStartSwitches)});
         QCOMPARE(frame.Doc().channelCount, 100);
     }
 

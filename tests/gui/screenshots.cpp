@@ -1,15 +1,23 @@
 // qtmutil-screenshots FOLDER: pictures of every page for the README. QTMUtil runs on its virtual
-// module in English and in Polish at 1024 x 768, reads the module's configuration so that the pages
-// show values, and each tree item in turn is chosen and the window saved as
-// FOLDER/page-<page>-<language>.png. Run offscreen by scripts/screenshots.
+// module in English and in Polish at 1024 x 768, reads the module's configuration and its 1-Wire
+// diagnostics so that the pages show values, and each tree item in turn is chosen and the window
+// saved as FOLDER/page-<page>-<language>.png; the Modbus page after a full pass of monitoring.
+// Run offscreen by scripts/screenshots.
 #include "app_fixture.h"
 
 #include "base/string_ids.h"
 #include "gui/app/left_view.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/pages/modbus/v502k_mb_view.h"
+#include "modbus/monitoring_cells.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QScrollBar>
+#include <QTableView>
+#include <QThread>
 
 #include <cstdio>
 
@@ -27,6 +35,38 @@ constexpr Page kPages[] = {
 };
 
 constexpr int kReadConfigurationButton = 1033;
+constexpr int kReadDiagnosticsButton = 1028;
+constexpr int kMonitoringBox = 1042;
+// Serial numbers and locations of 100 channels come in five cycles.
+constexpr int kMonitoringCycles = 5;
+constexpr int kMonitoringTimeoutMs = 60000;
+
+void Click(CMainFrame& frame, int id)
+{
+    frame.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(id))->click();
+}
+
+// Monitoring until every row of the grid is filled and refreshed; false when it takes too long.
+bool Monitor(CMainFrame& frame)
+{
+    auto* page = static_cast<CV502KMBView*>(frame.Pages().View(qtm::PageId::Modbus));
+    Click(frame, kMonitoringBox);
+    QDeadlineTimer deadline(kMonitoringTimeoutMs);
+    while (page->CompletedCycles() < kMonitoringCycles && !deadline.hasExpired()) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    QDeadlineTimer refreshed(CV502KMBView::kRefreshMs + 200);
+    while (!refreshed.hasExpired()) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    // The serial numbers and locations stay; the values and bars come into view beside them.
+    auto* grid = page->findChild<QTableView*>(QStringLiteral("id1099"));
+    grid->horizontalScrollBar()->setValue(grid->columnViewportPosition(qtm::monitoring::kBar) -
+                                          grid->columnViewportPosition(qtm::monitoring::kLow));
+    return page->CompletedCycles() >= kMonitoringCycles;
+}
 
 void Choose(CMainFrame& frame, int textId)
 {
@@ -61,13 +101,25 @@ int main(int argc, char* argv[])
         frame.setWindowState(Qt::WindowNoState);
         frame.resize(1024, 768);
 
+        // The serial port's pause before each read is no part of the pictures.
+        frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
+
         Choose(frame, qtm::ids::kNavigationModule);
-        frame.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(kReadConfigurationButton))->click();
+        Click(frame, kReadConfigurationButton);
+        Click(frame, kReadDiagnosticsButton);
         if (!frame.Doc().configRead || !Quiet(fixture, language))
             return 1;
 
         for (const Page& page : kPages) {
             Choose(frame, page.textId);
+            if (page.textId == qtm::ids::kNavigationModbus) {
+                // The page says how to set the module's switch, which the virtual module needs not.
+                if (fixture.MessageTexts().size() != 1 || !Monitor(frame)) {
+                    Quiet(fixture, language);
+                    return 1;
+                }
+                fixture.Prompts().Clear();
+            }
             const QString path = folder.filePath(
                 QStringLiteral("page-%1-%2.png").arg(QLatin1String(page.name), QLatin1String(language)));
             if (!frame.grab().save(path)) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace qtm;
 using namespace std::chrono_literals;
@@ -140,4 +142,38 @@ TEST_F(PollerOnModule, AnUnpluggedDeviceEndsThePollWithOneLogLine)
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), gone), 1);
     poller.Stop();
+}
+
+TEST_F(PollerOnModule, TheLogTellsItsListenerEveryLineTheWorkerWrites)
+{
+    std::mutex mutex;
+    std::vector<std::string> told;
+    // The listener may look at the log: it is called outside the log's lock.
+    log.SetListener([&](const std::string& line) {
+        EXPECT_GT(log.Size(), 0u);
+        std::lock_guard lock(mutex);
+        told.insert(told.begin(), line);
+    });
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(Cycles(poller, 1));
+    poller.Stop();
+    std::lock_guard lock(mutex);
+    EXPECT_GE(told.size(), 20u);
+    EXPECT_EQ(told, log.Lines());
+}
+
+TEST_F(PollerOnModule, ARequestedStopEndsTheWorkerWithoutWaitingForIt)
+{
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(Cycles(poller, 1));
+    poller.RequestStop();
+    // The caller keeps doing its own work while the worker finishes its request.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (poller.Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(poller.Running());
+    const std::size_t lines = log.Size();
+    poller.Stop();
+    EXPECT_EQ(log.Size(), lines);
+    EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
 }

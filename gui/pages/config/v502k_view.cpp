@@ -1,7 +1,6 @@
 #include "gui/pages/config/v502k_view.h"
 
 #include "base/string_ids.h"
-#include "base/colours.h"
 #include "base/text_format.h"
 #include "config/bus_diagnostics.h"
 #include "config/configuration_page.h"
@@ -11,6 +10,7 @@
 #include "gui/app/main_frame.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/dashed_header_box.h"
+#include "gui/widgets/diagnostic_list.h"
 #include "link/line_settings.h"
 #include "model/module_config_fields.h"
 #include "model/qtm_util_doc.h"
@@ -56,21 +56,6 @@ constexpr std::pair<int, qtm::CounterGroup> kCounterReads[] = {
 constexpr std::pair<int, qtm::CounterReset> kCounterResets[] = {
     {1044, qtm::CounterReset::Rs485},  {1053, qtm::CounterReset::Watchdog}, {1055, qtm::CounterReset::PowerOn},
     {1057, qtm::CounterReset::Button}, {1072, qtm::CounterReset::BrownOut}, {1050, qtm::CounterReset::OneWire}};
-
-QColor ColourOf(qtm::Rgb c)
-{
-    return {c.r, c.g, c.b};
-}
-
-// A plain line keeps the list's own colours.
-void ColourLine(QListWidgetItem& item, qtm::LineColours colours)
-{
-    if (colours == qtm::LineColours::Plain)
-        return;
-    const bool good = colours == qtm::LineColours::Good;
-    item.setBackground(ColourOf(good ? qtm::colour::kGreen : qtm::colour::kRed));
-    item.setForeground(ColourOf(good ? qtm::colour::kBlack : qtm::colour::kWhite));
-}
 
 int& FieldOf(qtm::ModuleConfig& config, const char* field)
 {
@@ -454,8 +439,9 @@ void CV502KView::EnableControls(bool flag)
 
 void CV502KView::Command(const std::function<void()>& handler)
 {
-    // The range message takes the focus from an edit, which would start another copy.
-    if (storing_)
+    // The range message takes the focus from an edit, which would start another copy. While the
+    // Modbus page polls, the port belongs to it: no service transaction starts.
+    if (storing_ || (handler && frame_.MonitoringRuns()))
         return;
     storing_ = true;
     const bool stored = StoreControls();
@@ -515,9 +501,7 @@ void CV502KView::OnReadBusDiagnostics()
 {
     qtm::OperationContext ctx = frame_.Operation();
     const qtm::BusDiagnosticsResult result = qtm::ReadBusDiagnostics(ctx);
-    busList_->clear();
-    for (const qtm::DiagnosticLine& line : result.lines)
-        ColourLine(*new QListWidgetItem(QString::fromStdString(line.text), busList_), line.colours);
+    ShowDiagnosticLines(*busList_, result.lines);
     if (result.ok)
         OnUpdate();
 }

@@ -1,0 +1,473 @@
+#include "gui/pages/modbus/v502k_mb_view.h"
+
+#include "base/string_ids.h"
+#include "base/text_format.h"
+#include "config/bus_diagnostics.h"
+#include "gui/app/main_frame.h"
+#include "gui/pages/modbus/log_delegate.h"
+#include "gui/pages/modbus/log_model.h"
+#include "gui/pages/modbus/monitoring_grid.h"
+#include "gui/pages/modbus/monitoring_model.h"
+#include "gui/widgets/control_id.h"
+#include "gui/widgets/diagnostic_list.h"
+#include "gui/widgets/rgb.h"
+#include "gui/widgets/v_static.h"
+#include "link/line_settings.h"
+#include "model/qtm_util_doc.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kMaxAddress = 247;
+constexpr int kMaxTimeout = 999999;
+constexpr int kEditWidth = 70;
+constexpr int kLampSize = 16;
+constexpr int kLogLines = 5;
+constexpr int kFirstFunction = 3;
+constexpr int kComboCharacters = 10;
+constexpr int kDiagnosticLines = 6;  // five lines, one wrapped in Polish
+
+// The lists' items, in the order of the values they stand for.
+constexpr int kDataBitsItems[] = {qtm::ids::kModbusFiveBits, qtm::ids::kModbusSixBits, qtm::ids::kModbusSevenBits,
+                                  qtm::ids::kModbusEightBits};
+constexpr int kParityItems[] = {qtm::ids::kModbusParityNone, qtm::ids::kModbusParityEven, qtm::ids::kModbusParityOdd};
+constexpr int kStopBitsItems[] = {qtm::ids::kModbusOneStopBit, qtm::ids::kModbusTwoStopBits};
+constexpr int kFunctionItems[] = {qtm::ids::kModbusFunction03, qtm::ids::kModbusFunction04};
+
+QColor LampColour(qtm::Lamp lamp)
+{
+    switch (lamp) {
+    case qtm::Lamp::Red: return ColourOf(qtm::colour::kRed);
+    case qtm::Lamp::Green: return ColourOf(qtm::colour::kGreen);
+    case qtm::Lamp::Grey: break;
+    }
+    return {128, 128, 128};
+}
+
+// "0-63", "3, 7, 10-12": the channels in alarm, short enough for the status bar.
+QString ChannelRanges(const std::vector<int>& channels)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < channels.size();) {
+        std::size_t j = i;
+        while (j + 1 < channels.size() && channels[j + 1] == channels[j] + 1)
+            ++j;
+        parts << (i == j ? QString::number(channels[i])
+                         : QStringLiteral("%1-%2").arg(channels[i]).arg(channels[j]));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The bus flags D0-D5 travel in the high byte of the first status register.
+int BusFlags(const qtm::ModbusImage& image)
+{
+    return static_cast<std::uint16_t>(image.stateTemp[0]) >> 8;
+}
+
+}  // namespace
+
+CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
+    : CPageView(parent),
+      frame_(frame),
+      poller_(frame.Link(), frame.Doc(), log_),
+      model_(new MonitoringModel(frame.Strings(), this)),
+      logModel_(new LogModel(qtm::CommunicationLog::kDefaultCap, this))
+{
+    logModel_->Follow(log_);
+
+    grid_ = WithId(new CV502KMBUG(*model_, Text(qtm::ids::kMonitorGridChannel)), 1099);
+    grid_->setAccessibleName(Text(qtm::ids::kModbusTitle));
+
+    auto* diagnostics = WithId(new QGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
+    diagnostics_ = WithId(new QListWidget, 1191);
+    diagnostics_->setAccessibleName(diagnostics->title());
+    diagnostics_->setSelectionMode(QAbstractItemView::NoSelection);
+    diagnostics_->setWordWrap(true);
+    diagnostics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    diagnostics_->setMinimumHeight(kDiagnosticLines * (fontMetrics().height() + 2) + 2 * diagnostics_->frameWidth());
+    (new QVBoxLayout(diagnostics))->addWidget(diagnostics_);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuildSettings());
+    right->addWidget(diagnostics);
+    right->addStretch();
+
+    auto* page = new QGridLayout(this);
+    page->addWidget(grid_, 0, 0);
+    page->addLayout(right, 0, 1);
+    page->addWidget(BuildLog(), 1, 0, 1, 2);
+    page->setColumnStretch(0, 1);
+    page->setRowStretch(0, 1);
+
+    // The channels in alarm stand on the status bar, beside its messages.
+    alarmLabel_ = new QLabel;
+    alarmLabel_->setObjectName(QStringLiteral("modbusAlarm"));
+    alarmLabel_->setStyleSheet(QStringLiteral("QLabel { color: white; background: red; padding: 0 4px; }"));
+    alarmLabel_->hide();
+    frame_.statusBar()->addPermanentWidget(alarmLabel_);
+
+    connect(&refresh_, &QTimer::timeout, this, &CV502KMBView::OnRefresh);
+    connect(&alarm_, &QTimer::timeout, this, &CV502KMBView::OnAlarm);
+}
+
+QString CV502KMBView::Text(int id) const
+{
+    return QString::fromStdString(frame_.Strings().Text(id));
+}
+
+QLabel* CV502KMBView::Label(int id, int textId)
+{
+    return WithId(new QLabel(Text(textId)), id);
+}
+
+QComboBox* CV502KMBView::Combo(int id, std::span<const int> items)
+{
+    // As wide as the longest baud rate; longer items show whole in the open list. The grid beside
+    // gets the room.
+    auto* combo = WithId(new QComboBox, id);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kComboCharacters);
+    for (int item : items)
+        combo->addItem(Text(item));
+    return combo;
+}
+
+QGroupBox* CV502KMBView::BuildSettings()
+{
+    using namespace qtm::ids;
+    auto* settings = WithId(new QGroupBox(Text(kModbusTitle)), 1150);
+    address_ = WithId(new QLineEdit, 1034);
+    timeout_ = WithId(new QLineEdit, 1190);
+    for (QLineEdit* edit : {address_, timeout_})
+        edit->setMaximumWidth(kEditWidth);
+    port_ = Combo(1040, {});
+    baud_ = Combo(1036, {});
+    const std::string baudrate = frame_.Strings().Text(kConfigBaudrateItem);
+    for (std::uint32_t rate : qtm::BaudRateList())
+        baud_->addItem(QString::fromStdString(qtm::FormatText(baudrate, {rate})));
+    dataBits_ = Combo(1037, kDataBitsItems);
+    parity_ = Combo(1038, kParityItems);
+    stopBits_ = Combo(1039, kStopBitsItems);
+    function_ = Combo(1006, kFunctionItems);
+    soundAlarm_ = WithId(new QCheckBox(Text(kModbusSoundAlarmCheck)), 1094);
+    monitoring_ = WithId(new QCheckBox(Text(kModbusMonitoringButton)), 1042);
+    lamp_ = WithId(new CVStatic, 1089);
+    lamp_->setAccessibleName(Text(kModbusMonitoringButton).remove(QLatin1Char('&')));
+    lamp_->setFixedSize(kLampSize, kLampSize);
+
+    auto* grid = new QGridLayout(settings);
+    const std::pair<QLabel*, QWidget*> rows[] = {
+        {Label(1152, kModbusAddressLabel), address_}, {Label(1154, kModbusPortLabel), port_},
+        {Label(1156, kModbusBaudrateLabel), baud_},   {Label(1158, kModbusDataBitsLabel), dataBits_},
+        {Label(1160, kModbusParityLabel), parity_},   {Label(1162, kModbusStopBitsLabel), stopBits_},
+        {Label(1174, kConnectionTimeout), timeout_},  {Label(1164, kModbusFunctionLabel), function_},
+    };
+    for (const auto& [label, control] : rows) {
+        label->setBuddy(control);  // which also names the control for accessibility
+        const int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(control, row, 1);
+    }
+    grid->addWidget(soundAlarm_, grid->rowCount(), 0, 1, 2);
+    auto* start = new QHBoxLayout;
+    start->addWidget(monitoring_);
+    start->addWidget(lamp_);
+    start->addStretch();
+    grid->addLayout(start, grid->rowCount(), 0, 1, 2);
+
+    connect(monitoring_, &QCheckBox::clicked, this, &CV502KMBView::OnMonitoring);
+    connect(function_, &QComboBox::currentIndexChanged, this, &CV502KMBView::OnFunctionChange);
+    connect(timeout_, &QLineEdit::textChanged, this, &CV502KMBView::OnTimeoutChange);
+    connect(soundAlarm_, &QCheckBox::clicked, this, [this] { ReadControls(); });
+    return settings;
+}
+
+QGroupBox* CV502KMBView::BuildLog()
+{
+    auto* group = WithId(new QGroupBox(Text(qtm::ids::kModbusLogGroup)), 1166);
+    logList_ = WithId(new QListView, 1043);
+    logList_->setAccessibleName(group->title());
+    logList_->setModel(logModel_);
+    logList_->setUniformItemSizes(true);
+    logList_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    logList_->setItemDelegate(new LogDelegate(logList_));
+    logList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logList_->setMinimumHeight(kLogLines * LogDelegate::RowHeight(logList_->fontMetrics()) +
+                               logList_->horizontalScrollBar()->sizeHint().height() + 2 * logList_->frameWidth());
+    logList_->setMaximumHeight(logList_->minimumHeight());
+    auto* clear = WithId(new QPushButton(Text(qtm::ids::kModbusDeleteLogButton)), 1047);
+    auto* save = WithId(new QPushButton(Text(qtm::ids::kModbusSaveLogButton)), 1194);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(clear);
+    buttons->addWidget(save);
+    buttons->addStretch();
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(logList_, 1);
+    row->addLayout(buttons);
+
+    connect(clear, &QPushButton::clicked, this, [this] {
+        log_.Clear();
+        logModel_->Clear();
+    });
+    connect(save, &QPushButton::clicked, this, &CV502KMBView::OnSaveLog);
+    return group;
+}
+
+void CV502KMBView::OnInitialUpdate()
+{
+    model_->SetDocument(&frame_.Doc());
+    LoadSettings();
+    EnableSettings(true);
+    ShowSettings();
+    OnUpdate();
+}
+
+void CV502KMBView::OnUpdate()
+{
+    // Another document (a new one, or one opened from a file) ends the monitoring of this one.
+    if (frame_.Doc().documentReplaced && poller_.Running()) {
+        monitoring_->setChecked(false);
+        StopMonitoring();
+    }
+    // A running poller keeps the settings it started with; the controls show them.
+    if (!poller_.Running()) {
+        LoadSettings();
+        ShowSettings();
+    }
+    model_->Refresh();
+    frame_.Doc().documentReplaced = false;
+    CPageView::OnUpdate();
+}
+
+void CV502KMBView::LoadSettings()
+{
+    const int function = settings_.function;
+    settings_ = qtm::MonitoringSettings::FromConfig(frame_.Doc().Config());
+    settings_.function = function;
+    // The port's reply time-out as the service link has it.
+    replyTimeout_ = frame_.Link().ReplyTimeout();
+}
+
+void CV502KMBView::ShowSettings()
+{
+    // Writing into the controls is no change of the user's.
+    const std::initializer_list<QWidget*> controls = {address_, timeout_, baud_,     dataBits_,
+                                                      parity_,  stopBits_, function_, port_};
+    for (QWidget* control : controls)
+        control->blockSignals(true);
+    address_->setText(QString::number(settings_.slaveAddress));
+    timeout_->setText(QString::number(replyTimeout_));
+    baud_->setCurrentIndex(settings_.baudIndex);
+    dataBits_->setCurrentIndex(settings_.dataBitsIndex);
+    parity_->setCurrentIndex(settings_.parityIndex);
+    stopBits_->setCurrentIndex(settings_.stopBitsIndex);
+    function_->setCurrentIndex(settings_.function - kFirstFunction);
+    // The port is the service link's; the page only names it.
+    port_->clear();
+    port_->addItem(QString::fromStdString(frame_.PortDevice()));
+    for (QWidget* control : controls)
+        control->blockSignals(false);
+}
+
+bool CV502KMBView::ReadControls()
+{
+    struct Field {
+        QLineEdit* edit;
+        int minimum, maximum;
+    };
+    int values[2] = {};
+    const Field fields[] = {{address_, 1, kMaxAddress}, {timeout_, 0, kMaxTimeout}};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const Field& f = fields[i];
+        bool isNumber = false;
+        values[i] = f.edit->text().trimmed().toInt(&isNumber);
+        if (!isNumber || values[i] < f.minimum || values[i] > f.maximum) {
+            const std::string text = frame_.Strings().Text(qtm::ids::kRangeMessage);
+            frame_.Prompts().ShowMessage({qtm::FormatText(text, {f.minimum, f.maximum}),
+                                          frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+            f.edit->setFocus();
+            f.edit->selectAll();
+            return false;
+        }
+    }
+    settings_.slaveAddress = values[0];
+    replyTimeout_ = static_cast<std::uint32_t>(values[1]);
+    settings_.baudIndex = baud_->currentIndex();
+    settings_.dataBitsIndex = dataBits_->currentIndex();
+    settings_.parityIndex = parity_->currentIndex();
+    settings_.stopBitsIndex = stopBits_->currentIndex();
+    settings_.function = function_->currentIndex() + kFirstFunction;
+    // A running poller takes the address from its next request.
+    poller_.SetSlaveAddress(settings_.slaveAddress);
+    return true;
+}
+
+void CV502KMBView::EnableSettings(bool flag)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{baud_, parity_, stopBits_, timeout_})
+        control->setEnabled(flag);
+    dataBits_->setEnabled(false);
+    port_->setEnabled(false);
+    function_->setEnabled(true);
+    address_->setEnabled(true);
+}
+
+void CV502KMBView::OnMonitoring(bool on)
+{
+    if (on)
+        StartMonitoring();
+    else
+        StopMonitoring();
+}
+
+void CV502KMBView::StartMonitoring()
+{
+    if (poller_.Running())
+        return;
+    if (!ReadControls()) {
+        monitoring_->setChecked(false);
+        return;
+    }
+    frame_.SetMonitoringRuns(true);
+    poller_.Start(settings_, [lamp = lamp_](qtm::Lamp colour) {
+        QMetaObject::invokeMethod(lamp, [lamp, colour] { lamp->SetBkColor(LampColour(colour)); }, Qt::QueuedConnection);
+    });
+    refresh_.start(kRefreshMs);
+    alarm_.start(kAlarmMs);
+    EnableSettings(false);
+}
+
+void CV502KMBView::StopMonitoring()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    refresh_.stop();
+    alarm_.stop();
+    poller_.RequestStop();
+    if (poller_.Running()) {
+        // The worker may be waiting for a failure's message box, which this thread shows: the
+        // event loop keeps turning until the worker has ended.
+        QEventLoop wait;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &wait, [&] {
+            if (!poller_.Running())
+                wait.quit();
+        });
+        poll.start(10);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The port goes back to the service link's line, also when nothing ran.
+    poller_.Stop();
+    frame_.SetMonitoringRuns(false);
+    ShowAlarm({});
+    EnableSettings(true);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CV502KMBView::OnFunctionChange(int index)
+{
+    settings_.function = index + kFirstFunction;
+    poller_.SetFunction(settings_.function);
+}
+
+void CV502KMBView::OnTimeoutChange()
+{
+    // While the poller runs the port keeps the service link's time-outs.
+    bool isNumber = false;
+    const int value = timeout_->text().trimmed().toInt(&isNumber);
+    if (poller_.Running() || !isNumber || value < 0 || value > kMaxTimeout)
+        return;
+    replyTimeout_ = static_cast<std::uint32_t>(value);
+    frame_.ApplyReplyTimeout(value);
+}
+
+void CV502KMBView::OnRefresh()
+{
+    model_->Refresh();
+    // The same flags give the same lines: the list is rebuilt only when they change.
+    const int flags = BusFlags(frame_.Doc().GetModbusImage());
+    if (flags == shownBusFlags_)
+        return;
+    shownBusFlags_ = flags;
+    ShowDiagnosticLines(*diagnostics_, qtm::BusFlagLines(flags, std::nullopt, frame_.Strings()));
+}
+
+void CV502KMBView::OnAlarm()
+{
+    const std::vector<int> channels = soundAlarm_->isChecked() ? qtm::AlarmingChannels(frame_.Doc()) : std::vector<int>();
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        frame_.Prompts().PlaySound(qtm::SoundKind::Error);
+    // Seen on a machine without a speaker, too.
+    ShowAlarm(channels);
+    if (!channels.empty()) {
+        frame_.raise();
+        frame_.activateWindow();
+    }
+}
+
+void CV502KMBView::ShowAlarm(const std::vector<int>& channels)
+{
+    alarmLabel_->setText(channels.empty() ? QString()
+                                           : QString::fromStdString(qtm::FormatText(
+                                                 frame_.Strings().Text(qtm::ids::kModbusAlarmChannels),
+                                                 {ChannelRanges(channels).toStdString()})));
+    alarmLabel_->setVisible(!channels.empty());
+}
+
+void CV502KMBView::OnSaveLog()
+{
+    ReadControls();
+    QFileDialog dialog(this, QString(), QString(), Text(qtm::ids::kModbusLogFileFilter));
+    dialog.setObjectName(QStringLiteral("saveLogDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const auto saved = log_.Save(dialog.selectedFiles().first().toStdString());
+    if (saved != qtm::CommunicationLog::SaveResult::Saved)
+        frame_.Prompts().ShowMessage({qtm::CommunicationLog::SaveMessage(saved, frame_.Strings()),
+                                      frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::None, false});
+}
+
+void CV502KMBView::showEvent(QShowEvent* event)
+{
+    CPageView::showEvent(event);
+    // A window restored from the task bar is no new visit.
+    if (event->spontaneous() || shown_)
+        return;
+    shown_ = true;
+    frame_.Prompts().ShowMessage({frame_.Strings().Text(qtm::ids::kModbusMonitoringStartSwitches),
+                                  frame_.Strings().Text(qtm::ids::kCaptionWarning), qtm::MessageIcon::Warning, false});
+    OnUpdate();
+}
+
+void CV502KMBView::hideEvent(QHideEvent* event)
+{
+    CPageView::hideEvent(event);
+    if (event->spontaneous() || !shown_)
+        return;
+    shown_ = false;
+    monitoring_->setChecked(false);
+    StopMonitoring();
+    // Leaving the page says how to set the switches back; the window closing says nothing.
+    if (window()->isVisible())
+        frame_.Prompts().ShowMessage({frame_.Strings().Text(qtm::ids::kModbusMonitoringStopSwitches),
+                                      frame_.Strings().Text(qtm::ids::kCaptionWarning), qtm::MessageIcon::Warning,
+                                      false});
+}

@@ -1,0 +1,191 @@
+// What the Modbus monitoring page costs: one refresh of the grid's 100 rows, the program's share of
+// a core while it monitors a module on a 9600 baud line, and the memory the log holds after many
+// poll cycles. Runs on Qt's offscreen platform.
+#include "app_fixture.h"
+#include "child_process.h"
+
+#include "base/string_ids.h"
+#include "gui/app/left_view.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/pages/modbus/log_model.h"
+#include "gui/pages/modbus/monitoring_grid.h"
+#include "gui/pages/modbus/monitoring_model.h"
+#include "gui/pages/modbus/v502k_mb_view.h"
+#include "link/frame_log.h"
+#include "model/qtm_util_doc.h"
+#include "modbus/communication_log.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <time.h>
+
+namespace {
+
+constexpr int kChannels = qtm::ModbusImage::kChannels;
+constexpr int kLookMs = 250;
+
+// Big-endian registers of one block for every channel.
+std::vector<std::uint8_t> Registers(const std::function<std::uint16_t(int)>& value, int perChannel = 1)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int k = 0; k < kChannels * perChannel; ++k) {
+        const std::uint16_t v = value(k / perChannel);
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    }
+    return bytes;
+}
+
+// 100 DS18B20 channels between 10 and 30 °C, their values one step apart from `base`.
+void FillImage(qtm::CQtmUtilDoc& doc, int base)
+{
+    using qtm::ModbusBlock;
+    doc.StoreModbusRegisters(ModbusBlock::SensorType, Registers([](int) { return 0x2800; }), 300);
+    doc.StoreModbusRegisters(ModbusBlock::SensorSN, Registers([](int k) { return 0x2800 + k; }, 4), 400);
+    doc.StoreModbusRegisters(ModbusBlock::Place, Registers([](int) { return 0x4141; }, 5), 800);
+    doc.StoreModbusRegisters(ModbusBlock::TempLo, Registers([](int) { return 10; }), 1300);
+    doc.StoreModbusRegisters(ModbusBlock::TempHi, Registers([](int) { return 30; }), 1400);
+    doc.StoreModbusRegisters(ModbusBlock::Enable, Registers([](int) { return 1; }), 1600);
+    doc.StoreModbusRegisters(ModbusBlock::Set, Registers([](int) { return 1; }), 1700);
+    doc.StoreModbusRegisters(ModbusBlock::Temp, Registers([&](int k) { return 500 + base + 40 * k; }), 0);
+    // Every other refresh half the channels cross their high limit.
+    doc.StoreModbusRegisters(ModbusBlock::StateTemp,
+                             Registers([&](int k) { return (k + base) % 2 == 0 ? 0x26 : 0x36; }), 200);
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+long ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One tick of the refresh timer with every value changed: the model recomputes its 1700 cells and
+// the grid, 1024 x 768 on screen, repaints what it was told of.
+void BM_GridRefresh(benchmark::State& state)
+{
+    const qtm::StringTable& strings = qtm::StringTable::BuiltIn(qtm::Language::English);
+    qtm::CQtmUtilDoc doc;
+    MonitoringModel model(strings);
+    model.SetDocument(&doc);
+    CV502KMBUG grid(model, QStringLiteral("Channel"));
+    grid.resize(760, 500);
+    grid.show();
+    int base = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillImage(doc, base++ % 2);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model.Refresh());
+        grid.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_GridRefresh)->Unit(benchmark::kMillisecond);
+
+// The program monitoring the virtual module, a process of its own on a 9600 baud line, as the
+// page polls it: the CPU time of the program's process over the time that passed.
+void BM_MonitoringCpuShare(benchmark::State& state)
+{
+    qtm::test::ChildProcess module(QTM_SIM_BINARY, {"--wire-baud", "9600"});
+    const std::string device = module.FirstLine();
+    if (device.empty()) {
+        state.SkipWithError("qtm-sim did not start");
+        return;
+    }
+    AppFixture fixture;
+    fixture.SetDevices({{"ttyQtmSim", "virtual module", device}});  // a serial name, as the port list wants
+    fixture.WriteSettings("[serial]\ncomport=" + device + "\n");
+    if (!fixture.Start({QStringLiteral("--lang"), QStringLiteral("en")})) {
+        state.SkipWithError("QTMUtil did not start");
+        return;
+    }
+    CMainFrame& frame = fixture.Frame();
+    frame.Tree().setCurrentItem(frame.Tree().ItemOf(qtm::ids::kNavigationModbus));
+    QApplication::processEvents();
+    auto* page = static_cast<CV502KMBView*>(frame.Pages().View(qtm::PageId::Modbus));
+    page->findChild<QAbstractButton*>(QStringLiteral("id1042"))->click();
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const int until = page->CompletedCycles() + 1;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const double before = ProcessCpuSeconds();
+        // The event loop waits as the program's does; a slow timer looks at the cycles.
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (page->CompletedCycles() >= until)
+                loop.quit();
+        });
+        look.start(kLookMs);
+        loop.exec();
+        const double seconds = static_cast<double>(elapsed.nsecsElapsed()) * 1e-9;
+        cpu += ProcessCpuSeconds() - before;
+        wall += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    page->findChild<QAbstractButton*>(QStringLiteral("id1042"))->click();
+}
+BENCHMARK(BM_MonitoringCpuShare)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
+
+// The lines of many poll cycles through the log and the page's list, as the poller writes them
+// (10 requests, 10 replies of up to 205 bytes, each a line): resident memory after 1 000 cycles and
+// after 100 000.
+void BM_LogMemoryAfterManyCycles(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> request(8, 0x01), reply(205, 0x5A);
+    const std::string tx = qtm::FormatFrameLog(request.data(), request.size(), qtm::FrameLogMode::Hex, "Tx : ");
+    const std::string rx = qtm::FormatFrameLog(reply.data(), reply.size(), qtm::FrameLogMode::Hex, "Rx : ");
+    for (auto _ : state) {
+        qtm::CommunicationLog log;
+        LogModel model(qtm::CommunicationLog::kDefaultCap);
+        model.Follow(log);
+        const auto cycles = [&](int n) {
+            for (int c = 0; c < n; ++c) {
+                for (int r = 0; r < 10; ++r) {
+                    log.Insert(tx);
+                    log.Insert(rx);
+                }
+                QApplication::processEvents();
+            }
+        };
+        cycles(1000);
+        const long after1000 = ResidentKilobytes();
+        cycles(99000);
+        const long after100000 = ResidentKilobytes();
+        state.counters["rss_kb_1000"] = static_cast<double>(after1000);
+        state.counters["rss_kb_100000"] = static_cast<double>(after100000);
+        state.counters["growth_percent"] = 100.0 * static_cast<double>(after100000 - after1000) / static_cast<double>(after1000);
+    }
+}
+BENCHMARK(BM_LogMemoryAfterManyCycles)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

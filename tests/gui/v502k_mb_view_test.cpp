@@ -1,0 +1,478 @@
+// The Modbus monitoring page against the virtual module with its switch set for Modbus: the line
+// settings while monitoring, the grid, the diagnostics list, the log, the alarm, and the stops.
+#include "app_fixture.h"
+#include "control_lookup.h"
+
+#include "app/navigation.h"
+#include "base/string_ids.h"
+#include "channels/channel_transfers.h"
+#include "gui/app/command_ids.h"
+#include "gui/app/left_view.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/pages/modbus/monitoring_model.h"
+#include "gui/pages/modbus/v502k_mb_view.h"
+#include "gui/widgets/v_static.h"
+#include "link/line_settings.h"
+#include "sim/virtual_module.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+namespace sim = qtm::sim;
+namespace mon = qtm::monitoring;
+
+constexpr int kCycleMs = 8000;  // a generous bound on one poll cycle and the refresh after it
+
+const char* const kStartSwitches = "Attention ! You start MODBUS monitoring mode.\nYou should set SW1 microswitch as "
+                                   "follow : \nSW1-1 to OFF\nSW1-2 to OFF.";
+const char* const kStopSwitches = "Attention ! You finish MODBUS monitoring mode.\nYou should set SW1 microswitch as "
+                                  "follow :\nSW1-1 to ON\nSW1-2 to OFF.";
+
+// Channel 0 as a DS18B20 at 21.50 between 10 and 30, enabled, detected and assigned; the bus flags
+// D1, D3, D4 and D5 set.
+void SetTestChannels(sim::ModuleState& state)
+{
+    state.memory.SetValue(0, 2150);
+    state.memory.Status(0)[0] = sim::bits::kEnabled | sim::bits::kDetected | sim::bits::kAssigned;
+    state.memory.busStatus[1] = 0x3A;
+}
+
+bool SameLine(const qtm::LineSettings& a, const qtm::LineSettings& b)
+{
+    return a.baudRate == b.baudRate && a.dataBits == b.dataBits && a.parity == b.parity && a.stopBits == b.stopBits;
+}
+
+}  // namespace
+
+class V502KMBViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    AppFixture* fixture_ = nullptr;
+    CV502KMBView* page_ = nullptr;
+
+    template <class T>
+    T* Control(int id) const
+    {
+        return FindControl<T>(*page_, id);
+    }
+    CMainFrame& Frame() { return fixture_->Frame(); }
+    QAbstractItemModel& Grid() { return page_->Model(); }
+    QString Cell(int row, int column, int role = Qt::DisplayRole) { return Grid().index(row, column).data(role).toString(); }
+    // The log as the list shows it, newest first.
+    QStringList LogLines() const
+    {
+        QAbstractItemModel* log = Control<QListView>(1043)->model();
+        QStringList lines;
+        for (int r = 0; r < log->rowCount(); ++r)
+            lines << log->index(r, 0).data().toString();
+        return lines;
+    }
+    void Click(int id) { Control<QAbstractButton>(id)->click(); }
+    bool StartMonitoring()
+    {
+        Click(1042);
+        return page_->Monitoring() && Control<QCheckBox>(1042)->isChecked();
+    }
+    // Waits until the poller has finished `cycles` more cycles.
+    bool WaitCycles(int cycles)
+    {
+        const int until = page_->CompletedCycles() + cycles;
+        return QTest::qWaitFor([&] { return page_->CompletedCycles() >= until; }, cycles * kCycleMs);
+    }
+    // Chooses the tree's item, as the user does.
+    void Choose(int textId)
+    {
+        Frame().Tree().setCurrentItem(Frame().Tree().ItemOf(textId));
+        QApplication::processEvents();
+    }
+    bool ShowModbusPage()
+    {
+        Choose(qtm::ids::kNavigationModbus);
+        return page_->isVisible();
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = new AppFixture;
+        QVERIFY(fixture_->StartWithModule({"--lang", "en"}));
+        CMainFrame& frame = Frame();
+        // The pauses of the poller stay real; the serial port's own read pause is not what is tested.
+        frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
+        fixture_->Module().Change(SetTestChannels);
+        // The configuration, read as the module page reads it, gives the page its settings and 100 channels.
+        Choose(qtm::ids::kNavigationModule);
+        frame.Pages().View(qtm::PageId::Module)->findChild<QAbstractButton*>(QStringLiteral("id1033"))->click();
+        QVERIFY(frame.Doc().configRead);
+        QCOMPARE(frame.Doc().channelCount, 100);
+        fixture_->Module().SetMode(sim::Sw1Mode::Modbus);
+        page_ = static_cast<CV502KMBView*>(frame.Pages().View(qtm::PageId::Modbus));
+        QVERIFY(ShowModbusPage());
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{kStartSwitches});
+        QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("WARRING !"));
+        fixture_->Prompts().Clear();
+    }
+    void cleanup()
+    {
+        delete fixture_;
+        fixture_ = nullptr;
+    }
+
+    void controlsShowTheModuleSettingsAndTheirFixedLists()
+    {
+        QCOMPARE(Control<QLineEdit>(1034)->text(), QStringLiteral("1"));
+        QCOMPARE(Control<QComboBox>(1036)->currentText(), QStringLiteral("9600 bps"));
+        QCOMPARE(Control<QComboBox>(1036)->count(), 18);
+        const std::pair<int, QStringList> lists[] = {
+            {1037, {"5 bitów", "6 bitów", "7 bitów", "8 bitów"}},
+            {1038, {"None-Brak", "Even-Parzystość", "Odd-Nieparzystość"}},
+            {1039, {"1-Bit Stopu", "2-Bity Stopu"}},
+            {1006, {"0x03", "0x04"}},
+        };
+        for (const auto& [id, items] : lists) {
+            auto* combo = Control<QComboBox>(id);
+            QStringList shown;
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            QCOMPARE(shown, items);
+        }
+        QCOMPARE(Control<QComboBox>(1037)->currentText(), QStringLiteral("8 bitów"));
+        QCOMPARE(Control<QComboBox>(1040)->currentText(), QString::fromStdString(Frame().PortDevice()));
+        QCOMPARE(Control<QCheckBox>(1042)->text(), QStringLiteral("&Monitoring"));
+        QCOMPARE(Grid().headerData(7, Qt::Horizontal).toString(), QStringLiteral("Progress"));
+        QCOMPARE(Grid().headerData(99, Qt::Vertical).toString(), QStringLiteral("99"));
+        QCOMPARE(Grid().rowCount(), 100);
+        QCOMPARE(Grid().columnCount(), 17);
+    }
+
+    void aValueOutOfItsRangeStartsNothing_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("address 0") << 1034 << "0" << "Please enter an integer between 1 and 247.";
+        QTest::newRow("address 248") << 1034 << "248" << "Please enter an integer between 1 and 247.";
+        QTest::newRow("time-out 1000000") << 1190 << "1000000" << "Please enter an integer between 0 and 999999.";
+    }
+    void aValueOutOfItsRangeStartsNothing()
+    {
+        QFETCH(int, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Control<QLineEdit>(edit)->setText(typed);
+        Click(1042);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{message.toStdString()});
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(!Frame().MonitoringRuns());
+        QVERIFY(Control<QWidget>(1036)->isEnabled());
+    }
+
+    void monitoringSwitchesTheLineAndTheSettingsBack()
+    {
+        Control<QComboBox>(1036)->setCurrentIndex(Control<QComboBox>(1036)->findText(QStringLiteral("19200 bps")));
+        Control<QComboBox>(1038)->setCurrentIndex(1);
+        Control<QComboBox>(1039)->setCurrentIndex(1);
+        QVERIFY(StartMonitoring());
+        QVERIFY(Frame().MonitoringRuns());
+        qtm::LineSettings monitoring = qtm::ServiceLineSettings();
+        monitoring.baudRate = 19200;
+        monitoring.parity = qtm::Parity::Even;
+        monitoring.stopBits = qtm::StopBits::Two;
+        QVERIFY(SameLine(Frame().Link().LineInForce(), monitoring));
+        const auto enabled = [&](std::initializer_list<int> ids, bool expected) {
+            for (int id : ids)
+                QVERIFY2(Control<QWidget>(id)->isEnabled() == expected, qPrintable(QString::number(id)));
+        };
+        enabled({1036, 1038, 1039, 1190, 1037, 1040}, false);
+        enabled({1006, 1034}, true);
+
+        // The module page starts no service transaction meanwhile.
+        Frame().Pages().View(qtm::PageId::Module)->findChild<QAbstractButton*>(QStringLiteral("id1046"))->click();
+        QVERIFY(fixture_->MessageTexts().empty());
+
+        QVERIFY(WaitCycles(1));
+        Click(1042);
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Frame().MonitoringRuns());
+        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+        enabled({1036, 1038, 1039, 1190, 1006, 1034}, true);
+        enabled({1037, 1040}, false);
+        QTRY_COMPARE(Control<CVStatic>(1089)->BkColor(), QColor(128, 128, 128));
+    }
+
+    void aCycleFillsTheGridAndTheDiagnostics()
+    {
+        QVERIFY(StartMonitoring());
+        // The lamp follows the requests and replies.
+        QTRY_VERIFY_WITH_TIMEOUT(Control<CVStatic>(1089)->BkColor() != QColor(128, 128, 128), kCycleMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
+        const qtm::sim::Rom rom = fixture_->Module().Memory().ChannelRom(0);
+        QString serial;
+        for (std::uint8_t b : rom)
+            serial += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        const std::pair<int, QString> row[] = {
+            {mon::kSerialNumber, serial}, {mon::kPlace, "Hall A"},   {mon::kLow, "  10.00"},  {mon::kHigh, "  30.00"},
+            {mon::kOffset, "   0.00"},    {mon::kBar, "  21.50"},    {mon::kUnit, "°C"},      {mon::kBelowLo, "---"},
+            {mon::kAboveHi, "---"},       {mon::kEnabled, "Yes"},    {mon::kAssignedBit, "Yes"}, {mon::kBusy, "No"},
+            {mon::kDetected, "Yes"},      {mon::kCrc, "OK"},
+        };
+        for (const auto& [column, text] : row)
+            QCOMPARE(Cell(0, column), text);
+        QCOMPARE(Grid().index(0, mon::kBar).data(MonitoringModel::kBarPercentRole).toInt(), 42);
+        QCOMPARE(Grid().index(0, mon::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(Grid().index(0, mon::kValue).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+
+        auto* diagnostics = Control<QListWidget>(1191);
+        QTRY_COMPARE_WITH_TIMEOUT(diagnostics->count(), 5, kCycleMs);
+        const std::pair<const char*, bool> lines[] = {
+            {"D0. No short circuit on 1-WIRE bus.", true}, {"D1. Found DS sensors.", true},
+            {"D2/3. 2-conductor 1-WIRE bus.", true},       {"D4. Communication errors on 1-WIRE bus.", false},
+            {"D5. Found 1-WIRE bus controler.", true},
+        };
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(diagnostics->item(i)->text(), QString::fromUtf8(lines[i].first));
+            QCOMPARE(diagnostics->item(i)->background().color(), lines[i].second ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        }
+        // The first request and its reply, newest first, came to the list.
+        const QStringList log = LogLines();
+        QCOMPARE(log.last(), QStringLiteral("Tx : 01 03 00 00 00 64 44 21 "));
+        QVERIFY(log[log.size() - 2].startsWith(QStringLiteral("Rx : 01 03 C8 08 66 ")));
+    }
+
+    void aRefreshTellsTheViewsOnlyOfWhatChanged()
+    {
+        QVERIFY(StartMonitoring());
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
+        Click(1042);
+        page_->Model().Refresh();
+        QSignalSpy changed(&page_->Model(), &QAbstractItemModel::dataChanged);
+        QCOMPARE(page_->Model().Refresh(), 0);
+        QCOMPARE(changed.count(), 0);
+
+        // Channel 0 goes above its high limit: its value, bar and V>VH cells change, nothing else.
+        const std::uint8_t value[] = {0x0D, 0xAC};  // 35.00
+        Frame().Doc().StoreModbusRegisters(qtm::ModbusBlock::Temp, value, 0);
+        const std::uint8_t status[] = {0x3A, 0x36};
+        Frame().Doc().StoreModbusRegisters(qtm::ModbusBlock::StateTemp, status, 200);
+        QCOMPARE(page_->Model().Refresh(), 3);
+        QCOMPARE(changed.count(), 1);
+        const auto from = changed[0][0].value<QModelIndex>(), to = changed[0][1].value<QModelIndex>();
+        QCOMPARE(from.row(), 0);
+        QCOMPARE(to.row(), 0);
+        QCOMPARE(from.column(), int(mon::kBar));
+        QCOMPARE(to.column(), int(mon::kAboveHi));
+        QCOMPARE(Cell(0, mon::kAboveHi), QStringLiteral("AL!"));
+        QCOMPARE(Grid().index(0, mon::kValue).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(Grid().index(0, mon::kBar).data(MonitoringModel::kBarPercentRole).toInt(), 50);
+    }
+
+    void aSilentModuleLogsItsFailuresAndKeepsTheLastGoodValues_data()
+    {
+        QTest::addColumn<bool>("foreignAddress");
+        QTest::newRow("foreign address") << true;
+        QTest::newRow("silent module") << false;
+    }
+    void aSilentModuleLogsItsFailuresAndKeepsTheLastGoodValues()
+    {
+        QFETCH(bool, foreignAddress);
+        QVERIFY(StartMonitoring());
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
+        Click(1042);
+
+        Frame().SetMessageBoxSwitch(true);
+        Control<QLineEdit>(1190)->setText(QStringLiteral("150"));
+        QCOMPARE(Frame().Link().ReplyTimeout(), 150u);
+        fixture_->Module().Change([](sim::ModuleState& state) { state.memory.SetValue(0, 1234); });
+        if (foreignAddress)
+            Control<QLineEdit>(1034)->setText(QStringLiteral("5"));
+        else
+            fixture_->Module().SetFault(sim::RequestKind::Modbus, {sim::FaultType::NoReply, 0, 1.0});
+        Click(1047);
+        QVERIFY(LogLines().isEmpty());
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() >= 6, kCycleMs);
+        QTest::qWait(CV502KMBView::kRefreshMs + 200);
+        const QStringList log = LogLines();
+        const int last = log.size() - 1;
+        QCOMPARE(log[last], foreignAddress ? QStringLiteral("Tx : 05 03 00 00 00 64 45 A5 ")
+                                           : QStringLiteral("Tx : 01 03 00 00 00 64 44 21 "));
+        QCOMPARE(log[last - 1], QStringLiteral("Program QtmUtil - None module connection.\n"
+                                               "Check connection of module with computer."));
+        QCOMPARE(log[last - 2], QStringLiteral("Rx : "));
+        QVERIFY(log[last - 3].startsWith(QStringLiteral("Tx : ")));
+        QCOMPARE(Cell(0, mon::kValue), QStringLiteral("  21.50"));
+        // Deleting the log while the poller runs: its next lines come at once.
+        Click(1047);
+        QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
+    }
+
+    void functionFourTakesEffectFromTheNextRequest()
+    {
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() >= 2, kCycleMs);
+        Control<QComboBox>(1006)->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines().constFirst().startsWith(QStringLiteral("Rx : 01 04 ")), kCycleMs);
+        const QStringList log = LogLines();
+        QVERIFY(log.last().startsWith(QStringLiteral("Tx : 01 03 ")));
+        // Once switched, every request uses it, and the module answers it.
+        const int firstFour = log.lastIndexOf(QRegularExpression(QStringLiteral("Tx : 01 04 .*")));
+        QVERIFY(firstFour > 0);
+        for (int i = 0; i < firstFour; ++i)
+            QVERIFY2(!log[i].startsWith(QStringLiteral("Tx : 01 03 ")) && !log[i].startsWith(QStringLiteral("Program")),
+                     qPrintable(log[i]));
+    }
+
+    void hidingThePageStopsThePoller()
+    {
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
+        Choose(qtm::ids::kNavigationModule);
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(!Frame().MonitoringRuns());
+        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{kStopSwitches});
+        // Nothing more is logged, and the log stays for the next visit, which warns again.
+        const QStringList log = LogLines();
+        QTest::qWait(300);
+        QCOMPARE(LogLines(), log);
+        QVERIFY(ShowModbusPage());
+        QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{kStopSwitches, kStartSwitches}));
+        QCOMPARE(LogLines(), log);
+    }
+
+    void aNewDocumentOrClosingTheWindowEndsTheMonitoring()
+    {
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
+        Frame().Doc().modified = false;  // nothing to ask about
+        Frame().Command(cmd::kFileNew)->trigger();
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+
+        // Closed while the worker runs: it ends with the window, which says nothing more.
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() > 2, kCycleMs);
+        fixture_->Prompts().Clear();
+        fixture_->Stop();
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void theSavedLogHoldsTheListsLinesWithCrLf()
+    {
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/traffic.txt");
+        const auto saveAs = [&] {
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            Click(1194);
+        };
+        saveAs();
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Brak danych w dzienniku"});
+        QVERIFY(!QFile::exists(path));
+
+        QVERIFY(StartMonitoring());
+        QVERIFY(WaitCycles(1));
+        Click(1042);
+        QTest::qWait(50);  // the last queued lines
+        const QStringList log = LogLines();
+        QVERIFY(log.size() >= 20);
+        saveAs();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), log.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+
+    void theAlarmBeepsForEveryChannelBeyondItsLimits()
+    {
+        // The alarm follows the statuses the service readout left: read them before the switch is set for Modbus.
+        fixture_->Module().SetMode(sim::Sw1Mode::Automatic);
+        fixture_->Module().Change([](sim::ModuleState& state) {
+            for (int k = 0; k < sim::kMaxChannels; ++k)
+                state.memory.Status(k)[0] = sim::bits::kEnabled;
+            state.memory.Status(3)[0] = sim::bits::kEnabled | sim::bits::kAboveHi;
+            state.memory.Status(7)[0] = sim::bits::kEnabled | sim::bits::kBelowLo;
+        });
+        for (int k = 0; k < Frame().Doc().channelCount; ++k)
+            QCOMPARE(Frame().Link().Transact(Frame().Doc(), qtm::ChannelStatusRead(k)), qtm::result::kSuccess);
+        fixture_->Module().SetMode(sim::Sw1Mode::Modbus);
+
+        const auto beeps = [&] {
+            const auto sounds = fixture_->Prompts().Sounds();
+            return std::count(sounds.begin(), sounds.end(), qtm::SoundKind::Error);
+        };
+        QVERIFY(StartMonitoring());
+        QTest::qWait(CV502KMBView::kAlarmMs + 200);
+        QCOMPARE(beeps(), 0);  // the box is off
+
+        Click(1094);
+        QTRY_VERIFY_WITH_TIMEOUT(beeps() > 0, CV502KMBView::kAlarmMs + 1000);
+        QCOMPARE(beeps(), 2);  // one for each channel in alarm
+        auto* alarm = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("modbusAlarm"));
+        QVERIFY(!alarm->isHidden());
+        QCOMPARE(alarm->text(), QStringLiteral("Alarm VL/VH - channels: 3, 7"));
+        Click(1042);
+        QVERIFY(alarm->isHidden());
+    }
+
+    void theGridFitsBesideTheSettingsInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Polish") << "pl";
+    }
+    void theGridFitsBesideTheSettingsInBothLanguages()
+    {
+        QFETCH(QString, language);
+        cleanup();
+        fixture_ = new AppFixture;
+        QVERIFY(fixture_->StartWithModule({"--lang", language}));
+        page_ = static_cast<CV502KMBView*>(Frame().Pages().View(qtm::PageId::Modbus));
+        QVERIFY(ShowModbusPage());
+        Frame().showNormal();
+        Frame().resize(1024, 768);
+        QTest::qWait(50);
+        // Nothing is squeezed below its minimum; the grid shows its locked columns and more; every
+        // caption and button is whole.
+        const QSize least = page_->minimumSizeHint();
+        QVERIFY2(least.height() <= page_->height() && least.width() <= page_->width(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(least.width()).arg(least.height())
+                                .arg(page_->width()).arg(page_->height())));
+        QWidget* grid = Control<QWidget>(1099);
+        QVERIFY2(grid->width() >= 400, qPrintable(QString::number(grid->width())));
+        QVERIFY(grid->height() >= 200);
+        for (QWidget* control : page_->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(page_) || !control->objectName().startsWith(QStringLiteral("id")))
+                continue;
+            if (qobject_cast<QAbstractButton*>(control) != nullptr || qobject_cast<QLabel*>(control) != nullptr)
+                QVERIFY2(control->sizeHint().width() <= control->width(), qPrintable(control->objectName()));
+            QVERIFY2(page_->rect().contains(control->geometry().translated(control->parentWidget()->mapTo(page_, QPoint()))),
+                     qPrintable(control->objectName()));
+        }
+    }
+};
+
+QTEST_MAIN(V502KMBViewTest)
+#include "v502k_mb_view_test.moc"
