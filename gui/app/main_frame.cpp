@@ -9,6 +9,7 @@
 #include "gui/app/multi_splitter_view.h"
 #include "gui/app/recent_files.h"
 #include "gui/app/report_printer.h"
+#include "gui/pages/channels/v502k_in_view.h"
 #include "gui/pages/comm_view.h"
 #include "gui/pages/config/v502k_view.h"
 #include "gui/pages/placeholder_page.h"
@@ -82,6 +83,7 @@ void CMainFrame::InitialUpdate()
     splitter_->setSizes({treeWidth, width() - treeWidth});
     connection_->OnInitialUpdate();
     module_->OnInitialUpdate();
+    channels_->OnInitialUpdate();
 }
 
 int CMainFrame::SetPort(int number, const std::string& devicePath)
@@ -165,7 +167,8 @@ void CMainFrame::CreatePages()
     pages_->AddView(qtm::PageId::Connection, connection_, false);
     module_ = new CV502KView(*this);
     pages_->AddView(qtm::PageId::Module, module_, false);
-    pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(qtm::ids::kNavigationChannels)), false);
+    channels_ = new CV502KInView(*this);
+    pages_->AddView(qtm::PageId::Channels, channels_, false);
     pages_->AddView(qtm::PageId::Modbus, new PlaceholderPage(title(qtm::ids::kNavigationModbus)), false);
 
     splitter_->addWidget(tree_);

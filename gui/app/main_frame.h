@@ -19,6 +19,7 @@
 class CCommView;
 class CLeftView;
 class CMultiSplitterView;
+class CV502KInView;
 class CV502KView;
 class QAction;
 class QLabel;
@@ -132,4 +133,5 @@ private:
     CMultiSplitterView* pages_ = nullptr;
     CCommView* connection_ = nullptr;
     CV502KView* module_ = nullptr;
+    CV502KInView* channels_ = nullptr;
 };

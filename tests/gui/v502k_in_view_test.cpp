@@ -1,0 +1,437 @@
+// The measuring channels page against the virtual module: the grid filled by the reads, edits
+// through the real cell editors, the save, swap and move (by buttons and by the spin), the range
+// check, the sensor monitor with its lamp, and the grid's two heading rows and locked columns.
+#include "app_fixture.h"
+
+#include "app/navigation.h"
+#include "base/string_ids.h"
+#include "gui/app/left_view.h"
+#include "channels/cell_rules.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/pages/channels/channel_header_view.h"
+#include "gui/pages/channels/channel_table_model.h"
+#include "gui/pages/channels/v502k_cfg_ug.h"
+#include "gui/pages/channels/v502k_in_view.h"
+#include "gui/widgets/v_static.h"
+#include "sim/virtual_module.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+namespace grid = qtm::grid;
+
+const QColor kWhite(255, 255, 255);
+const QColor kPink(255, 174, 174);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kGrey(128, 128, 128);
+
+// The text form of a channel's serial number in the module's memory.
+QString RomText(const qtm::sim::ModuleMemory& memory, int channel)
+{
+    QString text;
+    for (std::uint8_t b : memory.ChannelRom(channel))
+        text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+QString PlaceOf(const qtm::sim::ModuleMemory& memory, int channel)
+{
+    const auto block = memory.Channel(channel);
+    return QString::fromLatin1(reinterpret_cast<const char*>(block.data() + 15), 9).section(QChar(0), 0, 0);
+}
+
+}  // namespace
+
+class V502KInViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    AppFixture* fixture_ = nullptr;
+    CV502KInView* page_ = nullptr;
+
+    template <class T>
+    T* Control(int id) const
+    {
+        T* control = page_->findChild<T*>(QStringLiteral("id%1").arg(id));
+        if (control == nullptr)
+            qFatal("control %d missing", id);
+        return control;
+    }
+    CV502KCfgUG& Grid() const { return page_->Grid(); }
+    ChannelTableModel& Model() const { return Grid().Channels(); }
+    QModelIndex Index(int row, int column) const { return Model().index(row, column); }
+    QString Shown(int row, int column) const { return Index(row, column).data().toString(); }
+    QColor Background(int row, int column) const { return Index(row, column).data(Qt::BackgroundRole).value<QColor>(); }
+    qtm::CQtmUtilDoc& Doc() const { return fixture_->Frame().Doc(); }
+    void Click(int id) { Control<QAbstractButton>(id)->click(); }
+    void SetNumber(int id, int value) { Control<QLineEdit>(id)->setText(QString::number(value)); }
+
+    bool Start(const QStringList& arguments)
+    {
+        if (!fixture_->StartWithModule(arguments))
+            return false;
+        // The module's own turn-around pause is left out: the tests exchange thousands of frames.
+        fixture_->Frame().Link().SetPreReadPause(std::chrono::milliseconds(0));
+        if (!fixture_->MessageTexts().empty())
+            return false;
+        // Chosen in the tree as a user would; without a configuration read the page warns first.
+        CMainFrame& frame = fixture_->Frame();
+        frame.Tree().setCurrentItem(frame.Tree().ItemOf(qtm::ids::kNavigationChannels));
+        QApplication::processEvents();
+        fixture_->Prompts().Clear();
+        page_ = qobject_cast<CV502KInView*>(frame.Pages().ShownView());
+        return page_ != nullptr && page_->isVisible();
+    }
+    bool ReadAll()
+    {
+        Click(1015);
+        return Doc().channelsRead && fixture_->MessageTexts().empty();
+    }
+    // Opens the cell's editor as a double click would, in whichever part of the grid shows it.
+    QLineEdit* OpenEditor(int row, int column)
+    {
+        const QModelIndex index = Index(row, column);
+        Grid().setCurrentIndex(index);
+        Grid().edit(index);
+        QTableView& view = column < CV502KCfgUG::kLockedColumns ? Grid().LockedView() : Grid();
+        return qobject_cast<QLineEdit*>(view.indexWidget(index));
+    }
+    QWidget* EditorOf(int row, int column) const
+    {
+        QTableView& view = column < CV502KCfgUG::kLockedColumns ? Grid().LockedView() : Grid();
+        return view.indexWidget(Index(row, column));
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = new AppFixture;
+        QVERIFY(Start({"--lang", "en"}));
+    }
+    void cleanup()
+    {
+        delete fixture_;
+        fixture_ = nullptr;
+    }
+
+    void readAllAndMeasurementsFillTheGrid()
+    {
+        QVERIFY(!Control<QPushButton>(1020)->isEnabled());
+        QVERIFY(Control<QPushButton>(1015)->isEnabled());
+        QCOMPARE(Shown(0, grid::kSerialNumber), QString());
+        QVERIFY(ReadAll());
+        QVERIFY(Control<QPushButton>(1020)->isEnabled());
+        const qtm::sim::ModuleMemory memory = fixture_->Module().Memory();
+
+        QCOMPARE(Shown(0, grid::kSerialNumber), RomText(memory, 0));
+        QCOMPARE(Shown(0, grid::kSerialCheck), QStringLiteral("OK"));
+        QCOMPARE(Background(0, grid::kSerialCheck), kGreen);
+        QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Hall A"));
+        QCOMPARE(Shown(0, grid::kHigh), QStringLiteral("30"));
+        QCOMPARE(Shown(0, grid::kUnit), QStringLiteral("°C"));
+        QCOMPARE(Index(0, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(Shown(0, grid::kEnable), QStringLiteral("Enable"));
+        QCOMPARE(Background(0, grid::kPlace), kWhite);
+        QCOMPARE(Shown(4, grid::kSerialCheck), QStringLiteral("LEN!"));
+        QCOMPARE(Background(4, grid::kSerialCheck), kRed);
+        QCOMPARE(Shown(14, grid::kUnit), QStringLiteral("S/N"));
+        QCOMPARE(Shown(20, grid::kEnable), QStringLiteral("Enable"));
+        QCOMPARE(Index(20, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // Nothing measured yet: the diagnostic columns are empty and white.
+        QCOMPARE(Shown(0, grid::kValue), QString());
+        QCOMPARE(Background(0, grid::kValue), kWhite);
+        QCOMPARE(Grid().verticalHeader()->model()->headerData(99, Qt::Vertical).toString(), QStringLiteral("99"));
+
+        Click(1027);
+        QVERIFY(fixture_->MessageTexts().empty());
+        QVERIFY(Shown(0, grid::kValue).trimmed().contains(QLatin1Char('.')));
+        QCOMPARE(Background(0, grid::kValue), kGreen);
+        QCOMPARE(Background(1, grid::kValue), kBlue);   // below its low limit
+        QCOMPARE(Index(1, grid::kValue).data(Qt::ForegroundRole).value<QColor>(), kWhite);
+        QCOMPARE(Background(2, grid::kValue), kRed);    // above its high limit
+        QCOMPARE(Shown(1, grid::kBelowLo), QStringLiteral("AL!"));
+        QCOMPARE(Shown(0, grid::kBelowLo), QStringLiteral("---"));
+        QCOMPARE(Shown(9, grid::kValue), QStringLiteral("00A5"));
+        QCOMPARE(Shown(9, grid::kValueUnit), QStringLiteral("DI"));
+        QCOMPARE(Shown(0, grid::kValueUnit), QStringLiteral("°C"));
+        QCOMPARE(Shown(0, grid::kDetected), QStringLiteral("Yes"));
+        QCOMPARE(Shown(20, grid::kEnabled), QStringLiteral("No"));
+        QCOMPARE(Shown(0, grid::kCrc), QStringLiteral("OK"));
+    }
+
+    void limitTypedIntoItsEditorIsSavedAndReadBack()
+    {
+        QVERIFY(ReadAll());
+        QLineEdit* editor = OpenEditor(0, grid::kHigh);
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->maxLength(), 5);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("2x8"));  // the letter is not taken
+        QCOMPARE(editor->text(), QStringLiteral("28"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(fixture_->MessageTexts().empty());
+        QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
+        QCOMPARE(Doc().Channel(0).temphi, std::string("28"));
+        QCOMPARE(Doc().Channel(0).modified, 1);
+        QCOMPARE(Background(0, grid::kHigh), kPink);
+        QCOMPARE(Background(1, grid::kHigh), kWhite);
+
+        fixture_->Prompts().AnswerNext(true);
+        Click(1020);
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"Do you wish to save measuring channel configuration to module?"});
+        QCOMPARE(int(fixture_->Module().Memory().Channel(0)[9]), 28);
+        QCOMPARE(Background(0, grid::kHigh), kWhite);
+
+        Doc().Channel(0).temphi = "0";
+        fixture_->Prompts().Clear();
+        QVERIFY(ReadAll());
+        QCOMPARE(Shown(0, grid::kHigh), QStringLiteral("28"));
+    }
+
+    void refusedLimitKeepsItsEditorOpen()
+    {
+        QVERIFY(ReadAll());
+        QLineEdit* editor = OpenEditor(0, grid::kHigh);
+        QVERIFY(editor != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("200"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"Incorrect Hi Value.\nCorrect Value from -55 °C to 125 °C."});
+        QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("WARRING !"));
+        QTest::qWait(20);
+        QCOMPARE(EditorOf(0, grid::kHigh), editor);
+        QCOMPARE(editor->text(), QStringLiteral("200"));
+        QCOMPARE(Doc().Channel(0).temphi, std::string("30"));
+        QCOMPARE(Doc().Channel(0).modified, 0);
+
+        // Corrected, it is taken; Escape on another cell leaves that one as it was.
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("40"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(Doc().Channel(0).temphi, std::string("40"));
+        QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
+        // Tab went on to the next cell that takes input: the offset.
+        QCOMPARE(Grid().currentIndex(), Index(0, grid::kOffset));
+    }
+
+    void serialNumberEditorLivesInTheLockedColumns()
+    {
+        QVERIFY(ReadAll());
+        QLineEdit* editor = OpenEditor(4, grid::kSerialNumber);
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->parentWidget()->parentWidget(), &Grid().LockedView());
+        QCOMPARE(editor->maxLength(), 16);
+        // Upper case whatever is typed; a duplicate of channel 0 is refused.
+        QTest::keyClicks(editor, RomText(fixture_->Module().Memory(), 0).toLower());
+        QCOMPARE(editor->text(), RomText(fixture_->Module().Memory(), 0));
+        QTest::keyClick(editor, Qt::Key_Enter);
+        QCOMPARE(EditorOf(4, grid::kSerialNumber), editor);
+        QCOMPARE(Doc().Channel(4).sensorsn, std::string());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(EditorOf(4, grid::kSerialNumber) == nullptr);
+        QCOMPARE(Doc().Channel(4).modified, 0);
+    }
+
+    void unitListAndCheckBoxesChangeTheRecord()
+    {
+        QVERIFY(ReadAll());
+        // Channel 10 is a DS2408 without a type: its list offers DI and DO.
+        const QModelIndex unit = Index(10, grid::kUnit);
+        Grid().setCurrentIndex(unit);
+        Grid().edit(unit);
+        auto* list = qobject_cast<QComboBox*>(Grid().indexWidget(unit));
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("2- DO"));
+        fixture_->Prompts().AnswerNext(true);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(Doc().Channel(10).sensortype, 2);
+        QCOMPARE(Doc().Channel(10).modified, 1);
+        QCOMPARE(Background(10, grid::kUnit), kPink);
+        // A DS18B20 has no list to open.
+        QVERIFY(!(Index(0, grid::kUnit).flags() & Qt::ItemIsEditable));
+
+        Grid().setFocus();
+        Grid().setCurrentIndex(Index(0, grid::kEnable));
+        QTest::keyClick(&Grid(), Qt::Key_Space);
+        QCOMPARE(Doc().Channel(0).enable, 0);
+        QCOMPARE(Index(0, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        Grid().setCurrentIndex(Index(0, grid::kAssigned));
+        QTest::keyClick(&Grid(), Qt::Key_Space);
+        QCOMPARE(Doc().Channel(0).set, 0);
+        QCOMPARE(Doc().Channel(0).modified, 1);
+    }
+
+    void swapConfirmedWritesBothChannels()
+    {
+        QVERIFY(ReadAll());
+        SetNumber(1059, 0);
+        SetNumber(1061, 3);
+        fixture_->Prompts().AnswerNext(true);
+        Click(1056);
+        QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Office"));
+        QCOMPARE(Shown(3, grid::kPlace), QStringLiteral("Hall A"));
+        const qtm::sim::ModuleMemory memory = fixture_->Module().Memory();
+        QCOMPARE(PlaceOf(memory, 0), QStringLiteral("Office"));
+        QCOMPARE(PlaceOf(memory, 3), QStringLiteral("Hall A"));
+        QCOMPARE(Background(0, grid::kPlace), kWhite);
+    }
+
+    void moveNotConfirmedLeavesTheRowsChanged()
+    {
+        QVERIFY(ReadAll());
+        const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
+        SetNumber(1070, 0);
+        SetNumber(1073, 2);
+        fixture_->Prompts().AnswerNext(false);
+        Click(1067);
+        const QStringList places = {Shown(0, grid::kPlace), Shown(1, grid::kPlace), Shown(2, grid::kPlace)};
+        QCOMPARE(places, (QStringList{"Cold room", "Boiler", "Hall A"}));
+        for (int row = 0; row <= 2; ++row)
+            QCOMPARE(Background(row, grid::kPlace), kPink);
+        QCOMPARE(Background(3, grid::kPlace), kWhite);
+        QVERIFY(fixture_->Module().Memory() == before);
+    }
+
+    void spinMovesTheChosenRowAfterAsking()
+    {
+        QVERIFY(ReadAll());
+        Grid().LockedView().scrollTo(Index(5, grid::kPlace));
+        const QRect cell = Grid().LockedView().visualRect(Index(5, grid::kPlace));
+        QTest::mouseClick(Grid().LockedView().viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Control<QSpinBox>(1083)->value(), 5);
+        QCOMPARE(Control<QLineEdit>(1070)->text(), QStringLiteral("5"));
+        QCOMPARE(Control<QLineEdit>(1059)->text(), QStringLiteral("5"));
+
+        fixture_->Prompts().AnswerNext(true);   // move?
+        fixture_->Prompts().AnswerNext(true);   // save?
+        QTest::keyClick(Control<QSpinBox>(1083), Qt::Key_Up);  // up is the channel above
+        QCOMPARE(Grid().GetCurrentRow(), 4);
+        QTRY_COMPARE(fixture_->MessageTexts().size(), std::size_t(2));
+        QCOMPARE(fixture_->MessageTexts()[0], std::string("Do you wish to move data fro channel = 5, to channel = 4"));
+        QCOMPARE(Shown(4, grid::kPlace), QStringLiteral("Barometer"));
+        QCOMPARE(Shown(5, grid::kPlace), QString());
+        QCOMPARE(PlaceOf(fixture_->Module().Memory(), 4), QStringLiteral("Barometer"));
+    }
+
+    void readRangeRefusesFromAboveTo()
+    {
+        QVERIFY(ReadAll());
+        SetNumber(1052, 5);
+        SetNumber(1054, 2);
+        Click(1051);
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"Channel Number FROM is bigger than channel TO.\n"
+                                          "Enter proper information and try again."});
+        QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("ERROR !"));
+    }
+
+    void monitorUpdatesRowsAndLampAndStopsWithThePage()
+    {
+        QVERIFY(ReadAll());
+        QCOMPARE(Shown(0, grid::kValue), QString());
+        auto* lamp = Control<CVStatic>(1188);
+        QCOMPARE(lamp->BkColor(), kGrey);
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        for (int id : {1015, 1020, 1027, 1023, 1051, 1056, 1067, 1083})
+            QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
+        QTRY_VERIFY(lamp->BkColor() != kGrey);
+        QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
+        QTRY_COMPARE(Background(1, grid::kValue), kBlue);
+
+        Click(1081);
+        QVERIFY(!page_->MonitorRunning());
+        QCOMPARE(lamp->BkColor(), kGrey);
+        for (int id : {1015, 1020, 1027, 1023, 1051, 1056, 1067, 1083})
+            QVERIFY2(Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        fixture_->Frame().Tree().setCurrentItem(fixture_->Frame().Tree().ItemOf(qtm::ids::kNavigationModule));
+        QVERIFY(!page_->MonitorRunning());
+        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void headerHasTwoRowsAndTheSensorColumnsStayInView()
+    {
+        CMainFrame& frame = fixture_->Frame();
+        frame.showNormal();
+        frame.resize(1024, 768);
+        QTest::qWait(50);
+        auto* header = qobject_cast<ChannelHeaderView*>(Grid().horizontalHeader());
+        QVERIFY(header != nullptr);
+        QCOMPARE(header->height(), 2 * ChannelHeaderView::kRowHeight);
+        const int spans[3][2] = {{0, 2}, {3, 8}, {9, 17}};
+        for (int group = 0; group < 3; ++group) {
+            const QRect rect = header->GroupRect(group);
+            QCOMPARE(rect.left(), header->sectionViewportPosition(spans[group][0]));
+            QCOMPARE(rect.right() + 1,
+                     header->sectionViewportPosition(spans[group][1]) + header->sectionSize(spans[group][1]));
+            QCOMPARE(rect.height(), ChannelHeaderView::kRowHeight);
+        }
+        QCOMPARE(Model().GroupText(1), QStringLiteral("Configuration of channel parameters"));
+        QCOMPARE(Model().headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Val.Hi"));
+        QCOMPARE(Grid().columnWidth(0), 120);
+        QCOMPARE(Grid().columnWidth(17), 40);
+
+        Grid().scrollTo(Index(0, grid::kCrc));
+        QVERIFY(Grid().horizontalScrollBar()->value() > 0);
+        QVERIFY(Grid().columnViewportPosition(grid::kSerialNumber) < 0);
+        QTableView& locked = Grid().LockedView();
+        QVERIFY(locked.isVisible());
+        QCOMPARE(locked.columnViewportPosition(grid::kSerialNumber), 0);
+        QCOMPARE(locked.width(), 120 + 40 + 80);
+        QCOMPARE(locked.mapTo(&Grid(), QPoint(0, 0)).x(), Grid().verticalHeader()->width() + Grid().frameWidth());
+        // The last column is in view beside the locked ones.
+        QVERIFY(Grid().columnViewportPosition(grid::kCrc) >= locked.width());
+        QVERIFY(Grid().columnViewportPosition(grid::kCrc) + 40 <= Grid().viewport()->width());
+    }
+
+    void pageFitsAt1024x768_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Polish") << "pl";
+    }
+    void pageFitsAt1024x768()
+    {
+        QFETCH(QString, language);
+        cleanup();
+        fixture_ = new AppFixture;
+        QVERIFY(Start({"--lang", language}));
+        CMainFrame& frame = fixture_->Frame();
+        frame.showNormal();
+        frame.resize(1024, 768);
+        QTest::qWait(50);
+        const QRect pageRect = page_->rect();
+        for (auto* button : page_->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(page_) || button->objectName().isEmpty())
+                continue;
+            const QRect inPage(button->mapTo(page_, QPoint(0, 0)), button->size());
+            QVERIFY2(pageRect.contains(inPage), qPrintable(button->objectName()));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+        }
+        QVERIFY(Grid().height() > 300);
+        for (int id : {1065, 1189, 1171})
+            QVERIFY(Control<QWidget>(id)->isHidden());
+    }
+};
+
+QTEST_MAIN(V502KInViewTest)
+#include "v502k_in_view_test.moc"
