@@ -15,18 +15,30 @@
 
 namespace {
 
+// A page, and the buttons clicked on it before the picture so that it shows what it reads.
 struct Page {
     int textId;
     const char* name;
-};
-
-constexpr Page kPages[] = {
-    {qtm::ids::kNavigationConfiguration, "welcome"}, {qtm::ids::kNavigationCommunication, "communication"},
-    {qtm::ids::kNavigationModule, "module"},         {qtm::ids::kNavigationChannels, "channels"},
-    {qtm::ids::kNavigationModbus, "modbus"},
+    std::initializer_list<int> reads;
 };
 
 constexpr int kReadConfigurationButton = 1033;
+constexpr int kReadChannelsButton = 1015;
+constexpr int kReadMeasurementsButton = 1027;
+
+const Page kPages[] = {
+    {qtm::ids::kNavigationConfiguration, "welcome", {}},
+    {qtm::ids::kNavigationCommunication, "communication", {}},
+    {qtm::ids::kNavigationModule, "module", {}},
+    {qtm::ids::kNavigationChannels, "channels", {kReadChannelsButton, kReadMeasurementsButton}},
+    {qtm::ids::kNavigationModbus, "modbus", {}},
+};
+
+void Click(CMainFrame& frame, int id)
+{
+    frame.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(id))->click();
+    QApplication::processEvents();
+}
 
 void Choose(CMainFrame& frame, int textId)
 {
@@ -62,12 +74,14 @@ int main(int argc, char* argv[])
         frame.resize(1024, 768);
 
         Choose(frame, qtm::ids::kNavigationModule);
-        frame.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(kReadConfigurationButton))->click();
+        Click(frame, kReadConfigurationButton);
         if (!frame.Doc().configRead || !Quiet(fixture, language))
             return 1;
 
         for (const Page& page : kPages) {
             Choose(frame, page.textId);
+            for (int button : page.reads)
+                Click(frame, button);
             const QString path = folder.filePath(
                 QStringLiteral("page-%1-%2.png").arg(QLatin1String(page.name), QLatin1String(language)));
             if (!frame.grab().save(path)) {

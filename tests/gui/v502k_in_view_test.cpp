@@ -387,8 +387,11 @@ private slots:
         }
         QCOMPARE(Model().GroupText(1), QStringLiteral("Configuration of channel parameters"));
         QCOMPARE(Model().headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Val.Hi"));
-        QCOMPARE(Grid().columnWidth(0), 120);
-        QCOMPARE(Grid().columnWidth(17), 40);
+        // At least as wide as laid out for the module's dialog font, and wide enough for a serial number.
+        const int partWidths[] = {120, 40, 80, 60, 60, 60, 60, 80, 80, 50, 60, 60, 60, 60, 60, 50, 50, 40};
+        for (int column = 0; column < qtm::kGridColumns; ++column)
+            QVERIFY(Grid().columnWidth(column) >= partWidths[column]);
+        QVERIFY(Grid().columnWidth(0) > Grid().fontMetrics().horizontalAdvance(QStringLiteral("283C7E010B0000AB")));
 
         Grid().scrollTo(Index(0, grid::kCrc));
         QVERIFY(Grid().horizontalScrollBar()->value() > 0);
@@ -396,11 +399,11 @@ private slots:
         QTableView& locked = Grid().LockedView();
         QVERIFY(locked.isVisible());
         QCOMPARE(locked.columnViewportPosition(grid::kSerialNumber), 0);
-        QCOMPARE(locked.width(), 120 + 40 + 80);
+        QCOMPARE(locked.width(), Grid().columnWidth(0) + Grid().columnWidth(1) + Grid().columnWidth(2));
         QCOMPARE(locked.mapTo(&Grid(), QPoint(0, 0)).x(), Grid().verticalHeader()->width() + Grid().frameWidth());
         // The last column is in view beside the locked ones.
         QVERIFY(Grid().columnViewportPosition(grid::kCrc) >= locked.width());
-        QVERIFY(Grid().columnViewportPosition(grid::kCrc) + 40 <= Grid().viewport()->width());
+        QVERIFY(Grid().columnViewportPosition(grid::kCrc) + Grid().columnWidth(grid::kCrc) <= Grid().viewport()->width());
     }
 
     void pageFitsAt1024x768_data()

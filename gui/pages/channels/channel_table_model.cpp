@@ -9,9 +9,12 @@ namespace {
 
 using namespace qtm::ids;
 
+// A column's heading, alignment, and the widest thing it shows: a shape of digits or a text.
 struct ColumnLook {
     int headingId;
     Qt::Alignment alignment;
+    const char* widestShape;
+    int widestTextId;
 };
 
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
@@ -19,11 +22,24 @@ constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 constexpr std::array<ColumnLook, qtm::kGridColumns> kColumns = {{
-    {kGridSensorSn, kLeft},     {kGridCrc, kCentre},         {kGridLocation, kLeft},     {kGridValueLo, kRight},
-    {kGridValueHi, kRight},     {kGridOffset, kRight},       {kGridUnit, kLeft},         {kGridEnable, kLeft},
-    {kGridAssigned, kLeft},     {kDiagGridValue, kRight},    {kDiagGridUnit, kRight},    {kDiagGridBelowLo, kCentre},
-    {kDiagGridAboveHi, kCentre}, {kDiagGridEnable, kCentre}, {kDiagGridAssigned, kCentre}, {kDiagGridBusy, kCentre},
-    {kDiagGridDetected, kCentre}, {kDiagGridCrc, kCentre},
+    {kGridSensorSn, kLeft, "0000000000000000", 0},
+    {kGridCrc, kCentre, nullptr, kMarkError},
+    {kGridLocation, kLeft, "MMMMMMMMM", 0},
+    {kGridValueLo, kRight, "-0000", 0},
+    {kGridValueHi, kRight, "-0000", 0},
+    {kGridOffset, kRight, "-0.00", 0},
+    {kGridUnit, kLeft, nullptr, kUnitPpmCo2},
+    {kGridEnable, kLeft, nullptr, kGridEnable},
+    {kGridAssigned, kLeft, nullptr, kDiagGridAssigned},
+    {kDiagGridValue, kRight, "-000.00", 0},
+    {kDiagGridUnit, kRight, nullptr, kUnitCelsiusPt1000},
+    {kDiagGridBelowLo, kCentre, nullptr, kMarkAlarm},
+    {kDiagGridAboveHi, kCentre, nullptr, kMarkAlarm},
+    {kDiagGridEnable, kCentre, nullptr, kMarkYes},
+    {kDiagGridAssigned, kCentre, nullptr, kMarkYes},
+    {kDiagGridBusy, kCentre, nullptr, kMarkYes},
+    {kDiagGridDetected, kCentre, nullptr, kMarkYes},
+    {kDiagGridCrc, kCentre, nullptr, kMarkError},
 }};
 
 // The labels beside the two check boxes.
@@ -122,6 +138,12 @@ QVariant ChannelTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation == Qt::Vertical)
         return QString::number(section);
     return Text(kColumns[static_cast<std::size_t>(section)].headingId);
+}
+
+QString ChannelTableModel::WidestContent(int column) const
+{
+    const ColumnLook& look = kColumns[static_cast<std::size_t>(column)];
+    return look.widestShape != nullptr ? QString::fromLatin1(look.widestShape) : Text(look.widestTextId);
 }
 
 QString ChannelTableModel::GroupText(int group) const

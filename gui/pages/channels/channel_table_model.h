@@ -28,7 +28,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Text of an edited cell (EditRole), the picked entry number of the unit list (EditRole,
     // column grid::kUnit) or a check state. False when the rule refused the entry.
@@ -39,6 +39,8 @@ public:
     // Whether the cell opens an editor, and with upper-case input.
     qtm::EditStart EditStartOf(const QModelIndex& index) const;
     QString GroupText(int group) const;
+    // The widest text the column shows, for its width.
+    QString WidestContent(int column) const;
     // The document's records changed: their cells are computed again when next shown.
     void RowChanged(int row);
     void AllChanged();

@@ -15,11 +15,23 @@ namespace {
 constexpr int kSideHeadingWidth = 50;
 constexpr int kColumnWidths[qtm::kGridColumns] = {120, 40, 80, 60, 60, 60, 60, 80, 80,
                                                   50,  60, 60, 60, 60, 60, 50, 50, 40};
+// The widths above suit a small dialog font; a larger one widens the columns rather than cut
+// serial numbers, values and units short.
+constexpr int kCellPadding = 12;
+constexpr int kCheckIndicator = 24;
 
 void SetWidths(QTableView& view)
 {
-    for (int column = 0; column < qtm::kGridColumns; ++column)
-        view.setColumnWidth(column, kColumnWidths[column]);
+    const QFontMetrics metrics = view.fontMetrics();
+    const auto& model = static_cast<const ChannelTableModel&>(*view.model());
+    for (int column = 0; column < qtm::kGridColumns; ++column) {
+        const int heading = metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString());
+        int content = metrics.horizontalAdvance(model.WidestContent(column));
+        // A check box cell shows its label beside the box.
+        if (model.index(0, column).flags() & Qt::ItemIsUserCheckable)
+            content += kCheckIndicator;
+        view.setColumnWidth(column, std::max({kColumnWidths[column], heading + kCellPadding, content + kCellPadding}));
+    }
 }
 
 }  // namespace
@@ -31,7 +43,7 @@ CV502KCfgUG::CV502KCfgUG(ChannelTableModel& model, qtm::IPrompts& prompts, const
       locked_(new ChannelTableView(model, prompts, this)),
       sideHeading_(sideHeading)
 {
-    verticalHeader()->setMinimumWidth(kSideHeadingWidth);
+    verticalHeader()->setMinimumWidth(std::max(kSideHeadingWidth, fontMetrics().horizontalAdvance(sideHeading) + kCellPadding));
     SetWidths(*this);
 
     locked_->setObjectName(QStringLiteral("lockedColumns"));
@@ -76,10 +88,8 @@ bool CV502KCfgUG::eventFilter(QObject* object, QEvent* event)
 
 int CV502KCfgUG::LockedWidth() const
 {
-    int width = 0;
-    for (int column = 0; column < kLockedColumns; ++column)
-        width += columnWidth(column);
-    return width;
+    return columnViewportPosition(kLockedColumns - 1) + columnWidth(kLockedColumns - 1) -
+           columnViewportPosition(0);
 }
 
 void CV502KCfgUG::PlaceLockedView()
