@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -243,6 +244,30 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(EditorOf(4, grid::kSerialNumber) == nullptr);
         QCOMPARE(Doc().Channel(4).modified, 0);
+
+        // From the scrolling part the arrow keys lead into the locked columns and back, the
+        // keyboard following; a character typed there opens the editor with it.
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        fixture_->Frame().activateWindow();
+        Grid().setFocus();
+        QTRY_VERIFY(Grid().hasFocus());
+        Grid().setCurrentIndex(Index(4, grid::kLow));
+        press(Qt::Key_Left);
+        QCOMPARE(Grid().currentIndex(), Index(4, grid::kPlace));
+        QVERIFY(Grid().LockedView().hasFocus());
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        press(Qt::Key_A);
+        auto* typed = qobject_cast<QLineEdit*>(EditorOf(4, grid::kSerialNumber));
+        QVERIFY(typed != nullptr);
+        QCOMPARE(typed->text(), QStringLiteral("A"));
+        QTest::keyClick(typed, Qt::Key_Escape);
+        QTRY_VERIFY(EditorOf(4, grid::kSerialNumber) == nullptr);
+        QTRY_VERIFY(Grid().LockedView().hasFocus());
+        for (int step = 0; step < 3; ++step)
+            press(Qt::Key_Right);
+        QCOMPARE(Grid().currentIndex(), Index(4, grid::kLow));
+        QVERIFY(Grid().hasFocus());
     }
 
     void unitListAndCheckBoxesChangeTheRecord()
@@ -365,6 +390,19 @@ private slots:
         fixture_->Frame().Tree().setCurrentItem(fixture_->Frame().Tree().ItemOf(qtm::ids::kNavigationModule));
         QVERIFY(!page_->MonitorRunning());
         QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void closingTheProgramStopsTheMonitor()
+    {
+        QVERIFY(ReadAll());
+        Click(1081);
+        QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
+        // The window goes, the worker ends after its exchange, and nothing is asked or reported.
+        QElapsedTimer closing;
+        closing.start();
+        fixture_->Stop();
+        QVERIFY(closing.elapsed() < qtm::SensorMonitor::kStopWait.count());
         QVERIFY(fixture_->MessageTexts().empty());
     }
 

@@ -61,7 +61,14 @@ void ChannelTableView::currentChanged(const QModelIndex& current, const QModelIn
 QModelIndex ChannelTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();
-    if ((action != MoveNext && action != MovePrevious) || !current.isValid())
+    if (!current.isValid())
+        return QTableView::moveCursor(action, modifiers);
+    // Sideways the cursor crosses into the columns the other part of the grid shows.
+    if (action == MoveLeft || action == MoveRight) {
+        const QModelIndex next = current.siblingAtColumn(current.column() + (action == MoveRight ? 1 : -1));
+        return next.isValid() ? next : current;
+    }
+    if (action != MoveNext && action != MovePrevious)
         return QTableView::moveCursor(action, modifiers);
     // Tab goes from cell to cell, row after row, and stops only where input is taken.
     const int columns = model()->columnCount();
