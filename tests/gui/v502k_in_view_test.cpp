@@ -2,6 +2,7 @@
 // through the real cell editors, the save, swap and move (by buttons and by the spin), the range
 // check, the sensor monitor with its lamp, and the grid's two heading rows and locked columns.
 #include "app_fixture.h"
+#include "page_control.h"
 
 #include "app/navigation.h"
 #include "base/string_ids.h"
@@ -64,10 +65,7 @@ private:
     template <class T>
     T* Control(int id) const
     {
-        T* control = page_->findChild<T*>(QStringLiteral("id%1").arg(id));
-        if (control == nullptr)
-            qFatal("control %d missing", id);
-        return control;
+        return PageControl<T>(*page_, id);
     }
     CV502KCfgUG& Grid() const { return page_->Grid(); }
     ChannelTableModel& Model() const { return Grid().Channels(); }

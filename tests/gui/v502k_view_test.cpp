@@ -1,6 +1,7 @@
 // The module page against the virtual module: reading and saving the configuration, the range
 // check of the typed values, the enable rule, and captions that fit in both languages.
 #include "app_fixture.h"
+#include "page_control.h"
 #include "firmware_image.h"
 
 #include "app/navigation.h"
@@ -65,10 +66,7 @@ private:
     template <class T>
     T* Control(int id) const
     {
-        T* control = page_->findChild<T*>(QStringLiteral("id%1").arg(id));
-        if (control == nullptr)
-            qFatal("control %d missing", id);
-        return control;
+        return PageControl<T>(*page_, id);
     }
     QString TextOf(int id) const
     {
