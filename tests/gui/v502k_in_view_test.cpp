@@ -391,6 +391,21 @@ private slots:
         QVERIFY(fixture_->MessageTexts().empty());
     }
 
+    void openingAFileStopsTheMonitor()
+    {
+        QVERIFY(ReadAll());
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        QVERIFY(fixture_->Frame().OpenDocumentFile(QStringLiteral(QTM_EXAMPLE_UTL)));
+        QVERIFY(!page_->MonitorRunning());
+        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(!Doc().documentReplaced);
+        QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Boiler in"));
+        // A loaded file enables the transfers as a read does.
+        QVERIFY(Control<QPushButton>(1020)->isEnabled());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
     void closingTheProgramStopsTheMonitor()
     {
         QVERIFY(ReadAll());
