@@ -1,5 +1,6 @@
-// What the channel grid costs to paint: all 100 rows at once with every cell computed anew, and
-// the one row a monitor readout changed. Offscreen, with the channels of the example plant file.
+// What the channel grid costs to paint at its size on the page of a 1024 x 768 window: the whole
+// grid with every cell computed anew (as after a read of all channels), and the one row a monitor
+// readout changed. Offscreen, with the channels of the example plant file.
 #include "base/string_table.h"
 #include "gui/pages/channels/channel_table_model.h"
 #include "gui/pages/channels/v502k_cfg_ug.h"
@@ -9,13 +10,15 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace qtm;
+
+// The grid's size on the channels page of a 1024 x 768 window.
+constexpr QSize kPageGridSize(780, 500);
 
 // A readout of a channel: status byte and value, as the module's status block carries them.
 void StoreReadout(CQtmUtilDoc& doc, int channel, int status, std::int16_t value)
@@ -27,8 +30,8 @@ void StoreReadout(CQtmUtilDoc& doc, int channel, int status, std::int16_t value)
                                                             kChannelStatusSize * channel));
 }
 
-// A grid tall and wide enough to show every row and column, on a document whose channels are
-// all configured (the file's sensors over and over) and measured.
+// The grid on a document whose channels are all configured (the file's sensors over and over)
+// and measured.
 struct GridBench {
     test::RecordingPrompts prompts;
     CQtmUtilDoc doc;
@@ -47,10 +50,7 @@ struct GridBench {
                 doc.Channel(channel) = doc.Channel(channel % sensors);
             StoreReadout(doc, channel, 0x26, static_cast<std::int16_t>(2000 + channel));
         }
-        int width = grid.verticalHeader()->width() + 2 * grid.frameWidth();
-        for (int column = 0; column < model.columnCount(); ++column)
-            width += grid.columnWidth(column);
-        grid.resize(width, grid.horizontalHeader()->height() + kMaxChannels * grid.rowHeight(0) + 40);
+        grid.resize(kPageGridSize);
         grid.show();
         QApplication::processEvents();
     }
@@ -59,21 +59,22 @@ struct GridBench {
 void BM_FullGridRepaint(benchmark::State& state)
 {
     GridBench bench;
-    QPixmap canvas(bench.grid.size());
     for (auto _ : state) {
         bench.model.AllChanged();
-        bench.grid.render(&canvas);
+        bench.grid.repaint();  // with the locked columns over it
     }
 }
 BENCHMARK(BM_FullGridRepaint)->Unit(benchmark::kMillisecond);
 
-// The monitor's readout of one channel: the changed row is found, computed and painted again.
+// The monitor's readout of one channel in view: the changed row is found, computed and painted
+// again.
 void BM_MonitorRowUpdate(benchmark::State& state)
 {
+    constexpr int kShownRow = 5;
     GridBench bench;
     std::int16_t value = 0;
     for (auto _ : state) {
-        StoreReadout(bench.doc, 42, 0x26, ++value);
+        StoreReadout(bench.doc, kShownRow, 0x26, ++value);
         bench.model.StatesChanged();
         QApplication::processEvents();
     }

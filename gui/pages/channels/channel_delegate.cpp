@@ -4,11 +4,16 @@
 #include "gui/pages/channels/channel_cell_editor.h"
 #include "gui/pages/channels/channel_table_model.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace {
+
+constexpr int kTextMargin = 3;
+constexpr int kFrameWidth = 2;
 
 // Where an editor writes to, and whether it has been dealt with.
 constexpr const char* kIndex = "channelIndex";
@@ -24,6 +29,51 @@ QPersistentModelIndex IndexOf(const QWidget* editor)
 ChannelDelegate::ChannelDelegate(qtm::IPrompts& prompts, QObject* parent)
     : QStyledItemDelegate(parent), prompts_(prompts)
 {
+}
+
+void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = static_cast<const ChannelTableModel*>(index.model());
+    const ChannelTableModel::CellLook& look = model->Look(index.row(), index.column());
+    QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    if (look.cell.check) {
+        // The box where the view takes its clicks.
+        QStyleOptionViewItem box = option;
+        initStyleOption(&box, index);
+        box.state &= ~QStyle::State_Selected;
+        QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &box, painter, option.widget);
+    } else {
+        painter->fillRect(option.rect, look.background);
+        if (!look.laidOut) {
+            look.layout.prepare(QTransform(), painter->font());
+            look.laidOut = true;
+        }
+        const QSizeF size = look.layout.size();
+        qreal x = area.left();
+        if (look.alignment & Qt::AlignRight)
+            x = area.right() + 1 - size.width();
+        else if (look.alignment & Qt::AlignHCenter)
+            x = area.left() + (area.width() - size.width()) / 2;
+        const qreal y = area.top() + (area.height() - size.height()) / 2;
+        painter->setPen(look.foreground);
+        // A text wider than its cell (a long location) stays inside it.
+        const bool clip = size.width() > area.width();
+        if (clip) {
+            painter->save();
+            painter->setClipRect(area, Qt::IntersectClip);
+        }
+        painter->drawStaticText(QPointF(x, y), look.layout);
+        if (clip)
+            painter->restore();
+    }
+    if (option.state & QStyle::State_Selected) {
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), kFrameWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
 }
 
 QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const

@@ -13,6 +13,9 @@ class ChannelDelegate : public QStyledItemDelegate {
 public:
     explicit ChannelDelegate(qtm::IPrompts& prompts, QObject* parent = nullptr);
 
+    // A cell in its own colours, its text laid out once; the current cell framed, so that the
+    // colours of the rules stay visible under the highlight.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     // The view leaves the cell (another cell chosen): the entry is judged once more, and a refused

@@ -3,7 +3,6 @@
 #include "base/string_ids.h"
 #include "model/channel_records.h"
 
-#include <QColor>
 
 namespace {
 
@@ -92,14 +91,28 @@ const ChannelTableModel::RowCells& ChannelTableModel::Row(int row) const
 {
     const auto r = static_cast<std::size_t>(row);
     if (!valid_[r]) {
-        for (int column = 0; column < qtm::kGridColumns; ++column)
-            cells_[r][static_cast<std::size_t>(column)] = qtm::ComputeChannelCell(doc_, row, column, strings_);
+        for (int column = 0; column < qtm::kGridColumns; ++column) {
+            CellLook& look = cells_[r][static_cast<std::size_t>(column)];
+            look.cell = qtm::ComputeChannelCell(doc_, row, column, strings_);
+            // A check box cell reads as its label, for the eye and for accessibility alike.
+            QString text = IsCheckColumn(column) ? Text(CheckLabelId(column)) : QString::fromStdString(look.cell.text);
+            look.background = ColourOf(look.cell.background);
+            look.foreground = ColourOf(look.cell.textColour.value_or(qtm::colour::kBlack));
+            look.alignment = kColumns[static_cast<std::size_t>(column)].alignment;
+            // Laying a text out costs more than all the rules: only a changed one is laid out again.
+            if (text != look.text) {
+                look.text = std::move(text);
+                look.layout.setTextFormat(Qt::PlainText);
+                look.layout.setText(look.text);
+                look.laidOut = false;
+            }
+        }
         valid_[r] = true;
     }
     return cells_[r];
 }
 
-const qtm::ChannelCell& ChannelTableModel::Cell(int row, int column) const
+const ChannelTableModel::CellLook& ChannelTableModel::Look(int row, int column) const
 {
     return Row(row)[static_cast<std::size_t>(column)];
 }
@@ -108,24 +121,22 @@ QVariant ChannelTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const int column = index.column();
-    const qtm::ChannelCell& cell = Cell(index.row(), column);
+    const CellLook& look = Look(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        // A check box cell reads as its label, for the eye and for accessibility alike.
-        return IsCheckColumn(column) ? Text(CheckLabelId(column)) : QString::fromStdString(cell.text);
+        return look.text;
     case Qt::EditRole:
-        return QString::fromStdString(cell.text);
+        return QString::fromStdString(look.cell.text);
     case Qt::CheckStateRole:
-        if (cell.check)
-            return *cell.check != 0 ? Qt::Checked : Qt::Unchecked;
+        if (look.cell.check)
+            return *look.cell.check != 0 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::BackgroundRole:
-        return ColourOf(cell.background);
+        return look.background;
     case Qt::ForegroundRole:
-        return ColourOf(cell.textColour.value_or(qtm::colour::kBlack));
+        return look.foreground;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(kColumns[static_cast<std::size_t>(column)].alignment);
+        return QVariant::fromValue(look.alignment);
     default:
         return {};
     }

@@ -7,6 +7,8 @@
 #include "channels/edit_rules.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QStaticText>
 
 #include <array>
 #include <vector>
@@ -22,6 +24,17 @@ public:
     };
     static const std::array<Group, 3> kGroups;
 
+    // A cell as the rules gave it, and as it is drawn: its text laid out once until it changes.
+    struct CellLook {
+        qtm::ChannelCell cell;
+        QString text;
+        QColor background;
+        QColor foreground;
+        Qt::Alignment alignment;
+        mutable QStaticText layout;
+        mutable bool laidOut = false;
+    };
+
     ChannelTableModel(qtm::CQtmUtilDoc& doc, const qtm::StringTable& strings, qtm::IPrompts& prompts,
                       QObject* parent = nullptr);
 
@@ -35,7 +48,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The cell as the rules give it.
-    const qtm::ChannelCell& Cell(int row, int column) const;
+    const qtm::ChannelCell& Cell(int row, int column) const { return Look(row, column).cell; }
+    const CellLook& Look(int row, int column) const;
     // Whether the cell opens an editor, and with upper-case input.
     qtm::EditStart EditStartOf(const QModelIndex& index) const;
     QString GroupText(int group) const;
@@ -48,7 +62,7 @@ public:
     void StatesChanged();
 
 private:
-    using RowCells = std::array<qtm::ChannelCell, qtm::kGridColumns>;
+    using RowCells = std::array<CellLook, qtm::kGridColumns>;
 
     QString Text(int id) const { return QString::fromStdString(strings_.Text(id)); }
     const RowCells& Row(int row) const;
