@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -389,6 +390,25 @@ private slots:
         QVERIFY(!page_->MonitorRunning());
         QVERIFY(!Control<QCheckBox>(1081)->isChecked());
         QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void workerOutlivingItsStopKeepsTheTransfersOff()
+    {
+        QVERIFY(ReadAll());
+        // A status reply that takes longer than the page waits for a stop.
+        fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::Delay, 7000, 1.0});
+        Click(1081);
+        QTRY_COMPARE(Control<CVStatic>(1188)->BkColor(), kRed);
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        QCOMPARE(fixture_->Frame().statusBar()->currentMessage(),
+                 QStringLiteral("Closing Temperature Monitoring and sensors condition  - TIMEOUT"));
+        for (int id : {1015, 1020, 1027, 1081})
+            QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->MonitorRunning(), 5000);
+        QTRY_VERIFY(Control<QPushButton>(1015)->isEnabled());
+        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
+        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
     }
 
     void openingAFileStopsTheMonitor()

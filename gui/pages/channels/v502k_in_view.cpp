@@ -102,6 +102,7 @@ CV502KInView::CV502KInView(CMainFrame& frame, QWidget* parent)
     connect(monitorEnd_, &QTimer::timeout, this, [this] {
         if (!monitor_->Running()) {
             monitorEnd_->stop();
+            monitoring_->setEnabled(true);
             EnableForMonitoring(true);
         }
     });
@@ -467,12 +468,13 @@ void CV502KInView::StopMonitor()
     const qtm::MonitorStop stop = monitor_->Stop(std::chrono::milliseconds(0));
     frame_.statusBar()->showMessage(Text(qtm::MonitorStopTextId(stop)));
     ShowLamp(qtm::Lamp::Grey);
-    monitoring_->setEnabled(true);
     stopping_ = false;
     if (monitor_->Running()) {
-        // Its last exchange still holds the link: the controls wait for it to end.
+        // Its last exchange still holds the link: the controls, the check box too, wait for it
+        // to end.
         monitorEnd_->start();
     } else {
+        monitoring_->setEnabled(true);
         EnableForMonitoring(true);
         // Not while the window goes away.
         if (window()->isVisible()) {
