@@ -502,6 +502,8 @@ private slots:
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
         }
         QVERIFY(Grid().height() > 300);
+        // Nor does the page narrow the tree beside it.
+        QVERIFY(frame.Tree().width() >= frame.Tree().FittingWidth());
         for (int id : {1065, 1189, 1171})
             QVERIFY(Control<QWidget>(id)->isHidden());
     }

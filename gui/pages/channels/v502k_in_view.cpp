@@ -154,9 +154,9 @@ QWidget* CV502KInView::BuildButtons()
     grid->setContentsMargins(0, 0, 0, 0);
 
     // A button with its two channel numbers under it.
-    const auto pair = [&](int column, QPushButton* button, std::array<std::pair<int, int>, 2> labels,
+    const auto pair = [&](int row, int column, QPushButton* button, std::array<std::pair<int, int>, 2> labels,
                           std::array<int, 2> edits) {
-        grid->addWidget(button, 0, column);
+        grid->addWidget(button, row, column);
         auto* numbers = new QHBoxLayout;
         for (std::size_t i = 0; i < 2; ++i) {
             QWidget* label = Label(labels[i].first, labels[i].second);
@@ -166,17 +166,18 @@ QWidget* CV502KInView::BuildButtons()
             numbers->addWidget(edit);
         }
         numbers->addStretch();
-        grid->addLayout(numbers, 1, column);
+        grid->addLayout(numbers, row + 1, column);
     };
+    // The rearrangements one above the other, the range read beside them.
     using qtm::Rearrangement;
-    pair(0, Button(1067, kChannelsMoveSensorLabel, [this] { OnRearrange(Rearrangement::Move, 1070, 1073); }),
+    pair(0, 0, Button(1067, kChannelsMoveSensorLabel, [this] { OnRearrange(Rearrangement::Move, 1070, 1073); }),
          {{{1138, kChannelsMoveFrom}, {1140, kChannelsMoveTo}}}, {1070, 1073});
-    pair(1, Button(1056, kChannelsChangeSensorsLabel, [this] { OnRearrange(Rearrangement::Swap, 1059, 1061); }),
+    pair(2, 0, Button(1056, kChannelsChangeSensorsLabel, [this] { OnRearrange(Rearrangement::Swap, 1059, 1061); }),
          {{{1142, kChannelsChangeFrom}, {1144, kChannelsChangeOn}}}, {1059, 1061});
-    pair(2, Button(1051, kChannelsReadRangeLabel, [this] { OnReadRange(); }),
+    pair(0, 1, Button(1051, kChannelsReadRangeLabel, [this] { OnReadRange(); }),
          {{{1146, kChannelsReadRangeFrom}, {1148, kChannelsReadRangeTo}}}, {1052, 1054});
 
-    // The spin that walks the chosen row up and down, under the move it drives.
+    // The spin that walks the chosen row up and down.
     spin_ = WithId(new ChannelSpinBox, 1083);
     spin_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     spin_->setKeyboardTracking(false);
@@ -192,7 +193,7 @@ QWidget* CV502KInView::BuildButtons()
     spinRow->addWidget(spin_);
     spinRow->addWidget(buddy);
     spinRow->addStretch();
-    grid->addLayout(spinRow, 2, 0);
+    grid->addLayout(spinRow, 3, 1);
 
     // The monitor's check box and its lamp.
     monitoring_ = WithId(new QCheckBox(Text(kChannelsMonitoringButton)), 1081);
@@ -204,16 +205,16 @@ QWidget* CV502KInView::BuildButtons()
     monitorRow->addWidget(monitoring_);
     monitorRow->addWidget(lamp_);
     monitorRow->addStretch();
-    grid->addLayout(monitorRow, 2, 1, 1, 2);
+    grid->addLayout(monitorRow, 2, 1);
 
     // The transfers of every channel, one above the other.
     QPushButton* readAll = Button(1015, kChannelsReadButton, [this] { OnReadAll(); });
     readAll->setDefault(true);
-    grid->addWidget(readAll, 0, 3);
-    grid->addWidget(Button(1020, kChannelsSaveButton, [this] { OnSave(); }), 1, 3);
-    grid->addWidget(Button(1027, kChannelsReadMeasureButton, [this] { OnReadMeasurements(); }), 2, 3);
-    grid->addWidget(Button(1023, kChannelsResetControllerButton, [this] { OnResetBus(); }), 3, 3);
-    grid->setColumnStretch(4, 1);
+    grid->addWidget(readAll, 0, 2);
+    grid->addWidget(Button(1020, kChannelsSaveButton, [this] { OnSave(); }), 1, 2);
+    grid->addWidget(Button(1027, kChannelsReadMeasureButton, [this] { OnReadMeasurements(); }), 2, 2);
+    grid->addWidget(Button(1023, kChannelsResetControllerButton, [this] { OnResetBus(); }), 3, 2);
+    grid->setColumnStretch(3, 1);
     return block;
 }
 
