@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(int(fixture_->Module().Memory().Channel(0)[9]), 28);
         QCOMPARE(Background(0, grid::kHigh), kWhite);
 
-        Doc().Channel(0).temphi = "0";
+        Doc().Channel(0).temphi.clear();
         fixture_->Prompts().Clear();
         QVERIFY(ReadAll());
         QCOMPARE(Shown(0, grid::kHigh), QStringLiteral("28"));
@@ -398,7 +398,9 @@ private slots:
         // A status reply that takes longer than the page waits for a stop.
         fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::Delay, 7000, 1.0});
         Click(1081);
-        QTRY_COMPARE(Control<CVStatic>(1188)->BkColor(), kRed);
+        // Past the search and the conversion, the worker waits for the first status reply.
+        QTest::qWait(1000);
+        QCOMPARE(Control<CVStatic>(1188)->BkColor(), kRed);
         Click(1081);
         QVERIFY(page_->MonitorRunning());
         QCOMPARE(fixture_->Frame().statusBar()->currentMessage(),
