@@ -419,10 +419,14 @@ void CV502KInView::ShowLamp(qtm::Lamp lamp)
 void CV502KInView::OnMonitoringClicked()
 {
     const bool on = monitoring_->isChecked();
-    if (on && !monitor_->Running() && !stopping_)
-        StartMonitor();
-    else if (!on && monitor_->Running() && !stopping_)
+    if (on && !monitor_->Running() && !stopping_) {
+        // The monitor's exchanges are the page's too.
+        Command([this] { StartMonitor(); });
+        if (!monitor_->Running())
+            monitoring_->setChecked(false);
+    } else if (!on && monitor_->Running() && !stopping_) {
         StopMonitor();
+    }
 }
 
 void CV502KInView::StartMonitor()
@@ -445,8 +449,6 @@ void CV502KInView::StartMonitor()
     };
     if (monitor_->Start(std::move(hooks)))
         EnableForMonitoring(false);
-    else
-        monitoring_->setChecked(false);
 }
 
 void CV502KInView::StopMonitor()
