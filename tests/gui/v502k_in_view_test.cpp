@@ -10,6 +10,7 @@
 #include "channels/cell_rules.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/channels/channel_header_view.h"
+#include "link/block_addresses.h"
 #include "gui/pages/channels/channel_table_model.h"
 #include "gui/pages/channels/v502k_cfg_ug.h"
 #include "gui/pages/channels/v502k_in_view.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -439,6 +441,22 @@ private slots:
         fixture_->Stop();
         QVERIFY(closing.elapsed() < qtm::SensorMonitor::kStopWait.count());
         QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void monitorReadoutRedrawsOnlyTheRowsThatChanged()
+    {
+        QVERIFY(ReadAll());
+        Click(1027);
+        Model().StatesChanged();
+        QSignalSpy changed(&Model(), &QAbstractItemModel::dataChanged);
+        // The status block of channel 3 as the module sends it: status byte, value high and low.
+        const std::uint8_t readout[qtm::kChannelStatusSize] = {0x26, 0x07, 0xD0};
+        Doc().StoreChannelStatus(readout, qtm::kBlockAddresses.channelStatusBase + qtm::kChannelStatusSize * 3);
+        Model().StatesChanged();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex(), Index(3, 0));
+        QCOMPARE(changed[0][1].toModelIndex(), Index(3, qtm::kGridColumns - 1));
+        QCOMPARE(Shown(3, grid::kValue).trimmed(), QStringLiteral("20.00"));
     }
 
     void headerHasTwoRowsAndTheSensorColumnsStayInView()
