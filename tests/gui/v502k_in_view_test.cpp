@@ -316,20 +316,34 @@ private slots:
         QCOMPARE(Background(0, grid::kPlace), kWhite);
     }
 
-    void moveNotConfirmedLeavesTheRowsChanged()
+    void moveRearrangesAndWritesWhenConfirmed_data()
     {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("not saved") << false;
+    }
+    void moveRearrangesAndWritesWhenConfirmed()
+    {
+        QFETCH(bool, save);
         QVERIFY(ReadAll());
         const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
         SetNumber(1070, 0);
         SetNumber(1073, 2);
-        fixture_->Prompts().AnswerNext(false);
+        fixture_->Prompts().AnswerNext(save);
         Click(1067);
         const QStringList places = {Shown(0, grid::kPlace), Shown(1, grid::kPlace), Shown(2, grid::kPlace)};
         QCOMPARE(places, (QStringList{"Cold room", "Boiler", "Hall A"}));
+        // Unsaved, the rearranged rows stay marked for a later save.
         for (int row = 0; row <= 2; ++row)
-            QCOMPARE(Background(row, grid::kPlace), kPink);
+            QCOMPARE(Background(row, grid::kPlace), save ? kWhite : kPink);
         QCOMPARE(Background(3, grid::kPlace), kWhite);
-        QVERIFY(fixture_->Module().Memory() == before);
+        const qtm::sim::ModuleMemory after = fixture_->Module().Memory();
+        if (save) {
+            QCOMPARE(PlaceOf(after, 0), QStringLiteral("Cold room"));
+            QCOMPARE(PlaceOf(after, 2), QStringLiteral("Hall A"));
+        } else {
+            QVERIFY(after == before);
+        }
     }
 
     void spinMovesTheChosenRowAfterAsking()
