@@ -24,6 +24,32 @@ QPersistentModelIndex IndexOf(const QWidget* editor)
     return editor->property(kIndex).value<QPersistentModelIndex>();
 }
 
+// The cell's text in its colour and alignment, laid out at its first drawing.
+void DrawText(QPainter& painter, const QRect& area, const ChannelTableModel::CellLook& look)
+{
+    if (!look.laidOut) {
+        look.layout.prepare(QTransform(), painter.font());
+        look.laidOut = true;
+    }
+    const QSizeF size = look.layout.size();
+    qreal x = area.left();
+    if (look.alignment & Qt::AlignRight)
+        x = area.right() + 1 - size.width();
+    else if (look.alignment & Qt::AlignHCenter)
+        x = area.left() + (area.width() - size.width()) / 2;
+    const qreal y = area.top() + (area.height() - size.height()) / 2;
+    painter.setPen(look.foreground);
+    // A text wider than its cell (a long location) stays inside it.
+    const bool clip = size.width() > area.width();
+    if (clip) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    painter.drawStaticText(QPointF(x, y), look.layout);
+    if (clip)
+        painter.restore();
+}
+
 }  // namespace
 
 ChannelDelegate::ChannelDelegate(qtm::IPrompts& prompts, QObject* parent)
@@ -35,9 +61,8 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 {
     const auto* model = static_cast<const ChannelTableModel*>(index.model());
     const ChannelTableModel::CellLook& look = model->Look(index.row(), index.column());
-    QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     if (look.cell.check) {
-        // The box where the view takes its clicks.
+        // Drawn as the view expects it, so that the box is where the view takes its clicks.
         QStyleOptionViewItem box = option;
         initStyleOption(&box, index);
         box.state &= ~QStyle::State_Selected;
@@ -45,27 +70,7 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         style->drawControl(QStyle::CE_ItemViewItem, &box, painter, option.widget);
     } else {
         painter->fillRect(option.rect, look.background);
-        if (!look.laidOut) {
-            look.layout.prepare(QTransform(), painter->font());
-            look.laidOut = true;
-        }
-        const QSizeF size = look.layout.size();
-        qreal x = area.left();
-        if (look.alignment & Qt::AlignRight)
-            x = area.right() + 1 - size.width();
-        else if (look.alignment & Qt::AlignHCenter)
-            x = area.left() + (area.width() - size.width()) / 2;
-        const qreal y = area.top() + (area.height() - size.height()) / 2;
-        painter->setPen(look.foreground);
-        // A text wider than its cell (a long location) stays inside it.
-        const bool clip = size.width() > area.width();
-        if (clip) {
-            painter->save();
-            painter->setClipRect(area, Qt::IntersectClip);
-        }
-        painter->drawStaticText(QPointF(x, y), look.layout);
-        if (clip)
-            painter->restore();
+        DrawText(*painter, option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), look);
     }
     if (option.state & QStyle::State_Selected) {
         painter->save();
