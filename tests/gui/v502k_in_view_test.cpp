@@ -1,20 +1,21 @@
 // The measuring channels page against the virtual module: the grid filled by the reads, edits
-// through the real cell editors, the save, swap and move (by buttons and by the spin), the range
-// check, the sensor monitor with its lamp, and the grid's two heading rows and locked columns.
+// through the real cell editors and the keyboard, the save, swap and move (by buttons and by the
+// spin), the range check, the sensor monitor with its lamp and its stops, the grid's two heading
+// rows and locked columns, and the page at 1024 x 768 in both languages.
 #include "app_fixture.h"
 #include "page_control.h"
 
 #include "app/navigation.h"
 #include "base/string_ids.h"
-#include "gui/app/left_view.h"
 #include "channels/cell_rules.h"
+#include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/channels/channel_header_view.h"
-#include "link/block_addresses.h"
 #include "gui/pages/channels/channel_table_model.h"
 #include "gui/pages/channels/v502k_cfg_ug.h"
 #include "gui/pages/channels/v502k_in_view.h"
 #include "gui/widgets/v_static.h"
+#include "link/block_addresses.h"
 #include "sim/virtual_module.h"
 
 #include <QAbstractButton>
