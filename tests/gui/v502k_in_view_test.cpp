@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(Grid().currentIndex(), Index(0, grid::kOffset));
     }
 
-    void serialNumberEditorLivesInTheLockedColumns()
+    void editingInTheLockedColumnsAndAcrossThem()
     {
         QVERIFY(ReadAll());
         QLineEdit* editor = OpenEditor(4, grid::kSerialNumber);
@@ -270,6 +270,19 @@ private slots:
             press(Qt::Key_Right);
         QCOMPARE(Grid().currentIndex(), Index(4, grid::kLow));
         QVERIFY(Grid().hasFocus());
+
+        // F2 edits the location; Tab takes its text and goes on to edit the low limit beside it.
+        press(Qt::Key_Left);
+        QTRY_VERIFY(Grid().LockedView().hasFocus());
+        press(Qt::Key_F2);
+        auto* place = qobject_cast<QLineEdit*>(EditorOf(4, grid::kPlace));
+        QVERIFY(place != nullptr);
+        place->selectAll();
+        QTest::keyClicks(place, QStringLiteral("Attic"));
+        QTest::keyClick(place, Qt::Key_Tab);
+        QCOMPARE(Doc().Channel(4).place, std::string("Attic"));
+        QCOMPARE(Grid().currentIndex(), Index(4, grid::kLow));
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(EditorOf(4, grid::kLow)) != nullptr);
     }
 
     void unitListAndCheckBoxesChangeTheRecord()
