@@ -313,6 +313,12 @@ private slots:
         QTest::keyClick(&Grid(), Qt::Key_Space);
         QCOMPARE(Doc().Channel(0).set, 0);
         QCOMPARE(Doc().Channel(0).modified, 1);
+
+        // A click on the box drawn at the left of the cell ticks it again.
+        const QRect enable = Grid().visualRect(Index(0, grid::kEnable));
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, QPoint(enable.left() + 10, enable.center().y()));
+        QCOMPARE(Doc().Channel(0).enable, 1);
+        QCOMPARE(Index(0, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
 
     void swapConfirmedWritesBothChannels()

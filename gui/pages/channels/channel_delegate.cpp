@@ -61,17 +61,19 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 {
     const auto* model = static_cast<const ChannelTableModel*>(index.model());
     const ChannelTableModel::CellLook& look = model->Look(index.row(), index.column());
+    painter->fillRect(option.rect, look.background);
+    QRect text = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     if (look.cell.check) {
-        // Drawn as the view expects it, so that the box is where the view takes its clicks.
+        // The box where the style puts it, which is where the view takes its clicks.
         QStyleOptionViewItem box = option;
-        initStyleOption(&box, index);
-        box.state &= ~QStyle::State_Selected;
+        box.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
         QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &box, painter, option.widget);
-    } else {
-        painter->fillRect(option.rect, look.background);
-        DrawText(*painter, option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), look);
+        box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, option.widget);
+        box.state = (option.state & QStyle::State_Enabled) | (*look.cell.check != 0 ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, option.widget);
+        text.setLeft(box.rect.right() + 1 + kTextMargin);
     }
+    DrawText(*painter, text, look);
     if (option.state & QStyle::State_Selected) {
         painter->save();
         painter->setPen(QPen(option.palette.color(QPalette::Highlight), kFrameWidth));
