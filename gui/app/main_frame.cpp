@@ -10,10 +10,10 @@
 #include "gui/app/multi_splitter_view.h"
 #include "gui/app/recent_files.h"
 #include "gui/app/report_printer.h"
+#include "gui/pages/channels/v502k_in_view.h"
 #include "gui/pages/comm_view.h"
 #include "gui/pages/config/v502k_view.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
-#include "gui/pages/placeholder_page.h"
 #include "gui/pages/welcome_view.h"
 #include "gui/widgets/control_id.h"
 #include "link/port_names.h"
@@ -91,6 +91,7 @@ void CMainFrame::InitialUpdate()
     splitter_->setSizes({treeWidth, width() - treeWidth});
     connection_->OnInitialUpdate();
     module_->OnInitialUpdate();
+    channels_->OnInitialUpdate();
     modbus_->OnInitialUpdate();
 }
 
@@ -168,14 +169,14 @@ void CMainFrame::CreatePages()
     splitter_ = new QSplitter(this);
     tree_ = new CLeftView(services_.strings, splitter_);
     pages_ = new CMultiSplitterView(splitter_);
-    const auto title = [this](int id) { return QString::fromStdString(services_.strings.Text(id)); };
 
     connection_ = new CCommView(*this, [this] { return ListPorts(); });
     pages_->AddView(qtm::PageId::Welcome, new CQtmUtilView(services_.strings), true);
     pages_->AddView(qtm::PageId::Connection, connection_, false);
     module_ = new CV502KView(*this);
     pages_->AddView(qtm::PageId::Module, module_, false);
-    pages_->AddView(qtm::PageId::Channels, new PlaceholderPage(title(qtm::ids::kNavigationChannels)), false);
+    channels_ = new CV502KInView(*this);
+    pages_->AddView(qtm::PageId::Channels, channels_, false);
     modbus_ = new CV502KMBView(*this);
     pages_->AddView(qtm::PageId::Modbus, modbus_, false);
 
@@ -251,6 +252,7 @@ void CMainFrame::UpdateTitle()
 bool CMainFrame::OpenDocumentFile(const QString& path)
 {
     std::string reason;
+    emit documentAboutToBeReplaced();
     if (!services_.doc.OnOpenDocument(path.toStdString(), services_.strings, &reason)) {
         ShowFileError(qtm::ids::kDocumentOpenFailed, path, reason);
         return false;
@@ -273,6 +275,7 @@ void CMainFrame::OnFileNew()
 {
     if (!SaveModified())
         return;
+    emit documentAboutToBeReplaced();
     services_.doc.OnNewDocument();
     services_.doc.modified = false;
     documentPath_.clear();

@@ -20,6 +20,7 @@
 class CCommView;
 class CLeftView;
 class CMultiSplitterView;
+class CV502KInView;
 class CV502KMBView;
 class CV502KView;
 class QAction;
@@ -96,6 +97,9 @@ public:
 
 signals:
     void allViewsUpdated();
+    // The document is about to be replaced (File New, File Open): workers that write into it
+    // must end first.
+    void documentAboutToBeReplaced();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +145,7 @@ private:
     CMultiSplitterView* pages_ = nullptr;
     CCommView* connection_ = nullptr;
     CV502KView* module_ = nullptr;
+    CV502KInView* channels_ = nullptr;
     CV502KMBView* modbus_ = nullptr;
     bool monitoringRuns_ = false;
 };

@@ -23,27 +23,34 @@
 
 namespace {
 
+// A page, and the buttons clicked on it before the picture so that it shows what it reads.
 struct Page {
     int textId;
     const char* name;
-};
-
-constexpr Page kPages[] = {
-    {qtm::ids::kNavigationConfiguration, "welcome"}, {qtm::ids::kNavigationCommunication, "communication"},
-    {qtm::ids::kNavigationModule, "module"},         {qtm::ids::kNavigationChannels, "channels"},
-    {qtm::ids::kNavigationModbus, "modbus"},
+    std::initializer_list<int> reads;
 };
 
 constexpr int kReadConfigurationButton = 1033;
 constexpr int kReadDiagnosticsButton = 1028;
+constexpr int kReadChannelsButton = 1015;
+constexpr int kReadMeasurementsButton = 1027;
 constexpr int kMonitoringBox = 1042;
 // Serial numbers and locations of 100 channels come in five cycles.
 constexpr int kMonitoringCycles = 5;
 constexpr int kMonitoringTimeoutMs = 60000;
 
+const Page kPages[] = {
+    {qtm::ids::kNavigationConfiguration, "welcome", {}},
+    {qtm::ids::kNavigationCommunication, "communication", {}},
+    {qtm::ids::kNavigationModule, "module", {}},
+    {qtm::ids::kNavigationChannels, "channels", {kReadChannelsButton, kReadMeasurementsButton}},
+    {qtm::ids::kNavigationModbus, "modbus", {}},
+};
+
 void Click(CMainFrame& frame, int id)
 {
     frame.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(id))->click();
+    QApplication::processEvents();
 }
 
 // Monitoring until every row of the grid is filled and refreshed; false when it takes too long.
@@ -112,6 +119,8 @@ int main(int argc, char* argv[])
 
         for (const Page& page : kPages) {
             Choose(frame, page.textId);
+            for (int button : page.reads)
+                Click(frame, button);
             if (page.textId == qtm::ids::kNavigationModbus) {
                 // The page says how to set the module's switch, which the virtual module needs not.
                 if (fixture.MessageTexts().size() != 1 || !Monitor(frame)) {

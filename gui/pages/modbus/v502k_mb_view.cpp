@@ -125,6 +125,13 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
 
     connect(&refresh_, &QTimer::timeout, this, &CV502KMBView::OnRefresh);
     connect(&alarm_, &QTimer::timeout, this, &CV502KMBView::OnAlarm);
+    // The poller writes into the document: it ends before another document takes its place.
+    connect(&frame_, &CMainFrame::documentAboutToBeReplaced, this, [this] {
+        if (poller_.Running()) {
+            monitoring_->setChecked(false);
+            StopMonitoring();
+        }
+    });
 }
 
 QString CV502KMBView::Text(int id) const

@@ -1,0 +1,35 @@
+// The channel grid's editors: text cells through ChannelCellEditor, the unit list of a DS2408 as a
+// drop list, the two check boxes as the view draws them. An entry the rules refuse keeps its
+// editor open with the user's text when Enter or Tab finishes it.
+#pragma once
+
+#include "base/prompts.h"
+
+#include <QStyledItemDelegate>
+
+class ChannelDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit ChannelDelegate(qtm::IPrompts& prompts, QObject* parent = nullptr);
+
+    // A cell in its own colours, its text laid out once; the current cell framed, so that the
+    // colours of the rules stay visible under the highlight.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // The view leaves the cell (another cell chosen): the entry is judged once more, and a refused
+    // one is dropped with its message.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    // Hands the editor's text to the rules; true when they took it.
+    bool Finish(QWidget* editor) const;
+    void Close(QWidget* editor, EndEditHint hint);
+
+    qtm::IPrompts& prompts_;
+    mutable bool finishing_ = false;  // a message box of the rules takes the focus meanwhile
+};

@@ -1,0 +1,567 @@
+// The measuring channels page against the virtual module: the grid filled by the reads, edits
+// through the real cell editors and the keyboard, the save, swap and move (by buttons and by the
+// spin), the range check, the sensor monitor with its lamp and its stops, the grid's two heading
+// rows and locked columns, and the page at 1024 x 768 in both languages.
+#include "app_fixture.h"
+#include "control_lookup.h"
+
+#include "app/navigation.h"
+#include "base/string_ids.h"
+#include "channels/cell_rules.h"
+#include "gui/app/left_view.h"
+#include "gui/app/multi_splitter_view.h"
+#include "gui/pages/channels/channel_header_view.h"
+#include "gui/pages/channels/channel_table_model.h"
+#include "gui/pages/channels/v502k_cfg_ug.h"
+#include "gui/pages/channels/v502k_in_view.h"
+#include "gui/widgets/v_static.h"
+#include "link/block_addresses.h"
+#include "sim/virtual_module.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+namespace grid = qtm::grid;
+
+const QColor kWhite(255, 255, 255);
+const QColor kPink(255, 174, 174);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kGrey(128, 128, 128);
+
+// The text form of a channel's serial number in the module's memory.
+QString RomText(const qtm::sim::ModuleMemory& memory, int channel)
+{
+    QString text;
+    for (std::uint8_t b : memory.ChannelRom(channel))
+        text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+QString PlaceOf(const qtm::sim::ModuleMemory& memory, int channel)
+{
+    const auto block = memory.Channel(channel);
+    return QString::fromLatin1(reinterpret_cast<const char*>(block.data() + 15), 9).section(QChar(0), 0, 0);
+}
+
+}  // namespace
+
+class V502KInViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    AppFixture* fixture_ = nullptr;
+    CV502KInView* page_ = nullptr;
+
+    template <class T>
+    T* Control(int id) const
+    {
+        return FindControl<T>(*page_, id);
+    }
+    CV502KCfgUG& Grid() const { return page_->Grid(); }
+    ChannelTableModel& Model() const { return Grid().Channels(); }
+    QModelIndex Index(int row, int column) const { return Model().index(row, column); }
+    QString Shown(int row, int column) const { return Index(row, column).data().toString(); }
+    QColor Background(int row, int column) const { return Index(row, column).data(Qt::BackgroundRole).value<QColor>(); }
+    qtm::CQtmUtilDoc& Doc() const { return fixture_->Frame().Doc(); }
+    void Click(int id) { Control<QAbstractButton>(id)->click(); }
+    void SetNumber(int id, int value) { Control<QLineEdit>(id)->setText(QString::number(value)); }
+
+    bool Start(const QStringList& arguments)
+    {
+        if (!fixture_->StartWithModule(arguments))
+            return false;
+        // The module's own turn-around pause is left out: the tests exchange thousands of frames.
+        fixture_->Frame().Link().SetPreReadPause(std::chrono::milliseconds(0));
+        if (!fixture_->MessageTexts().empty())
+            return false;
+        // Chosen in the tree as a user would; without a configuration read the page warns first.
+        CMainFrame& frame = fixture_->Frame();
+        frame.Tree().setCurrentItem(frame.Tree().ItemOf(qtm::ids::kNavigationChannels));
+        QApplication::processEvents();
+        fixture_->Prompts().Clear();
+        page_ = qobject_cast<CV502KInView*>(frame.Pages().ShownView());
+        return page_ != nullptr && page_->isVisible();
+    }
+    bool ReadAll()
+    {
+        Click(1015);
+        return Doc().channelsRead && fixture_->MessageTexts().empty();
+    }
+    // Opens the cell's editor as a double click would, in whichever part of the grid shows it.
+    QLineEdit* OpenEditor(int row, int column)
+    {
+        const QModelIndex index = Index(row, column);
+        Grid().setCurrentIndex(index);
+        Grid().edit(index);
+        QTableView& view = column < CV502KCfgUG::kLockedColumns ? Grid().LockedView() : Grid();
+        return qobject_cast<QLineEdit*>(view.indexWidget(index));
+    }
+    QWidget* EditorOf(int row, int column) const
+    {
+        QTableView& view = column < CV502KCfgUG::kLockedColumns ? Grid().LockedView() : Grid();
+        return view.indexWidget(Index(row, column));
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = new AppFixture;
+        QVERIFY(Start({"--lang", "en"}));
+    }
+    void cleanup()
+    {
+        delete fixture_;
+        fixture_ = nullptr;
+    }
+
+    void readAllAndMeasurementsFillTheGrid()
+    {
+        QVERIFY(!Control<QPushButton>(1020)->isEnabled());
+        QVERIFY(Control<QPushButton>(1015)->isEnabled());
+        QCOMPARE(Shown(0, grid::kSerialNumber), QString());
+        QVERIFY(ReadAll());
+        QVERIFY(Control<QPushButton>(1020)->isEnabled());
+        const qtm::sim::ModuleMemory memory = fixture_->Module().Memory();
+
+        QCOMPARE(Shown(0, grid::kSerialNumber), RomText(memory, 0));
+        QCOMPARE(Shown(0, grid::kSerialCheck), QStringLiteral("OK"));
+        QCOMPARE(Background(0, grid::kSerialCheck), kGreen);
+        QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Hall A"));
+        QCOMPARE(Shown(0, grid::kHigh), QStringLiteral("30"));
+        QCOMPARE(Shown(0, grid::kUnit), QStringLiteral("°C"));
+        QCOMPARE(Index(0, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(Shown(0, grid::kEnable), QStringLiteral("Enable"));
+        QCOMPARE(Background(0, grid::kPlace), kWhite);
+        QCOMPARE(Shown(4, grid::kSerialCheck), QStringLiteral("LEN!"));
+        QCOMPARE(Background(4, grid::kSerialCheck), kRed);
+        QCOMPARE(Shown(14, grid::kUnit), QStringLiteral("S/N"));
+        QCOMPARE(Shown(20, grid::kEnable), QStringLiteral("Enable"));
+        QCOMPARE(Index(20, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // Nothing measured yet: the diagnostic columns are empty and white.
+        QCOMPARE(Shown(0, grid::kValue), QString());
+        QCOMPARE(Background(0, grid::kValue), kWhite);
+        QCOMPARE(Grid().verticalHeader()->model()->headerData(99, Qt::Vertical).toString(), QStringLiteral("99"));
+
+        Click(1027);
+        QVERIFY(fixture_->MessageTexts().empty());
+        QVERIFY(Shown(0, grid::kValue).trimmed().contains(QLatin1Char('.')));
+        QCOMPARE(Background(0, grid::kValue), kGreen);
+        QCOMPARE(Background(1, grid::kValue), kBlue);   // below its low limit
+        QCOMPARE(Index(1, grid::kValue).data(Qt::ForegroundRole).value<QColor>(), kWhite);
+        QCOMPARE(Background(2, grid::kValue), kRed);    // above its high limit
+        QCOMPARE(Shown(1, grid::kBelowLo), QStringLiteral("AL!"));
+        QCOMPARE(Shown(0, grid::kBelowLo), QStringLiteral("---"));
+        QCOMPARE(Shown(9, grid::kValue), QStringLiteral("00A5"));
+        QCOMPARE(Shown(9, grid::kValueUnit), QStringLiteral("DI"));
+        QCOMPARE(Shown(0, grid::kValueUnit), QStringLiteral("°C"));
+        QCOMPARE(Shown(0, grid::kDetected), QStringLiteral("Yes"));
+        QCOMPARE(Shown(20, grid::kEnabled), QStringLiteral("No"));
+        QCOMPARE(Shown(0, grid::kCrc), QStringLiteral("OK"));
+    }
+
+    void limitTypedIntoItsEditorIsSavedAndReadBack()
+    {
+        QVERIFY(ReadAll());
+        QLineEdit* editor = OpenEditor(0, grid::kHigh);
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->maxLength(), 5);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("2x8"));  // the letter is not taken
+        QCOMPARE(editor->text(), QStringLiteral("28"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(fixture_->MessageTexts().empty());
+        QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
+        QCOMPARE(Doc().Channel(0).temphi, std::string("28"));
+        QCOMPARE(Doc().Channel(0).modified, 1);
+        QCOMPARE(Background(0, grid::kHigh), kPink);
+        QCOMPARE(Background(1, grid::kHigh), kWhite);
+
+        fixture_->Prompts().AnswerNext(true);
+        Click(1020);
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"Do you wish to save measuring channel configuration to module?"});
+        QCOMPARE(int(fixture_->Module().Memory().Channel(0)[9]), 28);
+        QCOMPARE(Background(0, grid::kHigh), kWhite);
+
+        Doc().Channel(0).temphi.clear();
+        fixture_->Prompts().Clear();
+        QVERIFY(ReadAll());
+        QCOMPARE(Shown(0, grid::kHigh), QStringLiteral("28"));
+    }
+
+    void refusedLimitKeepsItsEditorOpen()
+    {
+        QVERIFY(ReadAll());
+        QLineEdit* editor = OpenEditor(0, grid::kHigh);
+        QVERIFY(editor != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("200"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"Incorrect Hi Value.\nCorrect Value from -55 °C to 125 °C."});
+        QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("WARRING !"));
+        QTest::qWait(20);
+        QCOMPARE(EditorOf(0, grid::kHigh), editor);
+        QCOMPARE(editor->text(), QStringLiteral("200"));
+        QCOMPARE(Doc().Channel(0).temphi, std::string("30"));
+        QCOMPARE(Doc().Channel(0).modified, 0);
+
+        // Corrected, it is taken; Escape on another cell leaves that one as it was.
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("40"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(Doc().Channel(0).temphi, std::string("40"));
+        QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
+        // Tab went on to the next cell that takes input: the offset.
+        QCOMPARE(Grid().currentIndex(), Index(0, grid::kOffset));
+    }
+
+    void editingInTheLockedColumnsAndAcrossThem()
+    {
+        QVERIFY(ReadAll());
+        QLineEdit* editor = OpenEditor(4, grid::kSerialNumber);
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->parentWidget()->parentWidget(), &Grid().LockedView());
+        QCOMPARE(editor->maxLength(), 16);
+        // Upper case whatever is typed; a duplicate of channel 0 is refused.
+        QTest::keyClicks(editor, RomText(fixture_->Module().Memory(), 0).toLower());
+        QCOMPARE(editor->text(), RomText(fixture_->Module().Memory(), 0));
+        QTest::keyClick(editor, Qt::Key_Enter);
+        QCOMPARE(EditorOf(4, grid::kSerialNumber), editor);
+        QCOMPARE(Doc().Channel(4).sensorsn, std::string());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(EditorOf(4, grid::kSerialNumber) == nullptr);
+        QCOMPARE(Doc().Channel(4).modified, 0);
+
+        // From the scrolling part the arrow keys lead into the locked columns and back, the
+        // keyboard following; a character typed there opens the editor with it.
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        fixture_->Frame().activateWindow();
+        Grid().setFocus();
+        QTRY_VERIFY(Grid().hasFocus());
+        Grid().setCurrentIndex(Index(4, grid::kLow));
+        press(Qt::Key_Left);
+        QCOMPARE(Grid().currentIndex(), Index(4, grid::kPlace));
+        QVERIFY(Grid().LockedView().hasFocus());
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        press(Qt::Key_A);
+        auto* typed = qobject_cast<QLineEdit*>(EditorOf(4, grid::kSerialNumber));
+        QVERIFY(typed != nullptr);
+        QCOMPARE(typed->text(), QStringLiteral("A"));
+        QTest::keyClick(typed, Qt::Key_Escape);
+        QTRY_VERIFY(EditorOf(4, grid::kSerialNumber) == nullptr);
+        QTRY_VERIFY(Grid().LockedView().hasFocus());
+        for (int step = 0; step < 3; ++step)
+            press(Qt::Key_Right);
+        QCOMPARE(Grid().currentIndex(), Index(4, grid::kLow));
+        QVERIFY(Grid().hasFocus());
+
+        // F2 edits the location; Tab takes its text and goes on to edit the low limit beside it.
+        press(Qt::Key_Left);
+        QTRY_VERIFY(Grid().LockedView().hasFocus());
+        press(Qt::Key_F2);
+        auto* place = qobject_cast<QLineEdit*>(EditorOf(4, grid::kPlace));
+        QVERIFY(place != nullptr);
+        place->selectAll();
+        QTest::keyClicks(place, QStringLiteral("Attic"));
+        QTest::keyClick(place, Qt::Key_Tab);
+        QCOMPARE(Doc().Channel(4).place, std::string("Attic"));
+        QCOMPARE(Grid().currentIndex(), Index(4, grid::kLow));
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(EditorOf(4, grid::kLow)) != nullptr);
+    }
+
+    void unitListAndCheckBoxesChangeTheRecord()
+    {
+        QVERIFY(ReadAll());
+        // Channel 10 is a DS2408 without a type: its list offers DI and DO.
+        const QModelIndex unit = Index(10, grid::kUnit);
+        Grid().setCurrentIndex(unit);
+        Grid().edit(unit);
+        auto* list = qobject_cast<QComboBox*>(Grid().indexWidget(unit));
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("2- DO"));
+        fixture_->Prompts().AnswerNext(true);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(Doc().Channel(10).sensortype, 2);
+        QCOMPARE(Doc().Channel(10).modified, 1);
+        QCOMPARE(Background(10, grid::kUnit), kPink);
+        // A DS18B20 has no list to open.
+        QVERIFY(!(Index(0, grid::kUnit).flags() & Qt::ItemIsEditable));
+
+        Grid().setFocus();
+        Grid().setCurrentIndex(Index(0, grid::kEnable));
+        QTest::keyClick(&Grid(), Qt::Key_Space);
+        QCOMPARE(Doc().Channel(0).enable, 0);
+        QCOMPARE(Index(0, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        Grid().setCurrentIndex(Index(0, grid::kAssigned));
+        QTest::keyClick(&Grid(), Qt::Key_Space);
+        QCOMPARE(Doc().Channel(0).set, 0);
+        QCOMPARE(Doc().Channel(0).modified, 1);
+
+        // A click on the box drawn at the left of the cell ticks it again.
+        const QRect enable = Grid().visualRect(Index(0, grid::kEnable));
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, QPoint(enable.left() + 10, enable.center().y()));
+        QCOMPARE(Doc().Channel(0).enable, 1);
+        QCOMPARE(Index(0, grid::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+
+    void swapConfirmedWritesBothChannels()
+    {
+        QVERIFY(ReadAll());
+        SetNumber(1059, 0);
+        SetNumber(1061, 3);
+        fixture_->Prompts().AnswerNext(true);
+        Click(1056);
+        QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Office"));
+        QCOMPARE(Shown(3, grid::kPlace), QStringLiteral("Hall A"));
+        const qtm::sim::ModuleMemory memory = fixture_->Module().Memory();
+        QCOMPARE(PlaceOf(memory, 0), QStringLiteral("Office"));
+        QCOMPARE(PlaceOf(memory, 3), QStringLiteral("Hall A"));
+        QCOMPARE(Background(0, grid::kPlace), kWhite);
+    }
+
+    void moveRearrangesAndWritesWhenConfirmed_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("not saved") << false;
+    }
+    void moveRearrangesAndWritesWhenConfirmed()
+    {
+        QFETCH(bool, save);
+        QVERIFY(ReadAll());
+        const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
+        SetNumber(1070, 0);
+        SetNumber(1073, 2);
+        fixture_->Prompts().AnswerNext(save);
+        Click(1067);
+        const QStringList places = {Shown(0, grid::kPlace), Shown(1, grid::kPlace), Shown(2, grid::kPlace)};
+        QCOMPARE(places, (QStringList{"Cold room", "Boiler", "Hall A"}));
+        // Unsaved, the rearranged rows stay marked for a later save.
+        for (int row = 0; row <= 2; ++row)
+            QCOMPARE(Background(row, grid::kPlace), save ? kWhite : kPink);
+        QCOMPARE(Background(3, grid::kPlace), kWhite);
+        const qtm::sim::ModuleMemory after = fixture_->Module().Memory();
+        if (save) {
+            QCOMPARE(PlaceOf(after, 0), QStringLiteral("Cold room"));
+            QCOMPARE(PlaceOf(after, 2), QStringLiteral("Hall A"));
+        } else {
+            QVERIFY(after == before);
+        }
+    }
+
+    void spinMovesTheChosenRowAfterAsking()
+    {
+        QVERIFY(ReadAll());
+        Grid().LockedView().scrollTo(Index(5, grid::kPlace));
+        const QRect cell = Grid().LockedView().visualRect(Index(5, grid::kPlace));
+        QTest::mouseClick(Grid().LockedView().viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Control<QSpinBox>(1083)->value(), 5);
+        QCOMPARE(Control<QLineEdit>(1070)->text(), QStringLiteral("5"));
+        QCOMPARE(Control<QLineEdit>(1059)->text(), QStringLiteral("5"));
+
+        fixture_->Prompts().AnswerNext(true);   // move?
+        fixture_->Prompts().AnswerNext(true);   // save?
+        QTest::keyClick(Control<QSpinBox>(1083), Qt::Key_Up);  // up is the channel above
+        QCOMPARE(Grid().GetCurrentRow(), 4);
+        QTRY_COMPARE(fixture_->MessageTexts().size(), std::size_t(2));
+        QCOMPARE(fixture_->MessageTexts()[0], std::string("Do you wish to move data fro channel = 5, to channel = 4"));
+        QCOMPARE(Shown(4, grid::kPlace), QStringLiteral("Barometer"));
+        QCOMPARE(Shown(5, grid::kPlace), QString());
+        QCOMPARE(PlaceOf(fixture_->Module().Memory(), 4), QStringLiteral("Barometer"));
+    }
+
+    void readRangeRefusesFromAboveTo()
+    {
+        QVERIFY(ReadAll());
+        SetNumber(1052, 5);
+        SetNumber(1054, 2);
+        Click(1051);
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"Channel Number FROM is bigger than channel TO.\n"
+                                          "Enter proper information and try again."});
+        QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("ERROR !"));
+    }
+
+    void monitorUpdatesRowsAndLampAndStopsWithThePage()
+    {
+        QVERIFY(ReadAll());
+        QCOMPARE(Shown(0, grid::kValue), QString());
+        auto* lamp = Control<CVStatic>(1188);
+        QCOMPARE(lamp->BkColor(), kGrey);
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        for (int id : {1015, 1020, 1027, 1023, 1051, 1056, 1067, 1083})
+            QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
+        QTRY_VERIFY(lamp->BkColor() != kGrey);
+        QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
+        QTRY_COMPARE(Background(1, grid::kValue), kBlue);
+
+        Click(1081);
+        QVERIFY(!page_->MonitorRunning());
+        QCOMPARE(lamp->BkColor(), kGrey);
+        for (int id : {1015, 1020, 1027, 1023, 1051, 1056, 1067, 1083})
+            QVERIFY2(Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        fixture_->Frame().Tree().setCurrentItem(fixture_->Frame().Tree().ItemOf(qtm::ids::kNavigationModule));
+        QVERIFY(!page_->MonitorRunning());
+        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void workerOutlivingItsStopKeepsTheTransfersOff()
+    {
+        QVERIFY(ReadAll());
+        // A status reply that takes longer than the page waits for a stop.
+        fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::Delay, 7000, 1.0});
+        Click(1081);
+        // Past the search and the conversion, the worker waits for the first status reply.
+        QTest::qWait(1000);
+        QCOMPARE(Control<CVStatic>(1188)->BkColor(), kRed);
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        QCOMPARE(fixture_->Frame().statusBar()->currentMessage(),
+                 QStringLiteral("Closing Temperature Monitoring and sensors condition  - TIMEOUT"));
+        for (int id : {1015, 1020, 1027, 1081})
+            QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->MonitorRunning(), 5000);
+        QTRY_VERIFY(Control<QPushButton>(1015)->isEnabled());
+        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
+        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+    }
+
+    void openingAFileStopsTheMonitor()
+    {
+        QVERIFY(ReadAll());
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        QVERIFY(fixture_->Frame().OpenDocumentFile(QStringLiteral(QTM_EXAMPLE_UTL)));
+        QVERIFY(!page_->MonitorRunning());
+        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(!Doc().documentReplaced);
+        QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Boiler in"));
+        // A loaded file enables the transfers as a read does.
+        QVERIFY(Control<QPushButton>(1020)->isEnabled());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void closingTheProgramStopsTheMonitor()
+    {
+        QVERIFY(ReadAll());
+        Click(1081);
+        QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
+        // The window goes, the worker ends after its exchange, and nothing is asked or reported.
+        QElapsedTimer closing;
+        closing.start();
+        fixture_->Stop();
+        QVERIFY(closing.elapsed() < qtm::SensorMonitor::kStopWait.count());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void monitorReadoutRedrawsOnlyTheRowsThatChanged()
+    {
+        QVERIFY(ReadAll());
+        Click(1027);
+        Model().StatesChanged();
+        QSignalSpy changed(&Model(), &QAbstractItemModel::dataChanged);
+        // The status block of channel 3 as the module sends it: status byte, value high and low.
+        const std::uint8_t readout[qtm::kChannelStatusSize] = {0x26, 0x07, 0xD0};
+        Doc().StoreChannelStatus(readout, qtm::kBlockAddresses.channelStatusBase + qtm::kChannelStatusSize * 3);
+        Model().StatesChanged();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex(), Index(3, 0));
+        QCOMPARE(changed[0][1].toModelIndex(), Index(3, qtm::kGridColumns - 1));
+        QCOMPARE(Shown(3, grid::kValue).trimmed(), QStringLiteral("20.00"));
+    }
+
+    void headerHasTwoRowsAndTheSensorColumnsStayInView()
+    {
+        CMainFrame& frame = fixture_->Frame();
+        frame.showNormal();
+        frame.resize(1024, 768);
+        QTest::qWait(50);
+        auto* header = qobject_cast<ChannelHeaderView*>(Grid().horizontalHeader());
+        QVERIFY(header != nullptr);
+        QCOMPARE(header->height(), 2 * ChannelHeaderView::kRowHeight);
+        const int spans[3][2] = {{0, 2}, {3, 8}, {9, 17}};
+        for (int group = 0; group < 3; ++group) {
+            const QRect rect = header->GroupRect(group);
+            QCOMPARE(rect.left(), header->sectionViewportPosition(spans[group][0]));
+            QCOMPARE(rect.right() + 1,
+                     header->sectionViewportPosition(spans[group][1]) + header->sectionSize(spans[group][1]));
+            QCOMPARE(rect.height(), ChannelHeaderView::kRowHeight);
+        }
+        QCOMPARE(Model().GroupText(1), QStringLiteral("Configuration of channel parameters"));
+        QCOMPARE(Model().headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Val.Hi"));
+        // At least as wide as laid out for the module's dialog font, and wide enough for a serial number.
+        const int partWidths[] = {120, 40, 80, 60, 60, 60, 60, 80, 80, 50, 60, 60, 60, 60, 60, 50, 50, 40};
+        for (int column = 0; column < qtm::kGridColumns; ++column)
+            QVERIFY(Grid().columnWidth(column) >= partWidths[column]);
+        QVERIFY(Grid().columnWidth(0) > Grid().fontMetrics().horizontalAdvance(QStringLiteral("283C7E010B0000AB")));
+
+        Grid().scrollTo(Index(0, grid::kCrc));
+        QVERIFY(Grid().horizontalScrollBar()->value() > 0);
+        QVERIFY(Grid().columnViewportPosition(grid::kSerialNumber) < 0);
+        QTableView& locked = Grid().LockedView();
+        QVERIFY(locked.isVisible());
+        QCOMPARE(locked.columnViewportPosition(grid::kSerialNumber), 0);
+        QCOMPARE(locked.width(), Grid().columnWidth(0) + Grid().columnWidth(1) + Grid().columnWidth(2));
+        QCOMPARE(locked.mapTo(&Grid(), QPoint(0, 0)).x(), Grid().verticalHeader()->width() + Grid().frameWidth());
+        // The last column is in view beside the locked ones.
+        QVERIFY(Grid().columnViewportPosition(grid::kCrc) >= locked.width());
+        QVERIFY(Grid().columnViewportPosition(grid::kCrc) + Grid().columnWidth(grid::kCrc) <= Grid().viewport()->width());
+    }
+
+    void pageFitsAt1024x768_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Polish") << "pl";
+    }
+    void pageFitsAt1024x768()
+    {
+        QFETCH(QString, language);
+        cleanup();
+        fixture_ = new AppFixture;
+        QVERIFY(Start({"--lang", language}));
+        CMainFrame& frame = fixture_->Frame();
+        frame.showNormal();
+        frame.resize(1024, 768);
+        QTest::qWait(50);
+        const QRect pageRect = page_->rect();
+        for (auto* button : page_->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(page_) || button->objectName().isEmpty())
+                continue;
+            const QRect inPage(button->mapTo(page_, QPoint(0, 0)), button->size());
+            QVERIFY2(pageRect.contains(inPage), qPrintable(button->objectName()));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+        }
+        QVERIFY(Grid().height() > 300);
+        // Nor does the page narrow the tree beside it.
+        QVERIFY(frame.Tree().width() >= frame.Tree().FittingWidth());
+        for (int id : {1065, 1189, 1171})
+            QVERIFY(Control<QWidget>(id)->isHidden());
+    }
+};
+
+QTEST_MAIN(V502KInViewTest)
+#include "v502k_in_view_test.moc"
