@@ -1,5 +1,7 @@
 #include "base/atomic_file.h"
 
+#include "base/system_error.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,15 +16,6 @@
 namespace qtm {
 
 namespace {
-
-bool Fail(std::string* error, const std::string& what)
-{
-    const int failure = errno;
-    if (error != nullptr)
-        *error = what + ": " + std::strerror(failure);
-    errno = failure;
-    return false;
-}
 
 std::string FolderOf(const std::string& path)
 {
@@ -79,13 +72,13 @@ bool WriteInPlace(const std::string& target, const std::string& content, std::st
 {
     const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return Fail(error, "cannot write " + target);
+        return FailWithErrno(error, "cannot write " + target);
     bool ok = WriteAll(fd, content);
     const int failure = errno;
     ok = close(fd) == 0 && ok;
     if (!ok) {
         errno = failure;
-        return Fail(error, "cannot write " + target);
+        return FailWithErrno(error, "cannot write " + target);
     }
     return true;
 }
@@ -172,19 +165,19 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
     const bool exists = stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
         errno = EINVAL;
-        return Fail(error, "cannot write " + path);
+        return FailWithErrno(error, "cannot write " + path);
     }
     if (exists && access(target.c_str(), W_OK) != 0)
-        return Fail(error, "cannot write " + path);
+        return FailWithErrno(error, "cannot write " + path);
 
     TemporaryFile file(FolderOf(target), target);
     if (file.fd() < 0)
-        return Fail(error, "cannot create a file beside " + path);
+        return FailWithErrno(error, "cannot create a file beside " + path);
     if (exists && !TakeOwner(file.fd(), old))
         return WriteInPlace(target, content, error);
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (fchmod(file.fd(), mode) != 0 || !WriteAll(file.fd(), content) || !file.Replace(target))
-        return Fail(error, "cannot write " + path);
+        return FailWithErrno(error, "cannot write " + path);
     return true;
 }
 

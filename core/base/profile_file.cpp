@@ -2,24 +2,11 @@
 
 #include "base/atomic_file.h"
 #include "base/regular_file.h"
+#include "base/system_error.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace qtm {
-
-namespace {
-
-bool Fail(std::string* error, const std::string& what)
-{
-    const int failure = errno;
-    if (error != nullptr)
-        *error = what + ": " + std::strerror(failure);
-    errno = failure;
-    return false;
-}
-
-}  // namespace
 
 std::string ProfileText(const CSimpleIniA& ini, const char* section, const char* key, const char* missing)
 {
@@ -32,7 +19,7 @@ bool LoadProfileForUpdate(CSimpleIniA& ini, const std::string& path, std::string
     if (!ReadRegularFile(path, kLargestTextFile, content, error))
         return errno == ENOENT;
     if (ini.LoadData(content) < 0)
-        return Fail(error, "cannot read " + path);
+        return FailWithErrno(error, "cannot read " + path);
     return true;
 }
 
@@ -41,7 +28,7 @@ bool SaveProfile(const CSimpleIniA& ini, const std::string& path, std::string* e
     std::string content;
     if (ini.Save(content) < 0) {
         errno = EINVAL;
-        return Fail(error, "cannot format " + path);
+        return FailWithErrno(error, "cannot format " + path);
     }
     return WriteFileAtomically(path, content, error);
 }

@@ -1,5 +1,7 @@
 #include "base/regular_file.h"
 
+#include "base/system_error.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,11 +18,6 @@ bool Fail(std::string* error, const std::string& what)
     if (error != nullptr)
         *error = what;
     return false;
-}
-
-bool FailWithErrno(std::string* error, const std::string& what)
-{
-    return Fail(error, what + ": " + std::strerror(errno));
 }
 
 bool TooLarge(std::string* error, const std::string& path, std::size_t limit)
