@@ -4,10 +4,10 @@
 #include "base/text_format.h"
 #include "base/version.h"
 #include "gui/widgets/control_id.h"
-#include "gui/widgets/logo.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,8 +22,12 @@ CAboutDlg::CAboutDlg(const qtm::StringTable& strings, QWidget* parent) : QDialog
     WithId(buttons->button(QDialogButtonBox::Ok), 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
+    auto* icon = WithId(new QLabel(this), 128);
+    icon->setPixmap(QIcon(QStringLiteral(":/qtmutil.svg")).pixmap(64, 64));
+    icon->setAccessibleName(QStringLiteral("QTMUtil"));
+
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new Logo(this), 0, 0, 2, 1);
+    layout->addWidget(icon, 0, 0, 2, 1);
     layout->addWidget(version, 0, 1);
     layout->addWidget(notice, 1, 1);
     layout->addWidget(buttons, 2, 0, 1, 2);

@@ -11,7 +11,9 @@
 #include "model/qtm_util_doc.h"
 
 #include <QCommandLineParser>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 
 #include <iostream>
 
@@ -99,6 +101,7 @@ bool CQtmUtilApp::InitInstance(const Options& options)
     language_ = options.language.value_or(qtm::UserLanguage());
     const qtm::StringTable& strings = qtm::StringTable::BuiltIn(language_);
 
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qtmutil.svg")));
     doc_ = std::make_unique<qtm::CQtmUtilDoc>(prompts_);
     frame_ = std::make_unique<CMainFrame>(
         FrameServices{strings, language_, *doc_, *prompts_, qtm::ApplicationDataFolder(), ports_});

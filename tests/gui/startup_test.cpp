@@ -235,17 +235,22 @@ private slots:
         QVERIFY(fixture.Start({"--lang", "en"}));
         QString title;
         QString version;
+        bool iconShown = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (box == nullptr)
                 return;
             title = box->windowTitle();
             version = box->findChild<QLabel*>(QStringLiteral("id1100"))->text();
+            iconShown = !box->findChild<QLabel*>(QStringLiteral("id128"))->pixmap().isNull();
             box->accept();
         });
         fixture.Frame().Command(cmd::kAbout)->trigger();
         QCOMPARE(title, QStringLiteral("About QTMUtil ..."));
         QCOMPARE(version, QStringLiteral("QTMUtil  version 1.7.1.1"));
+        // The program's own icon, drawn from its SVG, in the box and on every window.
+        QVERIFY(iconShown);
+        QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
     }
 
     void helpSaysWhereToStart_data()
