@@ -90,7 +90,8 @@ void CServiceLink::Shutdown()
 {
     const int closed = ClosePort();
     if (closed != 1)
-        ShowPortMessage(ids::kPortCloseFailedAtExit, {GetPortNumber(), closed}, ids::kCaptionWarning, true);
+        prompts_.ShowMessage({PortFailureText(strings_, PortFailure::CloseAtExit, GetPortNumber(), DeviceName(), closed),
+                              strings_.Text(ids::kCaptionWarning), MessageIcon::Error, true});
 }
 
 int CServiceLink::SetPort(int number, std::string_view devicePath)
