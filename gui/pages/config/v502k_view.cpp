@@ -326,9 +326,9 @@ QWidget* CV502KView::BuildDiagnostics()
                 [this, handler] { Command(handler); });
     };
     for (const auto& [id, group] : kCounterReads)
-        onClick(id, [this, group] { OnReadCounters(group); });
+        onClick(id, [this, group = group] { OnReadCounters(group); });
     for (const auto& [id, which] : kCounterResets)
-        onClick(id, [this, which] { OnResetCounter(which); });
+        onClick(id, [this, which = which] { OnResetCounter(which); });
     onClick(1028, [this] { OnReadBusDiagnostics(); });
     return diagnostics;
 }
