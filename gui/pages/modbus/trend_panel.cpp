@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kChannelRole = Qt::UserRole;
 constexpr int kMinimumBuckets = 100;
+constexpr int kListCharacters = 24;  // "Channel 99  " and a location of nine
 
 // Neighbouring channels far apart on the colour wheel.
 QColor ChannelColour(int channel)
@@ -87,6 +88,8 @@ CTrendPanel::CTrendPanel(const qtm::StringTable& strings, QWidget* parent)
     splitter->addWidget(channels_);
     splitter->addWidget(view_);
     splitter->setStretchFactor(1, 1);
+    channels_->setMinimumWidth(channels_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * kListCharacters);
+    splitter->setSizes({channels_->minimumWidth(), width()});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(splitter, 1);

@@ -107,12 +107,15 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     diagnostics_->setMinimumHeight(kDiagnosticLines * (fontMetrics().height() + 2) + 2 * diagnostics_->frameWidth());
     (new QVBoxLayout(diagnostics))->addWidget(diagnostics_);
 
-    // The chart docks at the foot of the main window, or floats beside it on a second screen.
+    // The chart opens as a window of its own, beside the page or on a second screen, because at
+    // 1024 x 768 the page has no room to share; it docks at the foot of the main window too.
     trend_ = new CTrendPanel(frame.Strings());
     trendDock_ = WithId(new QDockWidget(Text(qtm::ids::kTrendTitle), &frame_), 1306);
     trendDock_->setWidget(trend_);
-    trendDock_->hide();
     frame_.addDockWidget(Qt::BottomDockWidgetArea, trendDock_);
+    trendDock_->setFloating(true);
+    trendDock_->resize(kTrendSize);
+    trendDock_->hide();
     auto* showTrend = WithId(new QPushButton(Text(qtm::ids::kTrendTitle)), 1305);
     showTrend->setCheckable(true);
     connect(showTrend, &QPushButton::toggled, trendDock_, &QDockWidget::setVisible);

@@ -8,6 +8,7 @@
 #include "modbus/communication_log.h"
 #include "modbus/modbus_poller.h"
 
+#include <QSize>
 #include <QTimer>
 
 #include <cstdint>
@@ -36,6 +37,7 @@ class CV502KMBView : public CPageView {
 public:
     static constexpr int kRefreshMs = 1000;  // grid and diagnostics
     static constexpr int kAlarmMs = 2300;    // sound alarm
+    static constexpr QSize kTrendSize{900, 420};
 
     explicit CV502KMBView(CMainFrame& frame, QWidget* parent = nullptr);
 
