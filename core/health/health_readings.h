@@ -41,7 +41,8 @@ struct HealthReadings {
     int foundSensors = 0;
     std::vector<int> assignedChannels;
     bool channelsRead = false;  // every channel's configuration came
-    // Each pass over the assigned channels, in their order.
+    // Each pass over the assigned channels (at the start, in the middle and at the end of the
+    // interval), the channels in their order.
     std::vector<std::vector<ChannelSample>> passes;
     ExchangeStatistics service;  // the service protocol's exchanges of the whole check
     std::optional<ModbusProbe> modbus;

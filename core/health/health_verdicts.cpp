@@ -156,10 +156,15 @@ HealthItem JudgeSensors(const HealthReadings& r, const StringTable& strings)
         return item;
     }
     const int assigned = static_cast<int>(r.assignedChannels.size());
-    item.evidence.push_back(FormatText(strings.Text(ids::kHealthSensorsEvidence), {r.foundSensors, assigned}));
-    item.figures = {{"found", r.foundSensors}, {"assigned", assigned}};
-    // More on the bus than assigned is a spare; fewer means an assigned one is missing.
-    if (r.busFlags && r.foundSensors < assigned)
+    const auto& last = r.passes.back();
+    const int answering = static_cast<int>(std::count_if(last.begin(), last.end(), [](const ChannelSample& s) {
+        return (s.status.value_or(0) & status::kDetected) != 0;
+    }));
+    item.evidence.push_back(
+        FormatText(strings.Text(ids::kHealthSensorsEvidence), {r.foundSensors, assigned, answering}));
+    item.figures = {{"found", r.foundSensors}, {"assigned", assigned}, {"answering", answering}};
+    // More on the bus than assigned may be spares; an assigned one that is missing is a fault.
+    if (answering < assigned || (r.busFlags && r.foundSensors < assigned))
         item.verdict = Verdict::Fault;
     return item;
 }

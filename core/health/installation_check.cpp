@@ -103,12 +103,18 @@ HealthReadings ReadInstallation(OperationContext& ctx, const InstallationCheckOp
 
         Step(ctx, 2);
         const auto start = std::chrono::steady_clock::now();
+        const auto waitUntil = [&](std::chrono::milliseconds since) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited < since)
+                ctx.pause(std::chrono::duration_cast<std::chrono::milliseconds>(since - waited));
+        };
         readings.firstCounters = ReadCounterValues(ctx);
         ReadPass(ctx, readings);
+        // A pass in the middle too: a value the same three times is stuck, twice may be chance.
         Step(ctx, 3);
-        const auto waited = std::chrono::steady_clock::now() - start;
-        if (waited < options.interval)
-            ctx.pause(std::chrono::duration_cast<std::chrono::milliseconds>(options.interval - waited));
+        waitUntil(options.interval / 2);
+        ReadPass(ctx, readings);
+        waitUntil(options.interval);
         Step(ctx, 4);
         readings.secondCounters = ReadCounterValues(ctx);
         readings.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
