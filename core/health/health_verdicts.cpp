@@ -7,6 +7,7 @@
 #include "model/sensor_catalogue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qtm {
 
@@ -40,14 +41,14 @@ void Worsen(HealthItem& item, Verdict verdict)
     item.verdict = std::max(item.verdict, verdict);
 }
 
-int Milliseconds(std::chrono::microseconds duration)
+double Milliseconds(std::chrono::microseconds duration)
 {
-    return static_cast<int>((duration.count() + 500) / 1000);
+    return std::round(static_cast<double>(duration.count()) / 100.0) / 10.0;
 }
 
-int AverageMilliseconds(const ExchangeStatistics& s)
+double AverageMilliseconds(const ExchangeStatistics& s)
 {
-    return s.Answered() > 0 ? Milliseconds(s.totalRoundTrip / s.Answered()) : 0;
+    return s.Answered() > 0 ? Milliseconds(s.totalRoundTrip / s.Answered()) : 0.0;
 }
 
 // A counter label of the configuration page, without its trailing blank.
@@ -194,7 +195,8 @@ HealthItem JudgeChannel(const HealthReadings& r, std::size_t at, const CQtmUtilD
     }
     const ChannelSample& last = r.passes.back()[at];
     const int s = *last.status;
-    const std::string value = ScaledValueText(c.sensorfamily, c.sensortype, last.value);
+    std::string value = ScaledValueText(c.sensorfamily, c.sensortype, last.value);
+    value.erase(0, value.find_first_not_of(' '));  // the grid's column width means nothing here
     auto add = [&](Verdict verdict, int textId, std::initializer_list<FormatArg> args) {
         Worsen(item, verdict);
         item.evidence.push_back(FormatText(strings.Text(textId), args));

@@ -133,7 +133,7 @@ HealthReadings ReadInstallation(OperationContext& ctx, const InstallationCheckOp
 HealthReport CheckInstallation(OperationContext& ctx, const InstallationCheckOptions& options)
 {
     // The check reads into a document of its own: the user's may hold unsaved changes.
-    CQtmUtilDoc scratch(&ctx.prompts);
+    CQtmUtilDoc scratch;
     scratch.OnNewDocument();
     OperationContext checkCtx{ctx.link, scratch, ctx.strings, ctx.prompts, ctx.progress, ctx.pause};
     const bool switchWas = ctx.link.MessageBoxSwitch();
