@@ -39,7 +39,7 @@ TransactionResult CServiceLink::Exchange::Finish(ReplyKind kind, IReplyStore& st
     if (!lock_.owns_lock())
         lock_.lock();
     const TransactionResult r = link_->Receive(kind, store, expected);
-    link_->Count(r, std::chrono::steady_clock::now() - link_->sentAt_);
+    link_->Count(r, link_->readAt_ - link_->sentAt_);
     if (const auto trace = link_->Trace())
         trace->Result(ILinkTrace::Clock::now(), r);
     lock_.unlock();
@@ -222,6 +222,7 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     // A reply longer than the receive area is never read: the request asked for too much.
     const bool fits = expected <= areaSize;
     const std::size_t n = fits ? static_cast<std::size_t>(port_.Read(buffer.data(), expected)) : 0;
+    readAt_ = std::chrono::steady_clock::now();
     const std::span<const std::uint8_t> reply(buffer.data(), n);
     {
         std::lock_guard lock(stateMutex_);

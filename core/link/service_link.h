@@ -139,7 +139,9 @@ private:
     std::mutex exchangeMutex_;  // held for one exchange, and while the port opens or closes
     CCSerial port_;
     std::array<std::uint8_t, kRequestBufferSize> requestBuffer_{};
-    std::chrono::steady_clock::time_point sentAt_;  // of the frame in the request area
+    // The round trip of the exchange under way: its frame sent, its reply read.
+    std::chrono::steady_clock::time_point sentAt_;
+    std::chrono::steady_clock::time_point readAt_;
     std::atomic<bool> portOpen_{false};  // mirrors the port for readers outside an exchange
 
     mutable std::mutex stateMutex_;  // the texts and the port's name, read from any thread
