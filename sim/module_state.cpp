@@ -158,13 +158,8 @@ void ModuleState::Convert()
         s.value = static_cast<std::int16_t>(std::clamp(next, -32768, 32767));
     }
     bool readErrors = false;
-    for (int i = 0; i < memory.ChannelCount(); ++i) {
-        const bool failed = SensorFault(i, FaultType::BadCrc);
-        if (failed)
-            CountError(kReadErrors);
-        readErrors = readErrors || failed;
-        UpdateStatus(i, failed);
-    }
+    for (int i = 0; i < memory.ChannelCount(); ++i)
+        readErrors = UpdateStatus(i) || readErrors;
     memory.busStatus[1] = static_cast<std::uint8_t>(readErrors ? memory.busStatus[1] | bits::kBusErrors
                                                                : memory.busStatus[1] & ~bits::kBusErrors);
 }
@@ -192,8 +187,9 @@ void ModuleState::CountError(int index)
         ++memory.counters[static_cast<std::size_t>(index)];
 }
 
-void ModuleState::UpdateStatus(int channel, bool readFailed)
+bool ModuleState::UpdateStatus(int channel)
 {
+    bool readFailed = false;
     const auto block = memory.Channel(channel);
     const Rom rom = memory.ChannelRom(channel);
     std::uint8_t status = 0;
@@ -209,10 +205,13 @@ void ModuleState::UpdateStatus(int channel, bool readFailed)
         if (crc.Compute(rom.data(), 8) != 0)
             status |= bits::kCrcError;
         const BusSensor* sensor = searched_ ? Sensor(rom) : nullptr;
-        if (sensor != nullptr && sensor->answers && readFailed) {
+        const bool answers = sensor != nullptr && sensor->answers;
+        readFailed = answers && SensorFault(channel, FaultType::BadCrc);
+        if (readFailed) {
             // The value read is dropped; the last good one stays.
+            CountError(kReadErrors);
             status |= bits::kDetected | bits::kCrcError;
-        } else if (sensor != nullptr && sensor->answers) {
+        } else if (answers) {
             status |= bits::kDetected;
             const SensorScale scale = ScaleOf(rom[0], block[ch::kType]);
             int value = sensor->value;
@@ -232,6 +231,7 @@ void ModuleState::UpdateStatus(int channel, bool readFailed)
         }
     }
     memory.Status(channel)[0] = status;
+    return readFailed;
 }
 
 void ModuleState::BeginUpload()

@@ -73,8 +73,8 @@ public:
     void CountFrameError();
 
 private:
-    // `readFailed`: the reading of the channel's sensor failed its CRC and was dropped.
-    void UpdateStatus(int channel, bool readFailed);
+    // True when the reading of the channel's sensor failed its CRC and was dropped.
+    bool UpdateStatus(int channel);
     BusSensor* Sensor(const Rom& rom);
     // Whether the fault planned for the channel's sensor strikes now; counts it when it does.
     bool SensorFault(int channel, FaultType type);
