@@ -52,7 +52,9 @@ CHealthDialog::CHealthDialog(const qtm::HealthReport& report, const qtm::StringT
     items->setColumnCount(2);
     items->setHeaderHidden(true);
     items->setRootIsDecorated(false);
-    items->setWordWrap(true);
+    // A long line of evidence scrolls rather than being cut short.
+    items->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    items->header()->setStretchLastSection(false);
     for (const qtm::HealthItem& item : report.items) {
         auto* row = new QTreeWidgetItem(items, {QString::fromStdString(qtm::VerdictText(item.verdict, strings)),
                                                 QString::fromStdString(item.title)});
@@ -63,8 +65,6 @@ CHealthDialog::CHealthDialog(const qtm::HealthReport& report, const qtm::StringT
             new QTreeWidgetItem(row, {QString(), QString::fromStdString(line)});
     }
     items->expandAll();
-    items->resizeColumnToContents(0);
-    items->header()->setStretchLastSection(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     WithId(buttons->button(QDialogButtonBox::Ok), 1)->setText(text(qtm::ids::kMarkOk));
