@@ -25,6 +25,13 @@ using namespace std::chrono_literals;
 // A frame whose rest has not come within this time never will: drop it.
 constexpr auto kFrameSilence = 50ms;
 
+// Whole milliseconds until `deadline`, rounded up, for poll(); 0 once it has passed.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
 std::string ErrnoText(const char* what)
 {
     return std::string(what) + ": " + std::strerror(errno);
@@ -150,11 +157,8 @@ void VirtualModule::Serve()
         int timeoutMs = -1;
         {
             std::lock_guard lock(mutex_);
-            if (reader_.Pending()) {
-                const auto left = kFrameSilence - (std::chrono::steady_clock::now() - lastByte);
-                timeoutMs = static_cast<int>(
-                    std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-            }
+            if (reader_.Pending())
+                timeoutMs = MillisecondsUntil(lastByte + kFrameSilence);
         }
         const short revents = WaitFor(POLLIN, timeoutMs);
         if (stop_)
@@ -198,8 +202,7 @@ short VirtualModule::WaitFor(short events, int timeoutMs)
         const int r = poll(p, 2, timeoutMs);
         if (r < 0 && errno == EINTR) {
             if (timeoutMs >= 0)
-                timeoutMs = static_cast<int>(std::max<long long>(
-                    0, std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+                timeoutMs = MillisecondsUntil(deadline);
             continue;
         }
         if (r <= 0 || p[1].revents != 0)
@@ -265,15 +268,12 @@ void VirtualModule::Send(const Block& reply)
 
 bool VirtualModule::Pause(std::chrono::milliseconds duration)
 {
-    if (duration.count() > 0) {
-        pollfd p{wakeFd_, POLLIN, 0};
-        const auto until = std::chrono::steady_clock::now() + duration;
-        for (auto now = std::chrono::steady_clock::now(); now < until && !stop_; now = std::chrono::steady_clock::now()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-            if (poll(&p, 1, static_cast<int>(left)) > 0)
-                break;  // Stop
-        }
-    }
+    // Stop's wake-up ends the pause early; a signal only shortens one poll.
+    pollfd p{wakeFd_, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + duration;
+    for (int left = MillisecondsUntil(until); left > 0 && !stop_; left = MillisecondsUntil(until))
+        if (poll(&p, 1, left) > 0)
+            break;
     return !stop_;
 }
 

@@ -168,6 +168,8 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
         ++cycles_;
         Notify();
         light(Lamp::Grey);
+        if (cycleLimit_ > 0 && cycles_ >= cycleLimit_)
+            break;
         if (fast)
             WaitForNextScan(cycleStart + scanInterval_.load());
         else

@@ -81,6 +81,8 @@ public:
     // cycle to the start of the next (0: back to back) instead of the fixed pauses after each
     // send, reply and cycle. Takes effect from the next cycle.
     void SetScanInterval(std::chrono::milliseconds interval) { scanInterval_ = interval; }
+    // The worker ends by itself once this many cycles are complete; 0, the default: never.
+    void StopAfter(int cycles) { cycleLimit_ = cycles; }
 
 private:
     void Work(std::function<void(Lamp)> indicator);
@@ -102,6 +104,7 @@ private:
     std::vector<PollOutcome> lastCycle_;
     std::atomic<int> address_{1};
     std::atomic<int> function_{3};
+    std::atomic<int> cycleLimit_{0};
     std::atomic<std::chrono::milliseconds> scanInterval_{std::chrono::milliseconds(0)};
     std::mutex wakeMutex_;
     std::condition_variable wake_;

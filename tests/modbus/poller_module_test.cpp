@@ -207,23 +207,20 @@ protected:
 
 }  // namespace
 
-TEST_P(PollerAtEitherPace, ACycleReadsEveryBlockAndPausesOnlyAtTheStandardPace)
+TEST_P(PollerAtEitherPace, CyclesReadEveryBlockAndPauseOnlyAtTheStandardPace)
 {
+    poller.StopAfter(2);
     ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
     ASSERT_TRUE(poller.WaitForCycles(2));
     poller.Stop();
+    EXPECT_EQ(Received().size(), 20u);  // nothing after the last cycle
     EXPECT_EQ(doc.GetModbusImage().temp[0] / 100, 21);
+    ASSERT_EQ(poller.LastCycle().size(), 10u);
     for (const PollOutcome& o : poller.LastCycle())
         EXPECT_EQ(o.result, result::kSuccess);
-    EXPECT_EQ(poller.LastCycle().size(), 10u);
-    const auto pauses = Pauses();
-    if (GetParam() == test::Pace::Fast) {
-        EXPECT_TRUE(pauses.empty());
-    } else {
-        // After each send, each reply and each cycle.
-        EXPECT_GE(pauses.size(), 42u);
-        EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 50ms), static_cast<long>(pauses.size()));
-    }
+    // At the standard pace: after each send, each reply and between the cycles.
+    const std::vector<std::chrono::milliseconds> standard(2 * 20 + 1, 50ms);
+    EXPECT_EQ(Pauses(), GetParam() == test::Pace::Fast ? std::vector<std::chrono::milliseconds>{} : standard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, PollerAtEitherPace, test::kBothPaces, test::PaceName);
