@@ -1,5 +1,6 @@
 // CCommView: the connection page. The user picks the module's serial port, which is opened at
-// once, the reply time-out and whether communication errors show as message boxes.
+// once, the reply time-out, whether communication errors show as message boxes and whether
+// transfers run fast.
 #pragma once
 
 #include "app/port_switch.h"
@@ -39,5 +40,6 @@ private:
     QLabel* timeoutLabel_;
     QLineEdit* timeout_;
     QCheckBox* messageSwitch_;
+    QCheckBox* fastTransfers_;
     qtm::PagePort pagePort_;
 };
