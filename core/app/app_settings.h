@@ -1,8 +1,8 @@
 // The program's own settings: the module's serial port, the reply time-out, whether
-// communication errors show as message boxes, and fast transfers with the poll's scan interval. Kept in QTMUtil.ini, section "serial", in the
-// folder DAL-VEN/QTMUtil of the user's configuration folder; read when the main window is
-// created, written when it is asked to close. Every failure is shown and leaves the values in
-// memory as they were.
+// communication errors show as message boxes, and fast transfers with the Modbus poll's scan
+// interval. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
+// configuration folder; read when the main window is created, written when it is asked to close.
+// Every failure is shown and leaves the values in memory as they were.
 #pragma once
 
 #include "base/prompts.h"

@@ -3,7 +3,9 @@
 // pauses the operation keeps plus the time its replies spend on the wire, a reply counting only
 // where it outlasts the waits that run meanwhile (the pre-read pause, the poller's pause after a
 // send), and the line's frame gap between two exchanges with fast transfers. "ratio" is the time
-// over the floor; "cost_ms" the time beyond the floor per exchange: what the program adds.
+// over the floor; "cost_ms" the time beyond the floor per exchange: what the program, the
+// pseudo-terminal and the scheduler add; "cpu_ms" the processor time per exchange of the program
+// and the virtual module together.
 //
 // Arguments of every benchmark: wire baud, fast transfers (0/1)[, channels].
 #include "channels/channel_transfers.h"
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <unistd.h>
@@ -127,25 +130,30 @@ struct Bench {
                              }};
         for (auto _ : state) {
             const auto start = Clock::now();
+            const std::clock_t cpuStart = std::clock();
             const bool ok = operation(ctx);
             const std::chrono::duration<double> took = Clock::now() - start;
+            const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
             if (!ok) {
                 state.SkipWithError("the operation failed");
                 break;
             }
-            Report(state, took, *floor);
+            Report(state, took, cpu, *floor);
         }
         link.SetTrace(nullptr);
     }
 
-    static void Report(benchmark::State& state, std::chrono::duration<double> took, const FloorTrace& floor)
+    static void Report(benchmark::State& state, std::chrono::duration<double> took, double cpuSeconds,
+                       const FloorTrace& floor)
     {
         const std::chrono::duration<double> f = floor.Floor();
         state.SetIterationTime(took.count());
         state.counters["floor_s"] = f.count();
         state.counters["ratio"] = took / f;
         state.counters["exchanges"] = floor.Exchanges();
-        state.counters["cost_ms"] = (took - f).count() * 1000 / std::max(1, floor.Exchanges());
+        const int exchanges = std::max(1, floor.Exchanges());
+        state.counters["cost_ms"] = (took - f).count() * 1000 / exchanges;
+        state.counters["cpu_ms"] = cpuSeconds * 1000 / exchanges;
     }
 
     // Fills the document's channels quickly, outside the measurement.
@@ -251,11 +259,11 @@ void Paces(benchmark::internal::Benchmark* b, std::initializer_list<int> channel
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_ReadConfig)->Apply([](auto* b) { Paces(b, {}); });
-BENCHMARK(BM_ReadChannels)->Apply([](auto* b) { Paces(b, {64, 100}); });
-BENCHMARK(BM_SaveChannels)->Apply([](auto* b) { Paces(b, {}); });
-BENCHMARK(BM_PollCycle)->Apply([](auto* b) { Paces(b, {64, 100}); });
-BENCHMARK(BM_FirmwareUpload)->Apply([](auto* b) { Paces(b, {}); });
+BENCHMARK(BM_ReadConfig)->Name("read-config")->Apply([](auto* b) { Paces(b, {}); });
+BENCHMARK(BM_ReadChannels)->Name("read-channels")->Apply([](auto* b) { Paces(b, {64, 100}); });
+BENCHMARK(BM_SaveChannels)->Name("save-channels-64")->Apply([](auto* b) { Paces(b, {}); });
+BENCHMARK(BM_PollCycle)->Name("poll-cycle")->Apply([](auto* b) { Paces(b, {64, 100}); });
+BENCHMARK(BM_FirmwareUpload)->Name("firmware-64-pages")->Apply([](auto* b) { Paces(b, {}); });
 
 }  // namespace
 
