@@ -2,7 +2,9 @@
 // standard pace and with fast transfers. Each run reports its floor beside the time it took: the
 // pauses the operation keeps plus the time its replies spend on the wire, a reply counting only
 // where it outlasts the waits that run meanwhile (the pre-read pause, the poller's pause after a
-// send), and the line's frame gap between two exchanges with fast transfers. "ratio" is the time
+// send), and the frame gap of the port's line between two exchanges with fast transfers. The
+// service link's line is 9600 baud whatever the wire: at 115200 its gap stays that of 9600 baud,
+// while the Modbus poll runs its line at the wire's speed. "ratio" is the time
 // over the floor; "cost_ms" the time beyond the floor per exchange: what the program, the
 // pseudo-terminal and the scheduler add; "cpu_ms" the processor time per exchange of the program
 // and the virtual module together.
@@ -11,6 +13,7 @@
 #include "channels/channel_transfers.h"
 #include "config/firmware_update.h"
 #include "config/module_configuration.h"
+#include "link/line_settings.h"
 #include "modbus/modbus_poller.h"
 #include "operation/operation_context.h"
 
@@ -22,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -38,8 +42,8 @@ namespace {
 // Adds up the floor of the exchanges and pauses it is told of, in the order they happen.
 class FloorTrace : public ILinkTrace {
 public:
-    FloorTrace(std::uint32_t wireBaud, bool fast, std::chrono::milliseconds preRead)
-        : baud_(wireBaud), fast_(fast), preRead_(fast ? 0ms : preRead)
+    FloorTrace(std::uint32_t wireBaud, std::uint32_t lineBaud, bool fast, std::chrono::milliseconds preRead)
+        : baud_(wireBaud), gap_(FrameGap(lineBaud)), fast_(fast), preRead_(fast ? 0ms : preRead)
     {
     }
 
@@ -48,7 +52,7 @@ public:
         std::lock_guard lock(mutex_);
         if (direction == FrameDirection::Tx) {
             if (fast_ && exchanges_ > 0)
-                floor_ += FrameGap(baud_);
+                floor_ += gap_;
             inExchange_ = true;
             window_ = preRead_;
             return;
@@ -81,6 +85,7 @@ public:
 
 private:
     const std::uint32_t baud_;
+    const std::chrono::microseconds gap_;
     const bool fast_;
     const std::chrono::milliseconds preRead_;
     mutable std::mutex mutex_;
@@ -114,14 +119,16 @@ struct Bench {
     }
 
     // Runs `operation` once as the timed iteration, at the benchmark's pace, and reports it.
-    void Measure(benchmark::State& state, const std::function<bool(OperationContext&)>& operation)
+    // `lineBaud`: the baud rate of the port's line while the operation runs.
+    void Measure(benchmark::State& state, const std::function<bool(OperationContext&)>& operation,
+                 std::uint32_t lineBaud = ServiceLineSettings().baudRate)
     {
         if (!opened) {
             state.SkipWithError("cannot reach the virtual module");
             return;
         }
         link.SetFastTransfers(fast);
-        auto floor = std::make_shared<FloorTrace>(wireBaud, fast, CCSerial::kDefaultPreReadPause);
+        auto floor = std::make_shared<FloorTrace>(wireBaud, lineBaud, fast, CCSerial::kDefaultPreReadPause);
         link.SetTrace(floor);
         OperationContext ctx{link, doc, StringTable::BuiltIn(Language::English), prompts, progress,
                              [floor](std::chrono::milliseconds d) {
@@ -205,22 +212,27 @@ void BM_SaveChannels(benchmark::State& state)
     });
 }
 
-// One cycle of the Modbus poller; the scan interval is 0.
+// One cycle of the Modbus poller on a line of the wire's baud rate; the scan interval is 0.
 void BM_PollCycle(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(2));
     Bench bench(state, channels);
     bench.doc.channelCount = channels;
+    const auto bauds = BaudRateList();
+    const int baudIndex = static_cast<int>(std::find(bauds.begin(), bauds.end(), bench.wireBaud) - bauds.begin());
     CommunicationLog log;
     bench.link.SetMessageBoxSwitch(true);
-    bench.Measure(state, [&](OperationContext& ctx) {
-        ModbusPoller poller(ctx.link, ctx.doc, log, ctx.pause);
-        poller.StopAfter(1);
-        poller.Start({1, 7, 3, 0, 0, 3});
-        const bool done = poller.WaitForCycles(1);
-        poller.Stop();
-        return done && poller.FailedRequests() == 0;
-    });
+    bench.Measure(
+        state,
+        [&](OperationContext& ctx) {
+            ModbusPoller poller(ctx.link, ctx.doc, log, ctx.pause);
+            poller.StopAfter(1);
+            poller.Start({1, baudIndex, 3, 0, 0, 3});
+            const bool done = poller.WaitForCycles(1);
+            poller.Stop();
+            return done && poller.FailedRequests() == 0;
+        },
+        bench.wireBaud);
 }
 
 // A firmware image of 64 pages: the configuration read that checks the version, then the upload.
