@@ -5,11 +5,13 @@
 
 #include "link/frame_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,9 +22,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPollStep = 20ms;
 // A frame whose rest has not come within this time never will: drop it.
 constexpr auto kFrameSilence = 50ms;
+
+// Whole milliseconds until `deadline`, rounded up, for poll(); 0 once it has passed.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
 
 std::string ErrnoText(const char* what)
 {
@@ -47,9 +55,11 @@ bool VirtualModule::Start(std::string* error)
     auto fail = [&](const std::string& why) {
         if (error != nullptr)
             *error = why;
-        if (master_ >= 0)
-            close(master_);
-        master_ = -1;
+        for (int* fd : {&master_, &heldSlave_, &wakeFd_}) {
+            if (*fd >= 0)
+                close(*fd);
+            *fd = -1;
+        }
         return false;
     };
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -62,15 +72,17 @@ bool VirtualModule::Start(std::string* error)
 
     // A raw line from the start, so that a terminal program attached by hand does not echo
     // the replies back as requests.
-    const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave >= 0) {
-        termios t{};
-        if (tcgetattr(slave, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(slave, TCSANOW, &t);
-        }
-        close(slave);
+    heldSlave_ = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (heldSlave_ < 0)
+        return fail(ErrnoText("cannot open the pseudo-terminal's device"));
+    termios t{};
+    if (tcgetattr(heldSlave_, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(heldSlave_, TCSANOW, &t);
     }
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0)
+        return fail(ErrnoText("cannot make an event descriptor"));
 
     if (!options_.linkPath.empty()) {
         struct stat st{};
@@ -89,11 +101,16 @@ bool VirtualModule::Start(std::string* error)
 void VirtualModule::Stop()
 {
     stop_ = true;
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = write(wakeFd_, &one, sizeof one);
+    }
     if (thread_.joinable())
         thread_.join();
-    if (master_ >= 0) {
-        close(master_);
-        master_ = -1;
+    for (int* fd : {&heldSlave_, &master_, &wakeFd_}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
     }
     if (!options_.linkPath.empty()) {
         char target[256];
@@ -143,21 +160,22 @@ void VirtualModule::Serve()
 {
     auto lastByte = std::chrono::steady_clock::now();
     while (!stop_) {
-        pollfd p{master_, POLLIN, 0};
-        const int r = poll(&p, 1, static_cast<int>(kPollStep.count()));
-        if (r < 0 && errno != EINTR)
-            break;
-        if (r <= 0) {
+        // Asleep until a byte comes, or until a frame begun has had its time to end.
+        int timeoutMs = -1;
+        {
             std::lock_guard lock(mutex_);
-            if (reader_.Pending() && std::chrono::steady_clock::now() - lastByte > kFrameSilence)
-                reader_.Drop();
-            continue;
+            if (reader_.Pending())
+                timeoutMs = MillisecondsUntil(lastByte + kFrameSilence);
         }
-        if ((p.revents & POLLIN) == 0) {
-            // Nobody has the device open: wait for the next program without spinning.
-            std::this_thread::sleep_for(kPollStep);
+        const short revents = WaitFor(POLLIN, timeoutMs);
+        if (stop_)
+            break;
+        if ((revents & POLLIN) == 0) {
+            if (revents != 0)
+                break;  // the pseudo-terminal failed
             std::lock_guard lock(mutex_);
-            reader_.Drop();
+            if (reader_.Pending() && std::chrono::steady_clock::now() - lastByte >= kFrameSilence)
+                reader_.Drop();
             continue;
         }
         std::uint8_t buffer[1024];
@@ -180,6 +198,23 @@ void VirtualModule::Serve()
                 break;
             Handle(*request);
         }
+    }
+}
+
+short VirtualModule::WaitFor(short events, int timeoutMs)
+{
+    pollfd p[2] = {{master_, events, 0}, {wakeFd_, POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int r = poll(p, 2, timeoutMs);
+        if (r < 0 && errno == EINTR) {
+            if (timeoutMs >= 0)
+                timeoutMs = MillisecondsUntil(deadline);
+            continue;
+        }
+        if (r <= 0 || p[1].revents != 0)
+            return 0;
+        return p[0].revents;
     }
 }
 
@@ -237,20 +272,19 @@ void VirtualModule::Send(const Block& reply)
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR)
             return;  // nobody is listening any more
-        pollfd p{master_, POLLOUT, 0};
-        if (poll(&p, 1, static_cast<int>(kPollStep.count())) < 0 && errno != EINTR)
+        if ((WaitFor(POLLOUT, -1) & POLLOUT) == 0)
             return;
     }
 }
 
 bool VirtualModule::Pause(std::chrono::milliseconds duration)
 {
+    // Stop's wake-up ends the pause early; a signal only shortens one poll.
+    pollfd p{wakeFd_, POLLIN, 0};
     const auto until = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < until) {
-        if (stop_)
-            return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPollStep, until - std::chrono::steady_clock::now()));
-    }
+    for (int left = MillisecondsUntil(until); left > 0 && !stop_; left = MillisecondsUntil(until))
+        if (poll(&p, 1, left) > 0)
+            break;
     return !stop_;
 }
 

@@ -55,11 +55,18 @@ private:
     void Handle(const Request& request);
     void Send(const Block& reply);
     bool Pause(std::chrono::milliseconds duration);  // false when stopped meanwhile
+    // Waits for `events` on the pseudo-terminal, or for Stop, at most `timeoutMs` (-1: no bound).
+    // The revents of the pseudo-terminal; 0 on a stop, a time-out or an error.
+    short WaitFor(short events, int timeoutMs);
     void Log(const std::string& line) const;
 
     VirtualModuleOptions options_;
     std::string devicePath_;
     int master_ = -1;
+    // The module's own hold on the slave side: without it the master reports a hang-up, and
+    // could only be watched by waking now and then, while no program has the device open.
+    int heldSlave_ = -1;
+    int wakeFd_ = -1;  // an eventfd that Stop signals
     std::atomic<bool> stop_{false};
     std::thread thread_;
 

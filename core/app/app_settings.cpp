@@ -5,6 +5,7 @@
 #include "base/text_format.h"
 #include "link/port_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -17,8 +18,11 @@ constexpr const char* kSection = "serial";
 constexpr const char* kComPortKey = "comport";
 constexpr const char* kTimeoutKey = "timeout";
 constexpr const char* kMessageSwitchKey = "com_msg_win";
+constexpr const char* kFastTransfersKey = "fast_transfers";
+constexpr const char* kScanIntervalKey = "scan_interval";
 
 constexpr int kMaxFolderAttempts = 10;
+constexpr long kLongestScanInterval = 24L * 60 * 60 * 1000;
 
 void Tell(IPrompts& prompts, std::string text, std::string caption)
 {
@@ -94,6 +98,10 @@ AppSettings ReadAppSettings(const std::string& applicationData, const StringTabl
     settings.replyTimeout = static_cast<int>(LeadingInteger(ProfileText(ini, kSection, kTimeoutKey, "10000")));
     const std::string messageSwitch = ProfileText(ini, kSection, kMessageSwitchKey, "0");
     settings.messageBoxSwitch = !messageSwitch.empty() && LeadingInteger(messageSwitch) == 1;
+    settings.fastTransfers = LeadingInteger(ProfileText(ini, kSection, kFastTransfersKey, "0")) == 1;
+    // A day at most: anything longer is a typo, and a negative interval means none.
+    const long interval = LeadingInteger(ProfileText(ini, kSection, kScanIntervalKey, "0"));
+    settings.scanInterval = static_cast<int>(std::clamp<long>(interval, 0, kLongestScanInterval));
     return settings;
 }
 
@@ -119,6 +127,8 @@ void WriteAppSettings(const std::string& applicationData, const AppSettings& set
         ini.SetValue(kSection, kComPortKey, ComPortText(settings).c_str());
         ini.SetValue(kSection, kTimeoutKey, std::to_string(settings.replyTimeout).c_str());
         ini.SetValue(kSection, kMessageSwitchKey, settings.messageBoxSwitch ? "1" : "0");
+        ini.SetValue(kSection, kFastTransfersKey, settings.fastTransfers ? "1" : "0");
+        ini.SetValue(kSection, kScanIntervalKey, std::to_string(settings.scanInterval).c_str());
         written = SaveProfile(ini, path, nullptr);
     }
     if (!written)

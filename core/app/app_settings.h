@@ -1,8 +1,8 @@
-// The program's own settings: the module's serial port, the reply time-out and whether
-// communication errors show as message boxes. Kept in QTMUtil.ini, section "serial", in the
-// folder DAL-VEN/QTMUtil of the user's configuration folder; read when the main window is
-// created, written when it is asked to close. Every failure is shown and leaves the values in
-// memory as they were.
+// The program's own settings: the module's serial port, the reply time-out, whether
+// communication errors show as message boxes, and fast transfers with the Modbus poll's scan
+// interval. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
+// configuration folder; read when the main window is created, written when it is asked to close.
+// Every failure is shown and leaves the values in memory as they were.
 #pragma once
 
 #include "base/prompts.h"
@@ -17,6 +17,8 @@ struct AppSettings {
     std::string devicePath;   // the port's device when it is not COM n's /dev/ttyS(n-1)
     int replyTimeout = 10000;  // milliseconds
     bool messageBoxSwitch = false;
+    bool fastTransfers = false;
+    int scanInterval = 0;  // milliseconds from one Modbus poll cycle to the next with fast transfers
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
@@ -30,7 +32,7 @@ std::string SettingsFilePath(const std::string& applicationData);
 // Reads the settings; an empty `applicationData` is shown as "Config file | No Access" and gives
 // no port. A missing file or key gives the default.
 AppSettings ReadAppSettings(const std::string& applicationData, const StringTable& strings, IPrompts& prompts);
-// Creates the folders that are missing and writes the three keys, keeping whatever else the
+// Creates the folders that are missing and writes the keys, keeping whatever else the
 // file holds.
 void WriteAppSettings(const std::string& applicationData, const AppSettings& settings, const StringTable& strings,
                       IPrompts& prompts);

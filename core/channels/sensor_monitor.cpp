@@ -85,7 +85,8 @@ TransactionResult SensorMonitor::Exchange(const ServiceRequest& request, const M
     if (request.function == fn::kReadStatus && hooks.redrawGrid)
         hooks.redrawGrid();
     Light(hooks, Lamp::Green);
-    pause_(afterReply);
+    if (afterReply.count() > 0)
+        pause_(afterReply);
     return r;
 }
 
@@ -106,6 +107,9 @@ void SensorMonitor::Work(MonitorHooks hooks)
 {
     const int n = doc_.channelCount;
     while (!stop_) {
+        // The pauses around a status read only space the requests: fast transfers leave them to
+        // the link's frame gap. Those after the commands give the module time for its work.
+        const milliseconds around = link_.FastTransfers() ? milliseconds(0) : kAroundStatus;
         NoteFailure(Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand),
                ids::kMonitorSearchFailed);
         if (stop_)
@@ -113,7 +117,7 @@ void SensorMonitor::Work(MonitorHooks hooks)
         NoteFailure(Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand),
                ids::kMonitorConversionFailed);
         for (int i = 0; i < n && !stop_; ++i) {
-            NoteFailure(Exchange(ChannelStatusRead(i), hooks, kAroundStatus, kAroundStatus), ids::kMonitorStatusNotRead);
+            NoteFailure(Exchange(ChannelStatusRead(i), hooks, around, around), ids::kMonitorStatusNotRead);
             Light(hooks, Lamp::Grey);
         }
         if (!stop_)

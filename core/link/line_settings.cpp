@@ -1,5 +1,6 @@
 #include "link/line_settings.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qtm {
@@ -43,6 +44,16 @@ LineSettings MonitoringLineSettings(LineSettings base, int baudIndex, int dataBi
     s.parity = parityIndex == 1 ? Parity::Even : parityIndex == 2 ? Parity::Odd : Parity::None;
     s.stopBits = stopBitsIndex == 1 ? StopBits::Two : StopBits::One;
     return s;
+}
+
+std::chrono::microseconds FrameGap(std::uint32_t baudRate)
+{
+    constexpr std::chrono::microseconds kShortest{2000};
+    if (baudRate == 0)
+        return kShortest;
+    // 3.5 characters of 11 bits each: 38.5 bit times.
+    const std::chrono::microseconds gap{(385ull * 100000ull + baudRate - 1) / baudRate};
+    return std::max(gap, kShortest);
 }
 
 }  // namespace qtm

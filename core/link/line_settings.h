@@ -1,6 +1,7 @@
 // What the system sets on a serial line, and the read/write time-outs it works with.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -43,5 +44,9 @@ std::span<const std::uint32_t> BaudRateList();
 // base's baud rate, and gives 8 data bits, no parity, one stop bit.
 LineSettings MonitoringLineSettings(LineSettings base, int baudIndex, int dataBitsIndex,
                                     int parityIndex, int stopBitsIndex);
+
+// The silence that ends a frame on a line of `baudRate`: 3.5 characters of 11 bits, never less
+// than 2 ms (a USB adapter and the scheduler blur anything shorter).
+std::chrono::microseconds FrameGap(std::uint32_t baudRate);
 
 }  // namespace qtm

@@ -332,10 +332,14 @@ bool CCSerial::WaitFor(short events, int timeoutMs)
 void CCSerial::Pause(std::chrono::milliseconds duration)
 {
     const auto end = Clock::now() + duration;
+    // With nobody to share the wait with, one sleep: every extra wake-up only adds its latency.
+    if (!waitHook_) {
+        std::this_thread::sleep_until(end);
+        return;
+    }
     for (auto now = Clock::now(); now < end; now = Clock::now()) {
         std::this_thread::sleep_for(std::min<Clock::duration>(end - now, kWaitSlice));
-        if (waitHook_)
-            waitHook_();
+        waitHook_();
     }
 }
 

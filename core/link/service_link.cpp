@@ -5,6 +5,7 @@
 #include "link/port_names.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace qtm {
 
@@ -147,7 +148,15 @@ std::uint32_t CServiceLink::ReplyTimeout() const
 void CServiceLink::SetPreReadPause(std::chrono::milliseconds pause)
 {
     std::lock_guard lock(exchangeMutex_);
-    port_.SetPreReadPause(pause);
+    preReadPause_ = pause;
+    port_.SetPreReadPause(fast_ ? std::chrono::milliseconds(0) : pause);
+}
+
+void CServiceLink::SetFastTransfers(bool on)
+{
+    std::lock_guard lock(exchangeMutex_);
+    fast_ = on;
+    port_.SetPreReadPause(on ? std::chrono::milliseconds(0) : preReadPause_);
 }
 
 void CServiceLink::SetWaitHook(std::function<void()> hook)
@@ -205,6 +214,11 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
     // Nothing longer than the request area is ever sent: the checks of the reply read the
     // request back from there.
     length = std::min(length, requestBuffer_.size());
+    if (fast_) {
+        // Without the pre-read pause nothing else keeps the module's last reply and this request
+        // apart on the line.
+        std::this_thread::sleep_until(lastReceive_ + FrameGap(port_.AppliedLine().baudRate));
+    }
     std::copy_n(bytes, length, requestBuffer_.begin());
     SetLastFrameLog(FormatFrameLog(requestBuffer_.data(), length, FrameLogMode::Hex, "Tx : "));
     if (const auto trace = Trace())
@@ -223,7 +237,7 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     // A reply longer than the receive area is never read: the request asked for too much.
     const bool fits = expected <= areaSize;
     const std::size_t n = fits ? static_cast<std::size_t>(port_.Read(buffer.data(), expected)) : 0;
-    readAt_ = std::chrono::steady_clock::now();
+    readAt_ = lastReceive_ = ILinkTrace::Clock::now();
     const std::span<const std::uint8_t> reply(buffer.data(), n);
     {
         std::lock_guard lock(stateMutex_);
@@ -231,7 +245,7 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
         statusText_.clear();
     }
     if (const auto trace = Trace())
-        trace->Frame(ILinkTrace::Clock::now(), FrameDirection::Rx, reply);
+        trace->Frame(lastReceive_, FrameDirection::Rx, reply);
     if (!fits)
         return result::kReplyInvalidQuantity;
     if (port_.HungUp())
@@ -242,6 +256,7 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
         // A reply that came late or broken may still be arriving; the next request must not
         // read it as its own.
         port_.DrainUntilQuiet(kQuietGap, std::chrono::milliseconds(ReplyTimeout()));
+        lastReceive_ = std::chrono::steady_clock::now();
         return r;
     }
     if (service)

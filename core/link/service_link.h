@@ -92,7 +92,13 @@ public:
     // On: failures beep and go to StatusText instead of a message box.
     void SetMessageBoxSwitch(bool on) { messageBoxSwitch_ = on; }
     bool MessageBoxSwitch() const { return messageBoxSwitch_; }
+    // The pause before each reply is read; fast transfers leave it out while they are on.
     void SetPreReadPause(std::chrono::milliseconds pause);
+    // Fast transfers: a reply is read as it arrives, and a request waits only for the silence
+    // that ends the frame before it (FrameGap of the line in force) instead of the pre-read pause.
+    // Frames, checks and messages stay as they are. Off by default.
+    void SetFastTransfers(bool on);
+    bool FastTransfers() const { return fast_; }
     // Runs on any thread that waits for the wire, about every 20 ms of the wait (see CCSerial).
     void SetWaitHook(std::function<void()> hook);
 
@@ -143,6 +149,9 @@ private:
     std::chrono::steady_clock::time_point sentAt_;
     std::chrono::steady_clock::time_point readAt_;
     std::atomic<bool> portOpen_{false};  // mirrors the port for readers outside an exchange
+    std::chrono::milliseconds preReadPause_ = CCSerial::kDefaultPreReadPause;
+    std::atomic<bool> fast_{false};
+    std::chrono::steady_clock::time_point lastReceive_{};  // when the last reply's read ended
 
     mutable std::mutex stateMutex_;  // the texts and the port's name, read from any thread
     int portNumber_ = 1;

@@ -47,7 +47,7 @@ ModbusPoller::ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLo
 
 ModbusPoller::~ModbusPoller()
 {
-    stop_ = true;
+    RequestStop();
     if (worker_.joinable())
         worker_.join();
 }
@@ -81,9 +81,35 @@ std::vector<PollOutcome> ModbusPoller::LastCycle() const
     return lastCycle_;
 }
 
-void ModbusPoller::Stop()
+void ModbusPoller::RequestStop()
 {
     stop_ = true;
+    Notify();
+}
+
+void ModbusPoller::Notify()
+{
+    // Taking the lock orders the change before a waiter's check of it.
+    { std::lock_guard lock(wakeMutex_); }
+    wake_.notify_all();
+}
+
+bool ModbusPoller::WaitForCycles(int cycles)
+{
+    std::unique_lock lock(wakeMutex_);
+    wake_.wait(lock, [&] { return cycles_ >= cycles || !running_; });
+    return cycles_ >= cycles;
+}
+
+void ModbusPoller::WaitForNextScan(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock lock(wakeMutex_);
+    wake_.wait_until(lock, until, [&] { return stop_.load(); });
+}
+
+void ModbusPoller::Stop()
+{
+    RequestStop();
     if (worker_.joinable())
         worker_.join();
     link_.ReconfigureLine(ServiceLineSettings());
@@ -98,6 +124,8 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
     const int channels = doc_.channelCount;
     std::vector<PollOutcome> outcomes;
     for (int cycle = 0; !stop_; ++cycle) {
+        const auto cycleStart = std::chrono::steady_clock::now();
+        const bool fast = link_.FastTransfers();
         outcomes.clear();
         for (const PollRequest& r : PollCycle(channels, cycle)) {
             const ModbusReadRequest request{static_cast<std::uint8_t>(address_.load()),
@@ -109,7 +137,8 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
                 break;
             auto exchange = link_.BeginExchange();
             exchange.SendFrame(frame.data(), frame.size());
-            pause_(kPace);
+            if (!fast)
+                pause_(kPace);
             const TransactionResult outcome = exchange.ReceiveModbusReply(doc_, ModbusReplyLength(request));
             // Between the request and its reply: what went wrong.
             if (outcome != result::kSuccess)
@@ -127,7 +156,8 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
             }
             if (stop_)
                 break;
-            pause_(kPace);
+            if (!fast)
+                pause_(kPace);
         }
         if (stop_)
             break;
@@ -136,11 +166,18 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
             lastCycle_ = outcomes;
         }
         ++cycles_;
+        Notify();
         light(Lamp::Grey);
-        pause_(kPace);
+        if (cycleLimit_ > 0 && cycles_ >= cycleLimit_)
+            break;
+        if (fast)
+            WaitForNextScan(cycleStart + scanInterval_.load());
+        else
+            pause_(kPace);
     }
     light(Lamp::Grey);
     running_ = false;
+    Notify();
 }
 
 }  // namespace qtm

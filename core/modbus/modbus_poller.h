@@ -8,6 +8,8 @@
 #include "modbus/communication_log.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -58,12 +60,14 @@ public:
     bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {});
     // Asks the worker to end before its next request, without waiting: a caller that must keep
     // serving the worker's message boxes waits for Running() to fall, then calls Stop().
-    void RequestStop() { stop_ = true; }
+    void RequestStop();
     // Stops the worker, waits until it has really ended (its last reply may take the whole
     // time-out), then switches the port back to the service link's line.
     void Stop();
     bool Running() const { return running_; }
     int CompletedCycles() const { return cycles_; }
+    // Blocks until `cycles` cycles are complete or the worker has ended; true for the former.
+    bool WaitForCycles(int cycles);
     // Every request of the last completed cycle with its result; when the device went away, the
     // requests of the cycle it ended, the last one with that result.
     std::vector<PollOutcome> LastCycle() const;
@@ -73,9 +77,19 @@ public:
     // Take effect from the next request, as the page's address edit and function list do.
     void SetSlaveAddress(int address) { address_ = address; }
     void SetFunction(int function) { function_ = function; }
+    // With the link's fast transfers on, the poll is paced by this time from the start of one
+    // cycle to the start of the next (0: back to back) instead of the fixed pauses after each
+    // send, reply and cycle. Takes effect from the next cycle.
+    void SetScanInterval(std::chrono::milliseconds interval) { scanInterval_ = interval; }
+    // The worker ends by itself once this many cycles are complete; 0, the default: never.
+    void StopAfter(int cycles) { cycleLimit_ = cycles; }
 
 private:
     void Work(std::function<void(Lamp)> indicator);
+    // Waits until `until` or a stop, whichever comes first.
+    void WaitForNextScan(std::chrono::steady_clock::time_point until);
+    // Wakes whoever waits on the worker: a cycle ended, the worker ended or a stop was asked.
+    void Notify();
 
     CServiceLink& link_;
     CQtmUtilDoc& doc_;
@@ -90,6 +104,10 @@ private:
     std::vector<PollOutcome> lastCycle_;
     std::atomic<int> address_{1};
     std::atomic<int> function_{3};
+    std::atomic<int> cycleLimit_{0};
+    std::atomic<std::chrono::milliseconds> scanInterval_{std::chrono::milliseconds(0)};
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
 };
 
 }  // namespace qtm

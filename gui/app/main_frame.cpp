@@ -60,6 +60,7 @@ CMainFrame::CMainFrame(FrameServices services)
     link_.SetPort(settings_.comPort, settings_.devicePath);
     link_.SetReplyTimeout(static_cast<std::uint32_t>(std::max(0, settings_.replyTimeout)));
     link_.SetMessageBoxSwitch(settings_.messageBoxSwitch);
+    link_.SetFastTransfers(settings_.fastTransfers);
     // A reply may take seconds to come or to time out; the window keeps painting meanwhile.
     link_.SetWaitHook(KeepPainting);
 
@@ -117,6 +118,12 @@ void CMainFrame::SetMessageBoxSwitch(bool on)
 {
     link_.SetMessageBoxSwitch(on);
     settings_.messageBoxSwitch = on;
+}
+
+void CMainFrame::SetFastTransfers(bool on)
+{
+    link_.SetFastTransfers(on);
+    settings_.fastTransfers = on;
 }
 
 void CMainFrame::UseSessionPort(const std::string& devicePath)

@@ -63,6 +63,8 @@ public:
     std::string PortDevice() const;
     void ApplyReplyTimeout(int milliseconds);
     void SetMessageBoxSwitch(bool on);
+    // Fast transfers on the link from the next exchange, kept in the settings.
+    void SetFastTransfers(bool on);
     qtm::CServiceLink& Link() { return link_; }
     const qtm::AppSettings& Settings() const { return settings_; }
 

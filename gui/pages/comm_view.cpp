@@ -24,7 +24,8 @@ CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
       ports_(WithId(new CComPortCombo(std::move(ports)), 1001)),
       timeoutLabel_(WithId(new QLabel, 1173)),
       timeout_(WithId(new QLineEdit, 1172)),
-      messageSwitch_(WithId(new QCheckBox, 1091))
+      messageSwitch_(WithId(new QCheckBox, 1091)),
+      fastTransfers_(WithId(new QCheckBox, 1093))
 {
     auto* layout = new QGridLayout(group_);
     layout->addWidget(portLabel_, 0, 0);
@@ -32,6 +33,7 @@ CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     layout->addWidget(timeoutLabel_, 1, 0);
     layout->addWidget(timeout_, 1, 1);
     layout->addWidget(messageSwitch_, 2, 0, 1, 2);
+    layout->addWidget(fastTransfers_, 3, 0, 1, 2);
     layout->setColumnStretch(2, 1);
     auto* page = new QVBoxLayout(this);
     page->addWidget(group_);
@@ -45,6 +47,7 @@ CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     connect(ports_, &QComboBox::activated, this, &CCommView::OnPortChosen);
     connect(timeout_, &QLineEdit::editingFinished, this, &CCommView::OnTimeoutEdited);
     connect(messageSwitch_, &QCheckBox::toggled, this, [this](bool on) { frame_.SetMessageBoxSwitch(on); });
+    connect(fastTransfers_, &QCheckBox::toggled, this, [this](bool on) { frame_.SetFastTransfers(on); });
 }
 
 void CCommView::OnInitialUpdate()
@@ -56,6 +59,7 @@ void CCommView::OnInitialUpdate()
     timeoutLabel_->setText(text(qtm::ids::kConnectionTimeout));
     messageSwitch_->setText(text(qtm::ids::kConnectionHideErrorBoxes));
     ports_->SetOtherDeviceText(text(qtm::ids::kConnectionOtherDevice));
+    fastTransfers_->setText(text(qtm::ids::kConnectionFastTransfers));
 
     const qtm::PagePort saved{frame_.GetPortNumber(), frame_.PortDevice()};
     ports_->Fill(saved.device);
@@ -65,6 +69,8 @@ void CCommView::OnInitialUpdate()
     timeout_->setText(QString::number(frame_.Settings().replyTimeout));
     const QSignalBlocker quiet(messageSwitch_);
     messageSwitch_->setChecked(frame_.Settings().messageBoxSwitch);
+    const QSignalBlocker quietFast(fastTransfers_);
+    fastTransfers_->setChecked(frame_.Settings().fastTransfers);
 }
 
 void CCommView::OnPortChosen(int index)

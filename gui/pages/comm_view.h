@@ -1,6 +1,6 @@
 // CCommView: the connection page. The user picks the module's serial port (from the list or by
-// typing a device's path), which is opened at once, the reply time-out and whether communication
-// errors show as message boxes.
+// typing a device's path), which is opened at once, the reply time-out, whether communication
+// errors show as message boxes and whether transfers run fast.
 #pragma once
 
 #include "app/port_switch.h"
@@ -44,5 +44,6 @@ private:
     QLabel* timeoutLabel_;
     QLineEdit* timeout_;
     QCheckBox* messageSwitch_;
+    QCheckBox* fastTransfers_;
     qtm::PagePort pagePort_;
 };

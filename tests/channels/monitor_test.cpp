@@ -136,3 +136,46 @@ TEST_F(Monitor, AnUnpluggedDeviceEndsTheMonitorWithOneMessage)
               1);
     EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);  // the worker is joined, nothing waits
 }
+
+namespace {
+
+// A monitor whose pauses are recorded, at either pace.
+class MonitorAtEitherPace : public OperationFixture, public ::testing::TestWithParam<Pace> {
+protected:
+    MonitorAtEitherPace() : OperationFixture(64)
+    {
+        doc.channelCount = 64;
+        UsePace(GetParam());
+    }
+
+    std::mutex mutex;
+    std::vector<std::chrono::milliseconds> pauses;
+    SensorMonitor monitor{link, doc, [this](std::chrono::milliseconds d) {
+                              std::lock_guard lock(mutex);
+                              pauses.push_back(d);
+                          }};
+};
+
+}  // namespace
+
+TEST_P(MonitorAtEitherPace, KeepsThePausesAfterTheCommandsAndSpacesStatusReadsOnlyAtTheStandardPace)
+{
+    ASSERT_TRUE(monitor.Start({}));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (monitor.CompletedCycles() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+    EXPECT_EQ(monitor.LastFailureTextId(), 0);
+    std::lock_guard lock(mutex);
+    // The search's before and after its reply, the conversion's after its reply; then two for
+    // each of the 64 status reads at the standard pace.
+    std::vector<std::chrono::milliseconds> cycle{25ms, 25ms, 25ms};
+    if (GetParam() == Pace::Standard)
+        cycle.insert(cycle.end(), 2 * 64, 10ms);
+    ASSERT_GE(pauses.size(), cycle.size());
+    EXPECT_EQ(std::vector<std::chrono::milliseconds>(pauses.begin(), pauses.begin() + static_cast<long>(cycle.size())),
+              cycle);
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 10ms) == 0, GetParam() == Pace::Fast);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, MonitorAtEitherPace, kBothPaces, PaceName);

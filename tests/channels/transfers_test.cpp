@@ -17,9 +17,14 @@ protected:
     int Requests() const { return static_cast<int>(Received().size()); }
 };
 
+class ChannelTransfersAtEitherPace : public ChannelTransfers, public ::testing::WithParamInterface<Pace> {
+protected:
+    ChannelTransfersAtEitherPace() { UsePace(GetParam()); }
+};
+
 }  // namespace
 
-TEST_F(ChannelTransfers, ReadAllFillsEveryChannel)
+TEST_P(ChannelTransfersAtEitherPace, ReadAllFillsEveryChannel)
 {
     std::vector<int> redrawn;
     const TransferResult r = ReadAllChannels(ctx, {[&](int row) { redrawn.push_back(row); }});
@@ -110,7 +115,7 @@ TEST_F(ChannelTransfers, SavingNothingChangedSendsNothing)
     EXPECT_TRUE(Received().empty());
 }
 
-TEST_F(ChannelTransfers, SavingWritesTheChangedChannelsThenConverts)
+TEST_P(ChannelTransfersAtEitherPace, SavingWritesTheChangedChannelsThenConverts)
 {
     ASSERT_TRUE(ReadAllChannels(ctx).ok);
     progress.calls.clear();
@@ -317,3 +322,5 @@ TEST_F(Readout, TheBusControllerReset)
     module.SetMode(sim::Sw1Mode::Modbus);
     EXPECT_FALSE(ResetBusController(ctx));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, ChannelTransfersAtEitherPace, kBothPaces, PaceName);

@@ -230,6 +230,19 @@ TEST_F(Cli, TraceShowsTheRequestTheReplyAndTheResultInTimeOrder)
     EXPECT_GE(lines[0].first, 0.0);
 }
 
+// --fast: each reply is read as it arrives, whatever the pre-read pause, and the poll's cycles
+// follow each other at once.
+TEST_F(Cli, FastTransfersReadRepliesAsTheyArrive)
+{
+    const std::string path = ::testing::TempDir() + "fast.trace";
+    const RunResult r = Cmd({"--pre-read-wait", "3000", "--fast", "--trace", path, "modbus-poll", "--cycles", "2",
+                             "--channels", "64", "--scan-interval", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = TraceLines(path);
+    ASSERT_GE(lines.size(), 60u);
+    EXPECT_LT(lines.back().first - lines.front().first, 3.0);
+}
+
 TEST_F(Cli, TraceShowsAFailedExchangesResult)
 {
     module_->SetFault(sim::RequestKind::ConfigRead, {sim::FaultType::BadCrc});

@@ -9,9 +9,14 @@ namespace {
 
 class ConfigurationOps : public OperationFixture, public ::testing::Test {};
 
+class ConfigurationOpsAtEitherPace : public ConfigurationOps, public ::testing::WithParamInterface<Pace> {
+protected:
+    ConfigurationOpsAtEitherPace() { UsePace(GetParam()); }
+};
+
 }  // namespace
 
-TEST_F(ConfigurationOps, ReadShowsItsProgressAndFollowsTheHardware)
+TEST_P(ConfigurationOpsAtEitherPace, ReadShowsItsProgressAndFollowsTheHardware)
 {
     ASSERT_TRUE(ReadConfiguration(ctx));
     const std::vector<std::string> expected = {
@@ -82,7 +87,7 @@ TEST_F(ConfigurationOps, SaveWithoutAReadAsksFirstAndNoSendsNothing)
     EXPECT_TRUE(progress.calls.empty());
 }
 
-TEST_F(ConfigurationOps, SaveAfterAReadWritesTheChangedFields)
+TEST_P(ConfigurationOpsAtEitherPace, SaveAfterAReadWritesTheChangedFields)
 {
     ASSERT_TRUE(ReadConfiguration(ctx));
     const auto before = module.Memory();
@@ -158,3 +163,5 @@ TEST_F(ConfigurationOps, AFailedSaveSaysSoTwice)
     EXPECT_EQ(std::vector<std::string>(calls.end() - 6, calls.end()),
               ClosedAt("\r\n\r\nModule configuration has NOT been saved", 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, ConfigurationOpsAtEitherPace, kBothPaces, PaceName);

@@ -18,9 +18,14 @@ protected:
     }
 };
 
+class CounterOpsAtEitherPace : public CounterOps, public ::testing::WithParamInterface<Pace> {
+protected:
+    CounterOpsAtEitherPace() { UsePace(GetParam()); }
+};
+
 }  // namespace
 
-TEST_F(CounterOps, ReadingRs485CountersShowsTheirValues)
+TEST_P(CounterOpsAtEitherPace, ReadingRs485CountersShowsTheirValues)
 {
     SetCounters({0x05, 0x00, 2, 7, 1, 2, 3, 4});
     const CounterReadResult r = ReadCounters(ctx, CounterGroup::Rs485);
@@ -221,3 +226,5 @@ TEST_F(CounterOps, AFailedResetKeepsTheCounters)
                              "-module connection to PC.");
     EXPECT_EQ(doc.Diagnostics().rs485FrameErrors, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, CounterOpsAtEitherPace, kBothPaces, PaceName);

@@ -35,9 +35,14 @@ protected:
     std::string dir_;
 };
 
+class FirmwareOpsAtEitherPace : public FirmwareOps, public ::testing::WithParamInterface<Pace> {
+protected:
+    FirmwareOpsAtEitherPace() { UsePace(GetParam()); }
+};
+
 }  // namespace
 
-TEST_F(FirmwareOps, APlainImageIsSentPageByPage)
+TEST_P(FirmwareOpsAtEitherPace, APlainImageIsSentPageByPage)
 {
     const auto bytes = MakeFirmware({});
     prompts.AnswerNext(true);  // "send?"; the image is newer than the module's 2.5
@@ -215,3 +220,5 @@ TEST_F(FirmwareOps, AnUnplugMidUploadEndsItAtOnce)
                          "Plug it in again and choose the port once more."),
               1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, FirmwareOpsAtEitherPace, kBothPaces, PaceName);

@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
     ReadCase{"TimeoutNotRangeChecked", "[serial]\ntimeout=12\n", {1, "", 12, false}},
     ReadCase{"SwitchTwoIsOff", "[serial]\ncom_msg_win=2\n", {1, "", 10000, false}},
     ReadCase{"SwitchEmptyIsOff", "[serial]\ncom_msg_win=\n", {1, "", 10000, false}},
+    ReadCase{"FastTransfersOn", "[serial]\nfast_transfers=1\nscan_interval=250\n", {1, "", 10000, false, true, 250}},
+    ReadCase{"FastTransfersTwoIsOff", "[serial]\nfast_transfers=2\n", {1, "", 10000, false}},
+    ReadCase{"NegativeScanIntervalIsNone", "[serial]\nscan_interval=-5\n", {1, "", 10000, false}},
     ReadCase{"KeysIgnoreCaseAndBlanks", "[SERIAL]\n  ComPort =  7  \nTIMEOUT=6000\n", {7, "", 6000, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -87,11 +90,11 @@ TEST_F(AppSettingsTest, NoApplicationDataFolderGivesNoPort)
 
 TEST_F(AppSettingsTest, WritingCreatesTheFoldersAndSurvivesARestart)
 {
-    const AppSettings written{12, "", 6500, true};
+    const AppSettings written{12, "", 6500, true, true, 40};
     WriteAppSettings(root_, written, strings_, prompts_);
     EXPECT_TRUE(prompts_.Messages().empty());
     EXPECT_TRUE(fs::is_directory(root_ + "/DAL-VEN/QTMUtil"));
-    EXPECT_EQ(ReadIni(), "[serial]\ncomport=12\ntimeout=6500\ncom_msg_win=1\n");
+    EXPECT_EQ(ReadIni(), "[serial]\ncomport=12\ntimeout=6500\ncom_msg_win=1\nfast_transfers=1\nscan_interval=40\n");
     EXPECT_EQ(ReadAppSettings(root_, strings_, prompts_), written);
 }
 

@@ -59,3 +59,16 @@ TEST(PortNames, WindowsRuleAndDevicePath)
     EXPECT_EQ(PortDevicePath(1), "/dev/ttyS0");
     EXPECT_EQ(PortDevicePath(12), "/dev/ttyS11");
 }
+
+TEST(FrameGap, ThreeAndAHalfCharactersOfElevenBitsAndNeverBelowTwoMilliseconds)
+{
+    struct Case {
+        std::uint32_t baud;
+        long long microseconds;
+    };
+    for (const Case c : {Case{1200, 32084}, Case{9600, 4011}, Case{19200, 2006}, Case{38400, 2000},
+                         Case{115200, 2000}, Case{0, 2000}}) {
+        SCOPED_TRACE(c.baud);
+        EXPECT_EQ(FrameGap(c.baud).count(), c.microseconds);
+    }
+}

@@ -205,6 +205,19 @@ private slots:
         QVERIFY(Frame().Settings().messageBoxSwitch);
     }
 
+    void fastTransfersTakeEffectAtOnceAndAreKept()
+    {
+        auto* fast = Frame().findChild<QCheckBox*>(QStringLiteral("id1093"));
+        QCOMPARE(fast->text(), QStringLiteral("Fast transfers (read each reply as it arrives)"));
+        QVERIFY(!fast->isChecked());
+        fast->click();
+        QVERIFY(Frame().Link().FastTransfers());
+        QVERIFY(Frame().Settings().fastTransfers);
+        fast->click();
+        QVERIFY(!Frame().Link().FastTransfers());
+        QVERIFY(!Frame().Settings().fastTransfers);
+    }
+
 private:
     CMainFrame& Frame() { return fixture_->Frame(); }
     CComPortCombo& Ports() { return *Frame().findChild<CComPortCombo*>(QStringLiteral("id1001")); }

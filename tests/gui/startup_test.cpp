@@ -307,7 +307,8 @@ private slots:
         fixture.Frame().SetMessageBoxSwitch(false);
         fixture.Stop();
 
-        QCOMPARE(fixture.SettingsText(), std::string("[serial]\ncomport=12\ntimeout=8000\ncom_msg_win=0\n"));
+        QCOMPARE(fixture.SettingsText(),
+                 std::string("[serial]\ncomport=12\ntimeout=8000\ncom_msg_win=0\nfast_transfers=0\nscan_interval=0\n"));
         QVERIFY(fixture.Start({"--lang", "en"}));
         QCOMPARE(fixture.Frame().Settings().replyTimeout, 8000);
         QVERIFY(!fixture.Frame().Settings().messageBoxSwitch);

@@ -177,3 +177,70 @@ TEST_F(PollerOnModule, ARequestedStopEndsTheWorkerWithoutWaitingForIt)
     EXPECT_EQ(log.Size(), lines);
     EXPECT_EQ(link.Transact(doc, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
 }
+
+namespace {
+
+// A poller whose pauses are recorded, at either pace.
+class PollerAtEitherPace : public test::VirtualModuleLink, public ::testing::TestWithParam<test::Pace> {
+protected:
+    PollerAtEitherPace() : test::VirtualModuleLink(64)
+    {
+        doc.channelCount = 64;
+        UsePace(GetParam());
+    }
+
+    std::vector<std::chrono::milliseconds> Pauses() const
+    {
+        std::lock_guard lock(mutex);
+        return pauses;
+    }
+
+    CQtmUtilDoc doc;
+    CommunicationLog log;
+    mutable std::mutex mutex;
+    std::vector<std::chrono::milliseconds> pauses;
+    ModbusPoller poller{link, doc, log, [this](std::chrono::milliseconds d) {
+                            std::lock_guard lock(mutex);
+                            pauses.push_back(d);
+                        }};
+};
+
+}  // namespace
+
+TEST_P(PollerAtEitherPace, CyclesReadEveryBlockAndPauseOnlyAtTheStandardPace)
+{
+    poller.StopAfter(2);
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(poller.WaitForCycles(2));
+    poller.Stop();
+    EXPECT_EQ(Received().size(), 20u);  // nothing after the last cycle
+    EXPECT_EQ(doc.GetModbusImage().temp[0] / 100, 21);
+    ASSERT_EQ(poller.LastCycle().size(), 10u);
+    for (const PollOutcome& o : poller.LastCycle())
+        EXPECT_EQ(o.result, result::kSuccess);
+    // At the standard pace: after each send, each reply and between the cycles.
+    const std::vector<std::chrono::milliseconds> standard(2 * 20 + 1, 50ms);
+    EXPECT_EQ(Pauses(), GetParam() == test::Pace::Fast ? std::vector<std::chrono::milliseconds>{} : standard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, PollerAtEitherPace, test::kBothPaces, test::PaceName);
+
+TEST_F(PollerOnModule, AStopEndsTheWaitForTheNextScanAtOnce)
+{
+    link.SetFastTransfers(true);
+    poller.SetScanInterval(std::chrono::hours(1));
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(poller.WaitForCycles(1));
+    poller.Stop();  // would wait the hour if the scan's wait missed the stop
+    EXPECT_FALSE(poller.Running());
+    EXPECT_EQ(Received().size(), 10u);
+}
+
+TEST_F(PollerOnModule, WaitingForCyclesEndsWithTheWorker)
+{
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    ASSERT_TRUE(poller.WaitForCycles(1));
+    module.Stop();
+    EXPECT_FALSE(poller.WaitForCycles(1000));
+    poller.Stop();
+}

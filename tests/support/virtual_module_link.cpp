@@ -37,6 +37,11 @@ VirtualModuleLink::VirtualModuleLink(int channels)
         throw std::runtime_error("cannot open the virtual module");
 }
 
+std::string PaceName(const ::testing::TestParamInfo<Pace>& info)
+{
+    return info.param == Pace::Fast ? "Fast" : "Standard";
+}
+
 std::vector<std::string> VirtualModuleLink::Received() const
 {
     std::lock_guard lock(mutex_);

@@ -7,11 +7,18 @@
 
 #include "link/service_link.h"
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace qtm::test {
+
+// The two paces of the link: the transfer tests run at both.
+enum class Pace { Standard, Fast };
+inline const auto kBothPaces = ::testing::Values(Pace::Standard, Pace::Fast);
+std::string PaceName(const ::testing::TestParamInfo<Pace>& info);
 
 class VirtualModuleLink {
     // First, so that they outlive the module's thread, which writes them.
@@ -23,6 +30,8 @@ public:
 
     // The request frames the module received, as its "Rx : ..." lines.
     std::vector<std::string> Received() const;
+    // Fast transfers on for Pace::Fast.
+    void UsePace(Pace pace) { link.SetFastTransfers(pace == Pace::Fast); }
 
     sim::VirtualModule module;
     RecordingPrompts prompts;

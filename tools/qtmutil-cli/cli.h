@@ -24,6 +24,7 @@ struct GlobalOptions {
     std::string port;  // a device path
     std::uint32_t timeoutMs = 10000;
     std::uint32_t preReadWaitMs = 214;
+    bool fast = false;  // --fast: fast transfers
     Language language = Language::English;
     bool yes = false;
     bool json = false;

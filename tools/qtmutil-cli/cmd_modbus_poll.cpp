@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
-#include <thread>
 
 namespace qtm::cli {
 
@@ -50,6 +49,7 @@ std::string CellText(const MonitoringCell& cell)
 struct PollOptions {
     int cycles = 1;
     int channels = 0;  // 0: ask the module's configuration
+    int scanIntervalMs = 0;  // with --fast: from one cycle's start to the next's
     std::string logPath;
     MonitoringSettings settings;
     bool addressGiven = false;
@@ -72,6 +72,7 @@ int ParsePollArguments(Arguments args, PollOptions& options)
                       : name == "--parity-index" ? &settings.parityIndex
                       : name == "--stop-index"   ? &settings.stopBitsIndex
                       : name == "--function"     ? &settings.function
+                      : name == "--scan-interval" ? &options.scanIntervalMs
                                                  : nullptr;
         std::string why;
         if (target == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], *target, &why))
@@ -126,9 +127,10 @@ PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log)
     }
     session.link.SetMessageBoxSwitch(true);  // failures go into the log, as on the page
     ModbusPoller poller(session.link, session.doc, log);
+    poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
+    poller.StopAfter(options.cycles);
     poller.Start(options.settings);
-    while (poller.Running() && poller.CompletedCycles() < options.cycles)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    poller.WaitForCycles(options.cycles);
     poller.Stop();
     run.cycles = poller.CompletedCycles();
     run.failed = poller.FailedRequests();

@@ -40,7 +40,7 @@ constexpr Command kCommands[] = {
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
     {"reset-bus", "                 reset the module's 1-Wire bus controller", true, ResetBusCommand},
     {"modbus-poll", "--cycles N [--address A] [--baud-index I] [--parity-index I] [--stop-index I]\n"
-                    "                 [--function 3|4] [--channels 64|100] [--log FILE]\n"
+                    "                 [--function 3|4] [--channels 64|100] [--scan-interval MS] [--log FILE]\n"
                     "                 poll as a Modbus master; show the monitoring rows and diagnostics",
      true, ModbusPollCommand},
     {"doctor", "[--interval SECONDS] [--no-modbus]\n"
@@ -67,6 +67,8 @@ void Usage(std::ostream& out)
            "  --port DEVICE        the module's serial device, e.g. /dev/ttyUSB0\n"
            "  --timeout MS         reply time-out (default 10000)\n"
            "  --pre-read-wait MS   pause before reading a reply (default 214)\n"
+           "  --fast               fast transfers: read each reply as it arrives and space requests\n"
+           "                       only by the line's frame gap (see README)\n"
            "  --lang en|pl         language of the messages (default: the user's)\n"
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
            "  --json               results as JSON\n"
@@ -105,6 +107,8 @@ int Main(std::span<const std::string_view> args)
             options.yes = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--fast") {
+            options.fast = true;
         } else if (arg == "--port" && !value.empty()) {
             options.port = value;
             ++i;

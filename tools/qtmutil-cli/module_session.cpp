@@ -8,6 +8,7 @@ ModuleSession::ModuleSession(Cli& cli)
     link.SetPort(1, cli.options.port);
     link.SetReplyTimeout(cli.options.timeoutMs);
     link.SetPreReadPause(std::chrono::milliseconds(cli.options.preReadWaitMs));
+    link.SetFastTransfers(cli.options.fast);
     link.SetTrace(cli.trace);
     doc.OnNewDocument();
 }

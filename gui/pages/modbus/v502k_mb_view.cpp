@@ -373,6 +373,7 @@ void CV502KMBView::StartMonitoring()
         return;
     }
     frame_.SetMonitoringRuns(true);
+    poller_.SetScanInterval(std::chrono::milliseconds(frame_.Settings().scanInterval));
     poller_.Start(settings_, [lamp = lamp_](qtm::Lamp colour) {
         QMetaObject::invokeMethod(lamp, [lamp, colour] { lamp->SetBkColor(LampColour(colour)); }, Qt::QueuedConnection);
     });
