@@ -116,8 +116,11 @@ void SensorMonitor::Work(MonitorHooks hooks)
             NoteFailure(Exchange(ChannelStatusRead(i), hooks, kAroundStatus, kAroundStatus), ids::kMonitorStatusNotRead);
             Light(hooks, Lamp::Grey);
         }
-        if (!stop_)
-            ++cycles_;
+        if (stop_)
+            break;
+        if (hooks.cycleRead)
+            hooks.cycleRead();
+        ++cycles_;
     }
     Light(hooks, Lamp::Grey);
     {

@@ -55,7 +55,9 @@ public:
     ModbusPoller& operator=(const ModbusPoller&) = delete;
 
     // Switches the port to the monitoring line and starts the worker; false while one runs.
-    bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {});
+    // `cycleRead` is called on the worker after each completed cycle, the image complete.
+    bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {},
+               std::function<void()> cycleRead = {});
     // Asks the worker to end before its next request, without waiting: a caller that must keep
     // serving the worker's message boxes waits for Running() to fall, then calls Stop().
     void RequestStop() { stop_ = true; }
@@ -75,7 +77,7 @@ public:
     void SetFunction(int function) { function_ = function; }
 
 private:
-    void Work(std::function<void(Lamp)> indicator);
+    void Work(std::function<void(Lamp)> indicator, std::function<void()> cycleRead);
 
     CServiceLink& link_;
     CQtmUtilDoc& doc_;

@@ -149,10 +149,10 @@ TEST_F(PollerOnModule, TheLogTellsItsListenerEveryLineTheWorkerWrites)
     std::mutex mutex;
     std::vector<std::string> told;
     // The listener may look at the log: it is called outside the log's lock.
-    log.SetListener([&](const std::string& line) {
+    log.SetListener([&](const LogLine& line) {
         EXPECT_GT(log.Size(), 0u);
         std::lock_guard lock(mutex);
-        told.insert(told.begin(), line);
+        told.insert(told.begin(), line.text);
     });
     ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
     ASSERT_TRUE(Cycles(poller, 1));
