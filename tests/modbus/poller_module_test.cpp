@@ -127,7 +127,8 @@ TEST_F(PollerOnModule, AStopWaitsForAReplyThatTakesItsTime)
 TEST_F(PollerOnModule, AnUnpluggedDeviceEndsThePollWithOneLogLine)
 {
     link.SetMessageBoxSwitch(true);
-    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    std::atomic<int> cyclesRead{0};
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}, {}, [&] { ++cyclesRead; }));
     ASSERT_TRUE(Cycles(poller, 1));
     module.Stop();
     const auto until = std::chrono::steady_clock::now() + 5s;
@@ -141,6 +142,8 @@ TEST_F(PollerOnModule, AnUnpluggedDeviceEndsThePollWithOneLogLine)
                              "Plug it in again and choose the port once more.";
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), gone), 1);
+    // Each completed cycle was told, the one the unplug cut short was not.
+    EXPECT_EQ(cyclesRead, poller.CompletedCycles());
     poller.Stop();
 }
 
