@@ -10,12 +10,8 @@ std::vector<Reading> ChannelReadings(CQtmUtilDoc& doc, const StringTable& string
     for (int i = 0; i < doc.channelCount; ++i) {
         if (doc.GetChannelState(i).status == kStatusNotRead)
             continue;
-        // The serial number and location cells show the record's own texts; their cells are not
-        // computed here, because computing the serial number's cell rewrites its verdict, which
-        // the grid's thread reads.
-        const ChannelConfig& rec = doc.Channel(i);
         auto text = [&](int column) { return ComputeChannelCell(doc, i, column, strings).text; };
-        Reading r{i, rec.sensorsn, rec.place, text(grid::kValue), text(grid::kValueUnit), {}};
+        Reading r{i, text(grid::kSerialNumber), text(grid::kPlace), text(grid::kValue), text(grid::kValueUnit), {}};
         for (int bit = 0; bit < kReadingStatusBits; ++bit)
             r.status[static_cast<std::size_t>(bit)] = text(grid::kBelowLo + bit);
         readings.push_back(std::move(r));

@@ -456,7 +456,12 @@ void CV502KInView::StartMonitor()
                 },
                 Qt::QueuedConnection);
     };
-    hooks.cycleRead = [this] { qtm::RecordChannelCycle(recorder_, frame_.Doc(), frame_.Strings()); };
+    // The grid's editors stay open while the monitor runs: the records are read on their thread.
+    hooks.cycleRead = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { qtm::RecordChannelCycle(recorder_, frame_.Doc(), frame_.Strings()); },
+            Qt::QueuedConnection);
+    };
     if (monitor_->Start(std::move(hooks)))
         EnableForMonitoring(false);
 }
