@@ -6,9 +6,12 @@
 #include "gui/widgets/control_id.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 RecordControl::RecordControl(CMainFrame& frame, qtm::ReadingRecorder& recorder, QWidget* parent)
     : QWidget(parent),
@@ -18,6 +21,8 @@ RecordControl::RecordControl(CMainFrame& frame, qtm::ReadingRecorder& recorder, 
       progress_(WithId(new QLabel, qtm::ids::kRecordProgress))
 {
     progress_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path must not widen the page: it is shortened in its middle to the room there is.
+    progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progress_->setAccessibleName(Text(qtm::ids::kRecordStart));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +90,19 @@ void RecordControl::ShowState()
 {
     const bool recording = recorder_.Recording();
     button_->setText(Text(recording ? qtm::ids::kRecordStop : qtm::ids::kRecordStart));
-    progress_->setText(recording ? QString::fromStdString(qtm::FormatText(frame_.Strings().Text(qtm::ids::kRecordProgress),
-                                                                          {recorder_.Path(), recorder_.Rows()}))
-                                 : QString());
+    const auto progress = [&](const std::string& path) {
+        return QString::fromStdString(
+            qtm::FormatText(frame_.Strings().Text(qtm::ids::kRecordProgress), {path, recorder_.Rows()}));
+    };
+    const QString whole = recording ? progress(recorder_.Path()) : QString();
+    progress_->setToolTip(whole);
+    const QFontMetrics metrics = progress_->fontMetrics();
+    const int excess = metrics.horizontalAdvance(whole) - progress_->contentsRect().width();
+    if (excess <= 0 || !progress_->isVisible()) {
+        progress_->setText(whole);
+        return;
+    }
+    const QString path = QString::fromStdString(recorder_.Path());
+    progress_->setText(progress(
+        metrics.elidedText(path, Qt::ElideMiddle, std::max(0, metrics.horizontalAdvance(path) - excess)).toStdString()));
 }

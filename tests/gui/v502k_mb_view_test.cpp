@@ -469,6 +469,21 @@ private slots:
         QVERIFY(fixture_->MessageTexts().empty());
     }
 
+    void aLongPathIsShortenedNotWideningThePage()
+    {
+        const int least = page_->minimumSizeHint().width();
+        const QString path = fixture_->ConfigFolder() + QLatin1Char('/') + QString(200, QLatin1Char('x')) +
+                             QStringLiteral(".csv");
+        ClickAndChoose(qtm::ids::kRecordStart, path);
+        auto* progress = Control<QLabel>(qtm::ids::kRecordProgress);
+        QCOMPARE(progress->toolTip(), path + QStringLiteral(": 0 rows"));
+        QTRY_VERIFY(progress->text().contains(QChar(0x2026)));
+        QVERIFY(progress->text().endsWith(QStringLiteral(".csv: 0 rows")));
+        QVERIFY(progress->fontMetrics().horizontalAdvance(progress->text()) <= progress->contentsRect().width());
+        QCOMPARE(page_->minimumSizeHint().width(), least);
+        Click(qtm::ids::kRecordStart);
+    }
+
     void aRecordingThatCannotStartSaysWhy()
     {
         // The dialog takes a folder it cannot find as one below its own: the message names the path it gave.
