@@ -1,4 +1,4 @@
-// QTMUtil [file.utl] [--simulator] [--lang en|pl] | --help | --version
+// QTMUtil [file.utl] [--simulator | --port DEVICE] [--lang en|pl] | --help | --version
 #include "base/version.h"
 #include "gui/app/qtm_util_app.h"
 #include "gui/virtual_session_module.h"

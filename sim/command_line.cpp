@@ -21,6 +21,8 @@ Options:
                              (default auto: a valid service frame is served as one)
   --fault KIND=FAULT[:N][@P] make a fault on requests of a kind, with probability P (default 1);
                              may be given more than once
+  --fault sensor:C=FAULT[@P] make the sensor of channel C fail on the 1-Wire bus: no-reply (a
+                             dead sensor) or bad-crc (its readings fail their CRC)
   --seed N                   seed for value drift and fault chances (default 1)
   --wire-baud B              delay every reply by its time on a line of B baud
   --link PATH                keep a symbolic link to the device at PATH
@@ -34,6 +36,7 @@ Request kinds: config-read, config-write, counters, counter-reset, bus-status, c
 Faults: no-reply, short, bad-crc, wrong-start, wrong-function, wrong-address (service only),
   wrong-quantity, error:N (an error reply with code N, 0 to 255), delay:MS.
 Example: qtm-sim --fault channel-status=bad-crc@0.1 --fault conversion=delay:500 --seed 7
+         qtm-sim --fault sensor:3=bad-crc --fault sensor:5=no-reply --fault modbus=no-reply
 
 The module: type 102 (QTM-502K) with a dozen sensors of the seven families on assorted
 channels. Service protocol: functions 2, 3 and 16 on its blocks (configuration 64/128 bytes,

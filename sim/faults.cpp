@@ -19,6 +19,8 @@ constexpr std::string_view kFaultNames[] = {
     "error", "delay",
 };
 
+constexpr std::string_view kSensorKind = "sensor:";
+
 template <typename Enum, std::size_t N>
 std::optional<Enum> Lookup(const std::string_view (&names)[N], std::string_view name)
 {
@@ -40,15 +42,20 @@ std::string_view FaultName(FaultType type)
     return kFaultNames[static_cast<std::size_t>(type)];
 }
 
+bool Strikes(const Fault& fault, std::mt19937& rng)
+{
+    if (fault.type == FaultType::None || fault.probability >= 1.0)
+        return fault.type != FaultType::None;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    return chance(rng) < fault.probability;
+}
+
 Fault FaultPlan::Draw(RequestKind kind, std::mt19937& rng) const
 {
     Fault fault = faults_[static_cast<std::size_t>(kind)];
     if (fault.type == FaultType::None)
         fault = faults_[static_cast<std::size_t>(RequestKind::Any)];
-    if (fault.type == FaultType::None || fault.probability >= 1.0)
-        return fault;
-    std::uniform_real_distribution<double> chance(0.0, 1.0);
-    return chance(rng) < fault.probability ? fault : Fault{};
+    return Strikes(fault, rng) ? fault : Fault{};
 }
 
 bool FaultPlan::Parse(std::string_view text, std::string* error)
@@ -61,7 +68,16 @@ bool FaultPlan::Parse(std::string_view text, std::string* error)
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos)
         return fail("expected KIND=FAULT");
-    const auto kind = Lookup<RequestKind>(kKindNames, text.substr(0, eq));
+    const std::string_view kindName = text.substr(0, eq);
+    std::optional<int> sensor;
+    if (kindName.starts_with(kSensorKind)) {
+        int channel = 0;
+        std::string why;
+        if (!ParseNumber(kindName.substr(kSensorKind.size()), channel, &why) || channel < 0 || channel >= kMaxChannels)
+            return fail(WithReason("sensor:N takes a channel from 0 to " + std::to_string(kMaxChannels - 1), why));
+        sensor = channel;
+    }
+    const auto kind = sensor ? std::optional<RequestKind>(RequestKind::Any) : Lookup<RequestKind>(kKindNames, kindName);
     if (!kind)
         return fail("unknown request kind");
     std::string_view rest = text.substr(eq + 1);
@@ -89,6 +105,12 @@ bool FaultPlan::Parse(std::string_view text, std::string* error)
     if (needsArgument &&
         (!ParseNumber(argument, fault.argument, &why) || (fault.type == FaultType::Error && fault.argument > 255)))
         return fail(WithReason("the number is out of range", why));
+    if (sensor) {
+        if (fault.type != FaultType::NoReply && fault.type != FaultType::BadCrc)
+            return fail("a sensor takes no-reply or bad-crc");
+        sensorFaults_[static_cast<std::size_t>(*sensor)] = fault;
+        return true;
+    }
     Set(*kind, fault);
     return true;
 }

@@ -10,6 +10,11 @@
 //   wrong-quantity    echo another quantity         -> 131 (Modbus: another byte count)
 //   error:N           an error reply with code N    -> N
 //   delay:MS          answer MS milliseconds late   -> -1 once MS passes the program's time-out
+//
+// The sensor on channel N ("sensor:N=FAULT") can be made to fail on the 1-Wire side instead:
+//
+//   no-reply          it stops answering: a search misses it, its channel loses "detected"
+//   bad-crc           its readings fail their CRC: the channel shows a CRC error, keeps its value
 #pragma once
 
 #include "module_memory.h"
@@ -59,12 +64,20 @@ public:
     // The fault to make for one request of this kind now, drawn with `rng`; None most of the time.
     Fault Draw(RequestKind kind, std::mt19937& rng) const;
 
-    // "KIND=FAULT[:ARG][@PROBABILITY]", e.g. "channel-status=bad-crc@0.25", "any=error:5".
+    // "KIND=FAULT[:ARG][@PROBABILITY]", e.g. "channel-status=bad-crc@0.25", "any=error:5",
+    // "sensor:3=no-reply".
     bool Parse(std::string_view text, std::string* error);
+
+    using SensorFaults = std::array<Fault, kMaxChannels>;  // by channel
+    const SensorFaults& Sensors() const { return sensorFaults_; }
 
 private:
     std::array<Fault, static_cast<std::size_t>(RequestKind::Any) + 1> faults_{};
+    SensorFaults sensorFaults_{};
 };
+
+// Whether a fault of the plan strikes this time, drawn with `rng`.
+bool Strikes(const Fault& fault, std::mt19937& rng);
 
 // The reply spoiled by the fault (NoReply and Delay leave the timing to the caller). `request`
 // is the frame the reply answers; `modbus` tells which protocol both speak.

@@ -43,6 +43,11 @@ constexpr DefaultSensor kDefaultSensors[] = {
     {-1, family::kDS18B20, 0, 2050, 6, 0, 0, 0, false, ""},               // found by a search, not assigned
 };
 
+// Counters in the counter block.
+constexpr int kFrameErrors = 0;
+constexpr int kSearchErrors = 2;
+constexpr int kReadErrors = 3;
+
 constexpr std::uint8_t kConfigPattern = 0xA5;  // undecoded bytes hold a pattern, so that keeping them shows
 
 Rom MakeRom(std::uint8_t familyCode, int serial)
@@ -125,9 +130,19 @@ void ModuleState::ResetBus()
 
 void ModuleState::Search()
 {
-    memory.busStatus[0] = static_cast<std::uint8_t>(std::min<std::size_t>(sensors.size(), 255));
+    for (BusSensor& s : sensors)
+        s.answers = true;
+    for (int i = 0; i < memory.ChannelCount(); ++i) {
+        BusSensor* sensor = Sensor(memory.ChannelRom(i));
+        if (sensor != nullptr && SensorFault(i, FaultType::NoReply)) {
+            sensor->answers = false;
+            CountError(kSearchErrors);
+        }
+    }
+    const auto found = std::count_if(sensors.begin(), sensors.end(), [](const BusSensor& s) { return s.answers; });
+    memory.busStatus[0] = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(found, 255));
     memory.busStatus[1] = static_cast<std::uint8_t>(bits::kBusController | bits::kBusThreeWire |
-                                                    (sensors.empty() ? 0 : bits::kBusFound));
+                                                    (found == 0 ? 0 : bits::kBusFound));
     memory.busStatus[6] = memory.config[cfg::kBusStatusCopy];
     searched_ = true;
 }
@@ -142,20 +157,39 @@ void ModuleState::Convert()
         const int next = s.value + jitter(rng) + (s.nominal - s.value) / 4;
         s.value = static_cast<std::int16_t>(std::clamp(next, -32768, 32767));
     }
+    bool readErrors = false;
     for (int i = 0; i < memory.ChannelCount(); ++i)
-        UpdateStatus(i);
+        readErrors = UpdateStatus(i) || readErrors;
+    memory.busStatus[1] = static_cast<std::uint8_t>(readErrors ? memory.busStatus[1] | bits::kBusErrors
+                                                               : memory.busStatus[1] & ~bits::kBusErrors);
 }
 
-const BusSensor* ModuleState::Sensor(const Rom& rom) const
+BusSensor* ModuleState::Sensor(const Rom& rom)
 {
-    for (const BusSensor& s : sensors)
+    for (BusSensor& s : sensors)
         if (s.rom == rom)
             return &s;
     return nullptr;
 }
 
-void ModuleState::UpdateStatus(int channel)
+bool ModuleState::SensorFault(int channel, FaultType type)
 {
+    const Fault& fault = sensorFaults[static_cast<std::size_t>(channel)];
+    if (fault.type != type || !Strikes(fault, rng))
+        return false;
+    faultsMade.push_back({type, channel});
+    return true;
+}
+
+void ModuleState::CountError(int index)
+{
+    if (memory.counters[static_cast<std::size_t>(index)] < 255)
+        ++memory.counters[static_cast<std::size_t>(index)];
+}
+
+bool ModuleState::UpdateStatus(int channel)
+{
+    bool readFailed = false;
     const auto block = memory.Channel(channel);
     const Rom rom = memory.ChannelRom(channel);
     std::uint8_t status = 0;
@@ -171,7 +205,13 @@ void ModuleState::UpdateStatus(int channel)
         if (crc.Compute(rom.data(), 8) != 0)
             status |= bits::kCrcError;
         const BusSensor* sensor = searched_ ? Sensor(rom) : nullptr;
-        if (sensor != nullptr) {
+        const bool answers = sensor != nullptr && sensor->answers;
+        readFailed = answers && SensorFault(channel, FaultType::BadCrc);
+        if (readFailed) {
+            // The value read is dropped; the last good one stays.
+            CountError(kReadErrors);
+            status |= bits::kDetected | bits::kCrcError;
+        } else if (answers) {
             status |= bits::kDetected;
             const SensorScale scale = ScaleOf(rom[0], block[ch::kType]);
             int value = sensor->value;
@@ -191,6 +231,7 @@ void ModuleState::UpdateStatus(int channel)
         }
     }
     memory.Status(channel)[0] = status;
+    return readFailed;
 }
 
 void ModuleState::BeginUpload()
@@ -234,8 +275,7 @@ void ModuleState::EndUpload()
 
 void ModuleState::CountFrameError()
 {
-    if (memory.counters[0] < 255)
-        ++memory.counters[0];
+    CountError(kFrameErrors);
 }
 
 }  // namespace qtm::sim

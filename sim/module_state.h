@@ -2,6 +2,7 @@
 // upload in progress, and what the module does on its commands.
 #pragma once
 
+#include "faults.h"
 #include "module_memory.h"
 
 #include <cstdint>
@@ -25,6 +26,13 @@ struct BusSensor {
     std::int16_t nominal;  // the value it drifts around
     std::int16_t step;     // how far one conversion may move it
     std::int16_t value;
+    bool answers = true;  // found by the last search
+};
+
+// A 1-Wire fault the module made, for its log.
+struct SensorFaultEvent {
+    FaultType type;
+    int channel;
 };
 
 struct FirmwareUpload {
@@ -46,6 +54,8 @@ public:
     std::vector<BusSensor> sensors;
     FirmwareUpload firmware;
     std::mt19937 rng;
+    FaultPlan::SensorFaults sensorFaults{};   // by channel
+    std::vector<SensorFaultEvent> faultsMade;  // since the owner last took them
 
     // Command 200: the bus controller restarts and forgets what it found.
     void ResetBus();
@@ -63,8 +73,13 @@ public:
     void CountFrameError();
 
 private:
-    void UpdateStatus(int channel);
-    const BusSensor* Sensor(const Rom& rom) const;
+    // True when the reading of the channel's sensor failed its CRC and was dropped.
+    bool UpdateStatus(int channel);
+    BusSensor* Sensor(const Rom& rom);
+    // Whether the fault planned for the channel's sensor strikes now; counts it when it does.
+    bool SensorFault(int channel, FaultType type);
+    // One more in counter `index` of the counter block, which stops at 255.
+    void CountError(int index);
 
     bool searched_ = false;  // sensors count as detected only after a search
 };

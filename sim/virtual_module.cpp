@@ -34,6 +34,7 @@ std::string ErrnoText(const char* what)
 VirtualModule::VirtualModule(VirtualModuleOptions options)
     : options_(std::move(options)), state_(options_.module), reader_(options_.mode)
 {
+    state_.sensorFaults = options_.faults.Sensors();
 }
 
 VirtualModule::~VirtualModule()
@@ -126,6 +127,12 @@ void VirtualModule::SetFault(RequestKind kind, Fault fault)
     options_.faults.Set(kind, fault);
 }
 
+void VirtualModule::SetSensorFault(int channel, Fault fault)
+{
+    std::lock_guard lock(mutex_);
+    state_.sensorFaults.at(static_cast<std::size_t>(channel)) = fault;
+}
+
 void VirtualModule::Change(const std::function<void(ModuleState&)>& change)
 {
     std::lock_guard lock(mutex_);
@@ -182,6 +189,7 @@ void VirtualModule::Handle(const Request& request)
     Block reply;
     Fault fault;
     std::string event;
+    std::vector<SensorFaultEvent> sensorFaults;
     {
         std::lock_guard lock(mutex_);
         RequestKind kind = RequestKind::Modbus;
@@ -200,9 +208,12 @@ void VirtualModule::Handle(const Request& request)
                         (state_.firmware.crcMatches ? "matches" : "does not match");
         }
         fault = options_.faults.Draw(kind, state_.rng);
+        sensorFaults.swap(state_.faultsMade);
     }
     if (!event.empty())
         Log(event);
+    for (const SensorFaultEvent& e : sensorFaults)
+        Log("fault: " + std::string(FaultName(e.type)) + " (sensor of channel " + std::to_string(e.channel) + ")");
     if (fault.type != FaultType::None)
         Log("fault: " + std::string(FaultName(fault.type)));
     reply = ApplyFault(fault, request.frame, std::move(reply), request.modbus);

@@ -45,6 +45,8 @@ public:
 
     void SetMode(Sw1Mode mode);
     void SetFault(RequestKind kind, Fault fault);
+    // A fault of the sensor on `channel` (no-reply or bad-crc).
+    void SetSensorFault(int channel, Fault fault);
     // Runs `change` on the module's state under its lock, e.g. to place a sensor for a test.
     void Change(const std::function<void(ModuleState&)>& change);
 

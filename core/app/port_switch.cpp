@@ -1,7 +1,7 @@
 #include "app/port_switch.h"
 
 #include "base/string_ids.h"
-#include "base/text_format.h"
+#include "link/port_names.h"
 
 namespace qtm {
 
@@ -11,10 +11,10 @@ constexpr int kPortMissing = 2;    // the error code shown for a saved port that
 constexpr int kNoPortChosen = -1;  // the error code shown when "<None>" was picked
 constexpr int kOpenFailed = 0;     // the error code shown after the link's own message
 
-void Warn(const StringTable& strings, IPrompts& prompts, int textId, int portNumber, int code)
+void Warn(const StringTable& strings, IPrompts& prompts, PortFailure failure, const PagePort& port, int code)
 {
-    prompts.ShowMessage({FormatText(strings.Text(textId), {portNumber, code}), strings.Text(ids::kCaptionWarning),
-                         MessageIcon::Warning, false});
+    prompts.ShowMessage({PortFailureText(strings, failure, port.number, port.device, code),
+                         strings.Text(ids::kCaptionWarning), MessageIcon::Warning, false});
 }
 
 // Leaves the link on its default port with nothing chosen.
@@ -30,7 +30,7 @@ PagePort OpenPortAtStart(IModulePort& port, const StringTable& strings, IPrompts
                          bool present)
 {
     if (saved.device.empty() || !present) {
-        Warn(strings, prompts, ids::kPortOpenFailedTryOther, saved.number, kPortMissing);
+        Warn(strings, prompts, PortFailure::OpenTryOther, saved, kPortMissing);
         return {};
     }
     port.OpenPort();
@@ -41,7 +41,7 @@ std::optional<PagePort> SwitchPort(IModulePort& port, const StringTable& strings
                                    const PagePort& current, const PagePort& chosen)
 {
     if (chosen.device.empty()) {
-        Warn(strings, prompts, ids::kPortOpenFailedTryOther, current.number, kNoPortChosen);
+        Warn(strings, prompts, PortFailure::OpenTryOther, current, kNoPortChosen);
         return NoPort(port);
     }
     if (port.ClosePort() != 1)
@@ -51,13 +51,13 @@ std::optional<PagePort> SwitchPort(IModulePort& port, const StringTable& strings
     const PagePort next{port.SetPort(chosen.number, chosen.device), chosen.device};
     if (port.OpenPort() == 1)
         return next;
-    Warn(strings, prompts, ids::kPortOpenFailedNumbered, next.number, kOpenFailed);
+    Warn(strings, prompts, PortFailure::Open, next, kOpenFailed);
 
     // Go back to the port that was open.
     const PagePort previous{port.SetPort(current.number, current.device), current.device};
     if (port.OpenPort() == 1)
         return previous;
-    Warn(strings, prompts, ids::kPortOpenFailedTryOther, current.number, kOpenFailed);
+    Warn(strings, prompts, PortFailure::OpenTryOther, current, kOpenFailed);
     return NoPort(port);
 }
 

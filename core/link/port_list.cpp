@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace qtm {
 
@@ -42,12 +43,16 @@ std::vector<PortEntry> BuildPortList(const std::vector<PortDevice>& devices)
         if (!IsSerialName(name))
             continue;
         const int com = ComNumber(name);
+        if (device.devicePath.empty() && com == 0)
+            continue;  // a tty name without its device cannot be opened
         PortEntry entry;
         entry.text = name + "    [ " + device.description + " ] ";
         entry.devicePath = !device.devicePath.empty() ? device.devicePath : PortDevicePath(com);
-        if (device.devicePath.empty() && com == 0)
-            continue;  // a tty name without its device cannot be opened
         entry.comPort = com > 0 ? com : ComPortNumberOfDevice(entry.devicePath);
+        if (!device.stablePath.empty()) {
+            entry.text += " " + device.stablePath.substr(device.stablePath.find_last_of('/') + 1);
+            entry.node = std::exchange(entry.devicePath, device.stablePath);
+        }
         ports.push_back(std::move(entry));
     }
     // Sorted as a sorted list box sorts: by text, without regard to case.
@@ -67,9 +72,17 @@ int FindPortEntry(const std::vector<PortEntry>& entries, const std::string& devi
     if (devicePath.empty())
         return 0;
     for (std::size_t i = 1; i < entries.size(); ++i)
-        if (entries[i].devicePath == devicePath)
+        if (entries[i].devicePath == devicePath || entries[i].node == devicePath)
             return static_cast<int>(i);
     return 0;
+}
+
+int AddDeviceEntry(std::vector<PortEntry>& entries, const std::string& devicePath)
+{
+    if (const int listed = FindPortEntry(entries, devicePath); listed != 0 || devicePath.empty())
+        return listed;
+    entries.push_back({devicePath, devicePath, ComPortNumberOfDevice(devicePath)});
+    return static_cast<int>(entries.size()) - 1;
 }
 
 }  // namespace qtm

@@ -1,5 +1,8 @@
 #include "link/port_names.h"
 
+#include "base/string_ids.h"
+#include "base/text_format.h"
+
 namespace qtm {
 
 std::string WindowsPortName(int number)
@@ -24,6 +27,24 @@ int ComPortNumberOfDevice(std::string_view device)
         index = index * 10 + (c - '0');
     }
     return index + 1;
+}
+
+std::string PortFailureText(const StringTable& strings, PortFailure failure, int number, const std::string& device,
+                            int code)
+{
+    struct Texts {
+        int comPort;
+        int device;
+    };
+    static constexpr Texts kTexts[] = {
+        {ids::kPortOpenFailedNumbered, ids::kDeviceOpenFailedNumbered},
+        {ids::kPortOpenFailedTryOther, ids::kDeviceOpenFailedTryOther},
+        {ids::kPortCloseFailedAtExit, ids::kDeviceCloseFailedAtExit},
+    };
+    const Texts& texts = kTexts[static_cast<int>(failure)];
+    if (device.empty() || ComPortNumberOfDevice(device) > 0)
+        return FormatText(strings.Text(texts.comPort), {number, code});
+    return FormatText(strings.Text(texts.device), {device, code});
 }
 
 }  // namespace qtm

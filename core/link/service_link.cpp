@@ -39,6 +39,7 @@ TransactionResult CServiceLink::Exchange::Finish(ReplyKind kind, IReplyStore& st
     if (!lock_.owns_lock())
         lock_.lock();
     const TransactionResult r = link_->Receive(kind, store, expected);
+    link_->Count(r, link_->readAt_ - link_->sentAt_);
     if (const auto trace = link_->Trace())
         trace->Result(ILinkTrace::Clock::now(), r);
     lock_.unlock();
@@ -90,7 +91,8 @@ void CServiceLink::Shutdown()
 {
     const int closed = ClosePort();
     if (closed != 1)
-        ShowPortMessage(ids::kPortCloseFailedAtExit, {GetPortNumber(), closed}, ids::kCaptionWarning, true);
+        prompts_.ShowMessage({PortFailureText(strings_, PortFailure::CloseAtExit, GetPortNumber(), DeviceName(), closed),
+                              strings_.Text(ids::kCaptionWarning), MessageIcon::Error, true});
 }
 
 int CServiceLink::SetPort(int number, std::string_view devicePath)
@@ -208,6 +210,7 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
     if (const auto trace = Trace())
         trace->Frame(ILinkTrace::Clock::now(), FrameDirection::Tx, {requestBuffer_.data(), length});
     port_.PurgeRx();
+    sentAt_ = std::chrono::steady_clock::now();
     port_.Write(requestBuffer_.data(), length);
     return 0;
 }
@@ -220,6 +223,7 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     // A reply longer than the receive area is never read: the request asked for too much.
     const bool fits = expected <= areaSize;
     const std::size_t n = fits ? static_cast<std::size_t>(port_.Read(buffer.data(), expected)) : 0;
+    readAt_ = std::chrono::steady_clock::now();
     const std::span<const std::uint8_t> reply(buffer.data(), n);
     {
         std::lock_guard lock(stateMutex_);
@@ -276,6 +280,36 @@ void CServiceLink::SetLastFrameLog(std::string line)
 {
     std::lock_guard lock(stateMutex_);
     lastFrameLog_ = std::move(line);
+}
+
+ExchangeStatistics CServiceLink::Statistics() const
+{
+    std::lock_guard lock(stateMutex_);
+    return statistics_;
+}
+
+void CServiceLink::ResetStatistics()
+{
+    std::lock_guard lock(stateMutex_);
+    statistics_ = {};
+}
+
+void CServiceLink::Count(TransactionResult result, std::chrono::steady_clock::duration roundTrip)
+{
+    std::lock_guard lock(stateMutex_);
+    ExchangeStatistics& s = statistics_;
+    ++s.exchanges;
+    if (result == result::kNoConnection || result == result::kDeviceGone) {
+        ++(result == result::kNoConnection ? s.timeouts : s.otherFailures);
+        return;  // no reply, no round trip
+    }
+    if (result == result::kReplyCrcError)
+        ++s.crcFailures;
+    else if (result != result::kSuccess)
+        ++s.otherFailures;
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(roundTrip);
+    s.totalRoundTrip += micros;
+    s.longestRoundTrip = std::max(s.longestRoundTrip, micros);
 }
 
 std::shared_ptr<ILinkTrace> CServiceLink::Trace() const

@@ -31,6 +31,20 @@ namespace qtm {
 
 inline constexpr std::uint32_t kDefaultReplyTimeoutMs = 10000;
 
+// How the exchanges went since the statistics were last reset: what a check of the line reports.
+struct ExchangeStatistics {
+    int exchanges = 0;
+    int timeouts = 0;       // the whole reply did not come within the time-out
+    int crcFailures = 0;    // a reply whose CRC did not check
+    int otherFailures = 0;  // any other failed check, error reply or lost device
+    // From the send to the last byte, over the exchanges whose reply came whole.
+    std::chrono::microseconds totalRoundTrip{0};
+    std::chrono::microseconds longestRoundTrip{0};
+
+    int Answered() const { return exchanges - timeouts; }
+    int Failures() const { return timeouts + crcFailures + otherFailures; }
+};
+
 class CServiceLink {
 public:
     // One request and its reply, holding the link from the send to the end of the receive.
@@ -103,6 +117,9 @@ public:
     std::string LastFrameLog() const;
     std::string StatusText() const;
 
+    ExchangeStatistics Statistics() const;
+    void ResetStatistics();
+
 private:
     int SendFrame(const std::uint8_t* bytes, std::size_t length);
     // Reads exactly `expected` bytes, logs them, empties StatusText, checks the reply against
@@ -112,6 +129,7 @@ private:
     void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal,
                          const std::string& more = {});
     void SetLastFrameLog(std::string line);
+    void Count(TransactionResult result, std::chrono::steady_clock::duration roundTrip);
     // Written to inside the exchange, so that the trace's lines follow the frames' order.
     std::shared_ptr<ILinkTrace> Trace() const;
 
@@ -121,6 +139,9 @@ private:
     std::mutex exchangeMutex_;  // held for one exchange, and while the port opens or closes
     CCSerial port_;
     std::array<std::uint8_t, kRequestBufferSize> requestBuffer_{};
+    // The round trip of the exchange under way: its frame sent, its reply read.
+    std::chrono::steady_clock::time_point sentAt_;
+    std::chrono::steady_clock::time_point readAt_;
     std::atomic<bool> portOpen_{false};  // mirrors the port for readers outside an exchange
 
     mutable std::mutex stateMutex_;  // the texts and the port's name, read from any thread
@@ -131,6 +152,7 @@ private:
     std::string statusText_;
     std::atomic<bool> messageBoxSwitch_{false};
     std::atomic<bool> goneReported_{false};  // the hang-up of the open port has been reported
+    ExchangeStatistics statistics_;
 
     mutable std::mutex traceMutex_;  // the trace, set from any thread
     std::shared_ptr<ILinkTrace> trace_;

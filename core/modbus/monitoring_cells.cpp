@@ -110,6 +110,19 @@ MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int 
     }
 }
 
+std::optional<ChannelReading> ReadingOf(const ModbusImage& image, int channel)
+{
+    if (channel < 0 || channel >= ModbusImage::kChannels || !HasData(image, channel))
+        return std::nullopt;
+    const auto k = static_cast<std::size_t>(channel);
+    const SensorRow& sensor = SensorOf(Word(image.sensorType[k]) >> 8, Word(image.sensorType[k]) & 0xFF);
+    if (sensor.format.hexValue)
+        return std::nullopt;
+    const double limitFactor = sensor.scale.limitFactor;
+    return ChannelReading{image.temp[k] * (1.0 / sensor.scale.valueDivisor), image.tempLo[k] * limitFactor,
+                          image.tempHi[k] * limitFactor};
+}
+
 std::optional<ValueColours> ValueCellColours(const ModbusImage& image, int channel)
 {
     if (!HasData(image, channel))

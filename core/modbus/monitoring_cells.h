@@ -36,6 +36,15 @@ bool HasData(const ModbusImage& image, int channel);
 
 MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int column, const StringTable& strings);
 
+// A channel's reading as numbers in the units the grid shows them in. Nothing for a channel
+// without data, or whose value is a bit pattern rather than a quantity.
+struct ChannelReading {
+    double value;
+    double low;
+    double high;
+};
+std::optional<ChannelReading> ReadingOf(const ModbusImage& image, int channel);
+
 // The Value cell's colours, as they show from the next redraw: blue below Lo, red above Hi (red
 // wins), else green. Nothing for a channel without data: it keeps its colours.
 struct ValueColours {

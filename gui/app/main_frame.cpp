@@ -119,12 +119,17 @@ void CMainFrame::SetMessageBoxSwitch(bool on)
     settings_.messageBoxSwitch = on;
 }
 
+void CMainFrame::UseSessionPort(const std::string& devicePath)
+{
+    sessionDevice_ = devicePath;
+    const int number = qtm::ComPortNumberOfDevice(devicePath);
+    SetPort(number > 0 ? number : 1, devicePath);
+}
+
 void CMainFrame::UseSessionPort(const qtm::PortDevice& device)
 {
-    sessionDevice_ = device.devicePath;
     sessionPorts_ = {device};
-    const int number = qtm::ComPortNumberOfDevice(device.devicePath);
-    SetPort(number > 0 ? number : 1, device.devicePath);
+    UseSessionPort(device.devicePath);
 }
 
 std::vector<qtm::PortDevice> CMainFrame::ListPorts() const

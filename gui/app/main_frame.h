@@ -66,8 +66,9 @@ public:
     qtm::CServiceLink& Link() { return link_; }
     const qtm::AppSettings& Settings() const { return settings_; }
 
-    // The virtual module: listed among the ports and used for this session; the settings file
-    // keeps the port it named.
+    // A port for this session only (--port, the virtual module): used at start, while the
+    // settings file keeps the port it named. The virtual module is also listed by its name.
+    void UseSessionPort(const std::string& devicePath);
     void UseSessionPort(const qtm::PortDevice& device);
 
     const qtm::StringTable& Strings() const { return services_.strings; }

@@ -21,6 +21,10 @@ namespace {
 
 struct ParserOptions {
     QCommandLineOption simulator{QStringLiteral("simulator"), QStringLiteral("Start a virtual QTM-502K and connect to it.")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Use this serial device for the session, e.g. /dev/ttyUSB0 or a link in "
+                                           "/dev/serial/by-id/ (the settings keep their port)."),
+                            QStringLiteral("device")};
     QCommandLineOption language{QStringLiteral("lang"), QStringLiteral("Language of the texts: en or pl."),
                                 QStringLiteral("en|pl")};
 };
@@ -34,6 +38,7 @@ void Describe(QCommandLineParser& parser, const ParserOptions& options)
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A configuration file (.utl) to open."),
                                  QStringLiteral("[file.utl]"));
     parser.addOption(options.simulator);
+    parser.addOption(options.port);
     parser.addOption(options.language);
 }
 
@@ -51,7 +56,8 @@ std::optional<int> CQtmUtilApp::AnswerAtOnce(const QStringList& arguments)
         QCommandLineParser parser;
         const ParserOptions options;
         Describe(parser, options);
-        std::cout << parser.helpText().toStdString();
+        // Without an application object Qt cannot name the program in the usage line.
+        std::cout << parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("QTMUtil")).toStdString();
         return 0;
     }
     return std::nullopt;
@@ -68,6 +74,11 @@ std::optional<CQtmUtilApp::Options> CQtmUtilApp::ParseCommandLine(const QStringL
     }
     Options options;
     options.simulator = parser.isSet(described.simulator);
+    options.port = parser.value(described.port);
+    if (options.simulator && parser.isSet(described.port)) {
+        std::cerr << "--port and --simulator each name the port: give one of them\n";
+        return std::nullopt;
+    }
     if (parser.isSet(described.language)) {
         options.language = qtm::ParseLanguage(parser.value(described.language).toStdString());
         if (!options.language) {
@@ -119,6 +130,8 @@ bool CQtmUtilApp::InitInstance(const Options& options)
             return false;
         }
         frame_->UseSessionPort({"ttyQTM-502K", "Virtual QTM-502K", simulator_->DevicePath()});
+    } else if (!options.port.isEmpty()) {
+        frame_->UseSessionPort(options.port.toStdString());
     }
 
     if (!options.file.isEmpty() && !frame_->OpenDocumentFile(options.file))

@@ -1,6 +1,7 @@
 // CQtmUtilApp: the program's start. It chooses the language, creates the document and the main
 // window, opens a configuration file named on the command line and shows the window maximised.
-// With --simulator it also starts a virtual module in the process and connects to it.
+// With --simulator it also starts a virtual module in the process and connects to it; --port names
+// any serial device to use instead of the saved one.
 #pragma once
 
 #include "base/prompts.h"
@@ -25,6 +26,7 @@ public:
     struct Options {
         QString file;
         bool simulator = false;
+        QString port;  // a device for this session, e.g. /dev/ttyUSB0
         std::optional<qtm::Language> language;
     };
     // --help and --version, answered before the application object exists so that they need no

@@ -1,45 +1,57 @@
 #include "gui/pages/com_port_combo.h"
 
+#include "link/device_paths.h"
+#include "link/port_names.h"
+
 #include <QApplication>
 
-namespace {
-constexpr int kDeviceRole = Qt::UserRole;
-constexpr int kComPortRole = Qt::UserRole + 1;
-}  // namespace
+#include <algorithm>
 
 CComPortCombo::CComPortCombo(PortSource source, QWidget* parent) : QComboBox(parent), source_(std::move(source)) {}
 
 void CComPortCombo::Fill(const std::string& devicePath)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::vector<qtm::PortEntry> entries = qtm::BuildPortList(source_());
+    entries_ = qtm::BuildPortList(source_());
+    for (const std::string& typed : typed_)
+        if (qtm::IsTerminalDevice(typed))
+            qtm::AddDeviceEntry(entries_, typed);
+    if (qtm::ComPortNumberOfDevice(devicePath) == 0 && qtm::IsTerminalDevice(devicePath))
+        qtm::AddDeviceEntry(entries_, devicePath);
     QApplication::restoreOverrideCursor();
 
     const QSignalBlocker quiet(this);
     clear();
-    for (const qtm::PortEntry& entry : entries) {
-        addItem(QString::fromStdString(entry.text), QString::fromStdString(entry.devicePath));
-        setItemData(count() - 1, entry.comPort, kComPortRole);
-    }
-    setCurrentIndex(qtm::FindPortEntry(entries, devicePath));
+    for (const qtm::PortEntry& entry : entries_)
+        addItem(QString::fromStdString(entry.text));
+    addItem(otherDeviceText_);
+    setCurrentIndex(qtm::FindPortEntry(entries_, devicePath));
+}
+
+void CComPortCombo::AddTypedDevice(const std::string& devicePath)
+{
+    if (std::find(typed_.begin(), typed_.end(), devicePath) == typed_.end())
+        typed_.push_back(devicePath);
 }
 
 int CComPortCombo::FindDevice(const std::string& devicePath) const
 {
-    if (devicePath.empty())
-        return 0;
-    const int index = findData(QString::fromStdString(devicePath), kDeviceRole);
-    return index < 0 ? 0 : index;
+    return qtm::FindPortEntry(entries_, devicePath);
 }
 
 std::string CComPortCombo::DeviceAt(int index) const
 {
-    return itemData(index, kDeviceRole).toString().toStdString();
+    return index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index].devicePath : std::string();
 }
 
 int CComPortCombo::ComPortAt(int index) const
 {
-    return itemData(index, kComPortRole).toInt();
+    return index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index].comPort : 0;
+}
+
+bool CComPortCombo::IsOtherDevice(int index) const
+{
+    return index == static_cast<int>(entries_.size());
 }
 
 void CComPortCombo::showPopup()

@@ -5,10 +5,13 @@
 #include "gui/app/main_frame.h"
 #include "gui/pages/com_port_combo.h"
 #include "gui/widgets/control_id.h"
+#include "link/device_paths.h"
+#include "link/port_names.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +55,7 @@ void CCommView::OnInitialUpdate()
     portLabel_->setText(text(qtm::ids::kConnectionSelectPort));
     timeoutLabel_->setText(text(qtm::ids::kConnectionTimeout));
     messageSwitch_->setText(text(qtm::ids::kConnectionHideErrorBoxes));
+    ports_->SetOtherDeviceText(text(qtm::ids::kConnectionOtherDevice));
 
     const qtm::PagePort saved{frame_.GetPortNumber(), frame_.PortDevice()};
     ports_->Fill(saved.device);
@@ -65,9 +69,40 @@ void CCommView::OnInitialUpdate()
 
 void CCommView::OnPortChosen(int index)
 {
-    const qtm::PagePort chosen{ports_->ComPortAt(index), ports_->DeviceAt(index)};
-    if (const auto shown = qtm::SwitchPort(frame_, frame_.Strings(), frame_.Prompts(), pagePort_, chosen))
+    qtm::PagePort chosen{ports_->ComPortAt(index), ports_->DeviceAt(index)};
+    if (ports_->IsOtherDevice(index)) {
+        chosen.device = AskForDevice();
+        if (chosen.device.empty()) {
+            ShowPort(pagePort_);
+            return;
+        }
+        chosen.number = qtm::ComPortNumberOfDevice(chosen.device);
+        ports_->AddTypedDevice(chosen.device);
+    }
+    if (const auto shown = qtm::SwitchPort(frame_, frame_.Strings(), frame_.Prompts(), pagePort_, chosen)) {
+        ports_->Fill(shown->device);
         ShowPort(*shown);
+    }
+}
+
+std::string CCommView::AskForDevice()
+{
+    const qtm::StringTable& strings = frame_.Strings();
+    QInputDialog dialog(this);
+    WithId(&dialog, qtm::ids::kConnectionDevicePrompt);
+    dialog.setWindowTitle(frame_.ApplicationTitle());
+    dialog.setLabelText(QString::fromStdString(strings.Text(qtm::ids::kConnectionDevicePrompt)));
+    dialog.setTextValue(QString::fromStdString(pagePort_.device.empty() ? std::string("/dev/") : pagePort_.device));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    std::string path = dialog.textValue().trimmed().toStdString();
+    if (!path.empty() && path.find('/') == std::string::npos)
+        path.insert(0, "/dev/");  // "ttyUSB0" is meant as the device of that name
+    if (qtm::IsTerminalDevice(path))
+        return path;
+    frame_.Prompts().ShowMessage({qtm::FormatText(strings.Text(qtm::ids::kConnectionNotSerialDevice), {path}),
+                                  frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+    return {};
 }
 
 void CCommView::ShowPort(const qtm::PagePort& port)

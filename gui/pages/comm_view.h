@@ -1,10 +1,13 @@
-// CCommView: the connection page. The user picks the module's serial port, which is opened at
-// once, the reply time-out and whether communication errors show as message boxes.
+// CCommView: the connection page. The user picks the module's serial port (from the list or by
+// typing a device's path), which is opened at once, the reply time-out and whether communication
+// errors show as message boxes.
 #pragma once
 
 #include "app/port_switch.h"
 #include "gui/app/serial_port_source.h"
 #include "gui/pages/page_view.h"
+
+#include <string>
 
 class CComPortCombo;
 class CMainFrame;
@@ -28,6 +31,8 @@ public:
 
 private:
     void OnPortChosen(int index);
+    // A device path the user types, checked to be a terminal; empty when cancelled or refused.
+    std::string AskForDevice();
     void OnTimeoutEdited();
     // Makes the port the page's and selects it in the list.
     void ShowPort(const qtm::PagePort& port);

@@ -3,6 +3,7 @@
 #include "csv_reader.h"
 #include "libmodbus_server.h"
 #include "null_modem.h"
+#include "sim/command_line.h"
 #include "sim/virtual_module.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,34 @@ TEST_F(Cli, ASilentModuleFails)
     EXPECT_NE(r.err.find("Configuration of module have NOT been read out."), std::string::npos);
 }
 
+// The installation check names what qtm-sim --fault broke, as data and in the exit status.
+TEST_F(Cli, DoctorNamesTheFaultsOfTheVirtualModule)
+{
+    const std::vector<std::string_view> simArgs = {"--channels", "64", "--fault", "sensor:3=bad-crc", "--fault",
+                                                   "sensor:5=no-reply", "--fault", "modbus=no-reply"};
+    sim::SimCommandLine simLine;
+    std::string error;
+    ASSERT_TRUE(sim::ParseSimCommandLine(simArgs, simLine, &error)) << error;
+    module_ = std::make_unique<sim::VirtualModule>(simLine.options);
+    ASSERT_TRUE(module_->Start(&error)) << error;
+
+    const RunResult r = Cmd({"--json", "doctor", "--interval", "0.1"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"version\": ", 0), 0u) << r.out.substr(0, 100);
+    EXPECT_NE(r.out.find("\"verdict\": \"fault\", \"summary\": "), std::string::npos) << r.out.substr(0, 200);
+    for (const char* item : {"{\"item\": \"channel\", \"channel\": 3, \"verdict\": \"fault\"",
+                             "{\"item\": \"channel\", \"channel\": 5, \"verdict\": \"fault\"",
+                             "{\"item\": \"modbus\", \"verdict\": \"warning\"",
+                             "\"CRC errors in the sensor's readings\"", "does not answer\""})
+        EXPECT_NE(r.out.find(item), std::string::npos) << item << "\n" << r.out;
+
+    // The same check as text, without the Modbus side.
+    const RunResult text = Cmd({"doctor", "--interval", "0", "--no-modbus"});
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("[fault] Channel 3\n    CRC errors in the sensor's readings"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Modbus"), std::string::npos);
+}
+
 // The trace's lines: the time in seconds, and what happened then.
 std::vector<std::pair<double, std::string>> TraceLines(const std::string& path)
 {
@@ -414,7 +443,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--port", "/dev/null", "monitor", "--csv"}, "takes --cycles N (from 1) and --csv FILE"},
                       // The file is made before the port is opened.
                       UsageCase{{"--port", "/dev/null", "modbus-poll", "--csv", "/no/such/folder/r.csv"},
-                                "The recording could not be started.\n/no/such/folder/r.csv: No such file"}));
+                                "The recording could not be started.\n/no/such/folder/r.csv: No such file"},
+                      UsageCase{{"--port", "/dev/null", "doctor", "--interval", "-1"},
+                                "takes --interval SECONDS (0 to 3600) and --no-modbus"},
+                      UsageCase{{"--port", "/dev/null", "doctor", "--interval"}, "takes --interval SECONDS"}));
 
 TEST(CliHelp, NamesEveryCommand)
 {
@@ -422,7 +454,7 @@ TEST(CliHelp, NamesEveryCommand)
     EXPECT_EQ(r.status, 0);
     for (const char* command : {"read-config", "save-config", "counters", "bus-diag", "firmware", "read-channels",
                                 "save-channels", "measure", "monitor", "swap", "move", "reset-bus", "modbus-poll",
-                                "open", "report", "simulate"})
+                                "open", "report", "simulate", "doctor"})
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << command;
 }
 

@@ -65,5 +65,31 @@ TEST(PortList, FindsTheEntryOfADevice)
     EXPECT_EQ(FindPortEntry(entries, ""), 0);
 }
 
+TEST(PortList, AnAdapterWithAStablePathIsOpenedByItAndFoundByItsNodeToo)
+{
+    const std::string stable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3F2M-if00-port0";
+    const auto entries = BuildPortList({{"ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0", stable},
+                                        {"ttyUSB1", "FT232R USB UART", "/dev/ttyUSB1"}});
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].text, "ttyUSB0    [ FT232R USB UART ]  usb-FTDI_FT232R_USB_UART_A10K3F2M-if00-port0");
+    EXPECT_EQ(entries[1].devicePath, stable);
+    EXPECT_EQ(FindPortEntry(entries, stable), 1);
+    EXPECT_EQ(FindPortEntry(entries, "/dev/ttyUSB0"), 1);  // saved before the stable path was known
+    EXPECT_EQ(FindPortEntry(entries, "/dev/ttyUSB1"), 2);
+}
+
+TEST(PortList, ADeviceTheListLacksIsAddedUnderItsPathOnce)
+{
+    auto entries = BuildPortList({{"ttyS0", "16550A", "/dev/ttyS0"}});
+    EXPECT_EQ(AddDeviceEntry(entries, "/dev/pts/7"), 2);
+    EXPECT_EQ(entries[2], (PortEntry{"/dev/pts/7", "/dev/pts/7", 0}));
+    EXPECT_EQ(AddDeviceEntry(entries, "/dev/pts/7"), 2);
+    EXPECT_EQ(AddDeviceEntry(entries, "/dev/ttyS0"), 1);
+    EXPECT_EQ(AddDeviceEntry(entries, "/dev/ttyS11"), 3);
+    EXPECT_EQ(entries[3].comPort, 12);
+    EXPECT_EQ(AddDeviceEntry(entries, ""), 0);
+    EXPECT_EQ(entries.size(), 4u);
+}
+
 }  // namespace
 }  // namespace qtm

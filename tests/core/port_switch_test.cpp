@@ -55,12 +55,19 @@ protected:
 
 TEST_F(PortSwitchTest, AMissingSavedPortIsNotOpenedAndThePageShowsNone)
 {
-    EXPECT_EQ(OpenPortAtStart(port_, strings_, prompts_, {4, first_.SlavePath()}, false), PagePort{});
+    EXPECT_EQ(OpenPortAtStart(port_, strings_, prompts_, {4, "/dev/ttyS3"}, false), PagePort{});
     EXPECT_FALSE(link_.IsPortOpen());
     ASSERT_EQ(prompts_.Messages().size(), 1u);
     EXPECT_EQ(prompts_.Messages()[0].text, "Unable to open COM port4, error = 2\nTry to select other port.");
     EXPECT_EQ(prompts_.Messages()[0].caption, "WARRING !");
     EXPECT_EQ(prompts_.Messages()[0].icon, MessageIcon::Warning);
+}
+
+TEST_F(PortSwitchTest, ADeviceThatIsNoComPortIsNamedByItsPath)
+{
+    EXPECT_EQ(OpenPortAtStart(port_, strings_, prompts_, {1, first_.SlavePath()}, false), PagePort{});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + first_.SlavePath() +
+                                                ", error = 2\nTry to select other port."});
 }
 
 TEST_F(PortSwitchTest, AnotherPresentPortIsOpenedInsteadOfTheOldOne)
@@ -82,18 +89,18 @@ TEST_F(PortSwitchTest, APortThatCannotBeOpenedFallsBackToTheOldOne)
     EXPECT_EQ(link_.DeviceName(), first_.SlavePath());
     const auto texts = Texts();
     ASSERT_EQ(texts.size(), 2u);  // the link's own message, then the page's
-    EXPECT_EQ(texts[1], "Unable to open COM port9, error = 0");
+    EXPECT_EQ(texts[1], "Unable to open " + kMissing + ", error = 0");
 }
 
 TEST_F(PortSwitchTest, WhenTheOldPortIsGoneTooThePageShowsNone)
 {
-    link_.SetPort(5, kMissing);  // chosen before, never opened
-    EXPECT_EQ(SwitchPort(port_, strings_, prompts_, {5, kMissing}, {9, kMissing}), PagePort{});
+    link_.SetPort(251, "/dev/ttyS250");  // chosen before, never opened: a COM port this machine lacks
+    EXPECT_EQ(SwitchPort(port_, strings_, prompts_, {251, "/dev/ttyS250"}, {9, kMissing}), PagePort{});
     EXPECT_FALSE(link_.IsPortOpen());
     const auto texts = Texts();
     ASSERT_EQ(texts.size(), 4u);  // each failed open is told by the link, then by the page
-    EXPECT_EQ(texts[1], "Unable to open COM port9, error = 0");
-    EXPECT_EQ(texts[3], "Unable to open COM port5, error = 0\nTry to select other port.");
+    EXPECT_EQ(texts[1], "Unable to open " + kMissing + ", error = 0");
+    EXPECT_EQ(texts[3], "Unable to open COM port251, error = 0\nTry to select other port.");
 }
 
 TEST_F(PortSwitchTest, PickingNoneLeavesTheOpenPortOpen)
@@ -102,7 +109,7 @@ TEST_F(PortSwitchTest, PickingNoneLeavesTheOpenPortOpen)
     EXPECT_EQ(SwitchPort(port_, strings_, prompts_, {3, first_.SlavePath()}, {0, ""}), PagePort{});
     EXPECT_TRUE(link_.IsPortOpen());
     ASSERT_EQ(prompts_.Messages().size(), 1u);
-    EXPECT_EQ(prompts_.Messages()[0].text, "Unable to open COM port3, error = -1\nTry to select other port.");
+    EXPECT_EQ(prompts_.Messages()[0].text, "Unable to open " + first_.SlavePath() + ", error = -1\nTry to select other port.");
 }
 
 }  // namespace

@@ -336,6 +336,43 @@ TEST_F(ServiceLinkTest, SuccessEmptiesTheStatusTextOfAFailure)
     EXPECT_EQ(link_.StatusText(), "");
 }
 
+// What an installation check reports of the line: each exchange counted once by how it ended, and
+// the round trips of the replies that came.
+TEST_F(ServiceLinkTest, StatisticsCountEveryExchangeByItsEnd)
+{
+    link_.SetMessageBoxSwitch(true);
+    ASSERT_EQ(link_.OpenPort(), 1);
+    std::atomic<int> seen = 0;
+    ScriptedPeer peer(pty_, [&](const Bytes&) {
+        switch (++seen) {
+        case 1: return Bytes{};  // silent
+        case 2: {
+            Bytes spoiled = ServiceEcho(5, 0x00CA, 1);
+            spoiled.back() ^= 0x5A;
+            return spoiled;
+        }
+        case 3: return Bytes{0x15, 0x05, 0x00, 0xCA, 0x00, 0x01, 0x00, 0x00};
+        default: std::this_thread::sleep_for(20ms); return ServiceEcho(5, 0x00CA, 1);
+        }
+    });
+    for (const TransactionResult expected :
+         {result::kNoConnection, result::kReplyCrcError, result::kIncompleteFrame, result::kSuccess, result::kSuccess})
+        EXPECT_EQ(link_.Transact(store_, {fn::kCommand, command::kSearch, 1, {}}), expected);
+    const ExchangeStatistics s = link_.Statistics();
+    EXPECT_EQ(s.exchanges, 5);
+    EXPECT_EQ(s.timeouts, 1);
+    EXPECT_EQ(s.crcFailures, 1);
+    EXPECT_EQ(s.otherFailures, 1);
+    EXPECT_EQ(s.Answered(), 4);
+    EXPECT_GE(s.longestRoundTrip, 20ms);
+    EXPECT_GE(s.totalRoundTrip, 40ms);
+    EXPECT_LT(s.totalRoundTrip, 300ms);  // the silent one's wait of 300 ms is not a round trip
+
+    link_.ResetStatistics();
+    EXPECT_EQ(link_.Statistics().exchanges, 0);
+    EXPECT_EQ(link_.Statistics().totalRoundTrip, 0ms);
+}
+
 // The module answers the first request only after the link gave up on it, and the second at once:
 // the late answer must not be taken for the second one's.
 TEST_F(ServiceLinkTest, ALateReplyIsNotTakenForTheNextRequests)

@@ -37,16 +37,19 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("selected");
 
-        QTest::newRow("no port") << std::vector<qtm::PortDevice>{} << "/dev/ttyS4" << QStringList{"<None>"} << 0;
+        QTest::newRow("no port") << std::vector<qtm::PortDevice>{} << "/dev/ttyS250" << QStringList{"<None>"} << 0;
         QTest::newRow("name from the description")
             << std::vector<qtm::PortDevice>{{"", "Communications Port (COM1)", ""}} << "/dev/ttyS0"
             << QStringList{"<None>", "COM1    [ Communications Port (COM1) ] "} << 1;
         QTest::newRow("non-serial names left out")
             << std::vector<qtm::PortDevice>{{"LPT1", "Printer Port", "/dev/lp0"}, {"ttyUSB0", "FT232R", "/dev/ttyUSB0"}}
-            << "/dev/lp0" << QStringList{"<None>", "ttyUSB0    [ FT232R ] "} << 0;
+            << "/nonexistent/lp0" << QStringList{"<None>", "ttyUSB0    [ FT232R ] "} << 0;
         QTest::newRow("selects the device present")
             << std::vector<qtm::PortDevice>{{"ttyS4", "16550A", "/dev/ttyS4"}, {"ttyUSB0", "FT232R", "/dev/ttyUSB0"}}
             << "/dev/ttyUSB0" << QStringList{"<None>", "ttyS4    [ 16550A ] ", "ttyUSB0    [ FT232R ] "} << 2;
+        QTest::newRow("stable name shown, old choice found")
+            << std::vector<qtm::PortDevice>{{"ttyUSB0", "FT232R", "/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_A10K-port0"}}
+            << "/dev/ttyUSB0" << QStringList{"<None>", "ttyUSB0    [ FT232R ]  usb-FTDI_A10K-port0"} << 1;
         QTest::newRow("COM10 before COM2")
             << std::vector<qtm::PortDevice>{{"COM2", "b", ""}, {"COM10", "a", ""}} << "/dev/ttyS1"
             << QStringList{"<None>", "COM10    [ a ] ", "COM2    [ b ] "} << 2;
@@ -56,8 +59,10 @@ private slots:
         QFETCH(std::vector<qtm::PortDevice>, devices);
         QFETCH(QString, select);
         CComPortCombo box([devices] { return devices; });
+        box.SetOtherDeviceText(QStringLiteral("Other device..."));
         box.Fill(select.toStdString());
-        QTEST(Texts(box), "texts");
+        QFETCH(QStringList, texts);
+        QCOMPARE(Texts(box), texts << QStringLiteral("Other device..."));
         QTEST(box.currentIndex(), "selected");
     }
 

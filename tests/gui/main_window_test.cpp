@@ -7,13 +7,17 @@
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/com_port_combo.h"
 #include "gui/pages/comm_view.h"
+#include "pty_pair.h"
 
 #include <sim/virtual_module.h>
 
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -132,7 +136,8 @@ private slots:
     void initialisationOpensTheConfiguredPort()
     {
         CComPortCombo& ports = Ports();
-        QCOMPARE(ports.count(), 3);
+        QCOMPARE(ports.count(), 4);
+        QCOMPARE(ports.itemText(3), QStringLiteral("Other device..."));
         QCOMPARE(ports.itemText(0), QStringLiteral("<None>"));
         QCOMPARE(ports.currentText(), QStringLiteral("ttyQTM0    [ Virtual QTM-502K ] "));
         QVERIFY(Frame().Link().IsPortOpen());
@@ -143,7 +148,8 @@ private slots:
     {
         Choose(0);
         QCOMPARE(fixture_->MessageTexts(),
-                 std::vector<std::string>{"Unable to open COM port1, error = -1\nTry to select other port."});
+                 std::vector<std::string>{"Unable to open " + module_->DevicePath() +
+                                          ", error = -1\nTry to select other port."});
         QCOMPARE(Ports().currentIndex(), 0);
         QCOMPARE(Frame().GetPortNumber(), 1);
         QCOMPARE(Frame().Link().DeviceName(), std::string("/dev/ttyS0"));
@@ -157,7 +163,7 @@ private slots:
         const auto texts = fixture_->MessageTexts();
         QCOMPARE(texts.size(), std::size_t(2));
         QVERIFY2(texts[0].rfind("Error = 2 : unable to open COM port.", 0) == 0, texts[0].c_str());
-        QCOMPARE(texts[1], std::string("Unable to open COM port1, error = 0"));
+        QCOMPARE(texts[1], std::string("Unable to open /nonexistent/ttyUSB9, error = 0"));
         QVERIFY(Frame().Link().IsPortOpen());
         QCOMPARE(Frame().PortDevice(), module_->DevicePath());
         QCOMPARE(Ports().currentIndex(), Ports().FindDevice(module_->DevicePath()));
@@ -212,12 +218,118 @@ private:
     std::unique_ptr<AppFixture> fixture_;
 };
 
+// Serial devices the platform does not list (a pseudo-terminal, a network adapter's tty), named
+// in the settings, on the command line or typed on the connection page.
+class AnyDeviceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        module_ = std::make_unique<qtm::sim::VirtualModule>(qtm::sim::VirtualModuleOptions{});
+        std::string error;
+        QVERIFY2(module_->Start(&error), error.c_str());
+        fixture_ = std::make_unique<AppFixture>();
+        fixture_->SetDevices({});
+    }
+    void cleanup()
+    {
+        fixture_.reset();
+        module_.reset();
+    }
+
+    void unlistedTerminalIsOpenedWithoutAWarning_data()
+    {
+        QTest::addColumn<bool>("onCommandLine");
+        QTest::newRow("comport in the settings") << false;
+        QTest::newRow("--port") << true;
+    }
+    void unlistedTerminalIsOpenedWithoutAWarning()
+    {
+        QFETCH(bool, onCommandLine);
+        const std::string device = module_->DevicePath();
+        fixture_->WriteSettings("[serial]\ncomport=" + (onCommandLine ? std::string("3") : device) + "\n");
+        QStringList arguments{"--lang", "en"};
+        if (onCommandLine)
+            arguments << "--port" << QString::fromStdString(device);
+        QVERIFY(fixture_->Start(arguments));
+
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{});
+        QVERIFY(Frame().Link().IsPortOpen());
+        QCOMPARE(Frame().Link().DeviceName(), device);
+        QCOMPARE(Ports().currentText().toStdString(), device);
+        fixture_->Stop();
+        // --port is for the session: the file keeps the port it named.
+        const std::string saved = onCommandLine ? "comport=3" : "comport=" + device;
+        QVERIFY2(fixture_->SettingsText().find(saved) != std::string::npos, fixture_->SettingsText().c_str());
+    }
+
+    void typedDeviceIsOpenedAndListed()
+    {
+        StartOnTheModule();
+        qtm::test::PtyPair other;
+        TypeDevice(QString::fromStdString(other.SlavePath()));
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{});
+        QCOMPARE(Frame().Link().DeviceName(), other.SlavePath());
+        QVERIFY(Frame().Link().IsPortOpen());
+        QCOMPARE(Ports().currentText().toStdString(), other.SlavePath());
+        QVERIFY(Ports().FindDevice(module_->DevicePath()) == 0);  // no longer in use, no longer listed
+    }
+
+    void typedPathThatIsNoDeviceIsRefused()
+    {
+        StartOnTheModule();
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        TypeDevice(file.fileName());
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{file.fileName().toStdString() +
+                                          " is not a serial device.\nName a terminal device, for example /dev/ttyUSB0."});
+        QCOMPARE(Frame().Link().DeviceName(), module_->DevicePath());
+        QVERIFY(Frame().Link().IsPortOpen());
+        QCOMPARE(Ports().currentText().toStdString(), module_->DevicePath());
+    }
+
+private:
+    CMainFrame& Frame() { return fixture_->Frame(); }
+    CComPortCombo& Ports() { return *Frame().findChild<CComPortCombo*>(QStringLiteral("id1001")); }
+    void StartOnTheModule()
+    {
+        fixture_->WriteSettings("[serial]\ncomport=" + module_->DevicePath() + "\n");
+        QVERIFY(fixture_->Start({"--lang", "en"}));
+        QVERIFY(Frame().Link().IsPortOpen());
+        fixture_->Prompts().Clear();
+    }
+    // Chooses "Other device..." and types `path` into the dialog it opens.
+    void TypeDevice(const QString& path)
+    {
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("id33422"))
+                return;
+            dialog->setTextValue(path);
+            dialog->accept();
+            typed = true;
+        });
+        const int other = Ports().count() - 1;
+        Ports().setCurrentIndex(other);
+        emit Ports().activated(other);
+        QVERIFY(typed);
+    }
+
+    std::unique_ptr<qtm::sim::VirtualModule> module_;
+    std::unique_ptr<AppFixture> fixture_;
+};
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     MainWindowTest navigation;
     ConnectionPageTest connection;
-    return QTest::qExec(&navigation, argc, argv) | QTest::qExec(&connection, argc, argv);
+    AnyDeviceTest anyDevice;
+    return QTest::qExec(&navigation, argc, argv) | QTest::qExec(&connection, argc, argv) |
+           QTest::qExec(&anyDevice, argc, argv);
 }
 
 #include "main_window_test.moc"

@@ -1,7 +1,8 @@
 // qtmutil-screenshots FOLDER: pictures of every page for the README. QTMUtil runs on its virtual
 // module in English and in Polish at 1024 x 768, reads the module's configuration and its 1-Wire
 // diagnostics so that the pages show values, and each tree item in turn is chosen and the window
-// saved as FOLDER/page-<page>-<language>.png; the Modbus page after a full pass of monitoring.
+// saved as FOLDER/page-<page>-<language>.png; the Modbus page after a full pass of monitoring, and
+// its trend chart of a few channels after half a minute more, as page-trend-<language>.png.
 // Run offscreen by scripts/screenshots.
 #include "app_fixture.h"
 
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QScrollBar>
@@ -38,6 +40,10 @@ constexpr int kMonitoringBox = 1042;
 // Serial numbers and locations of 100 channels come in five cycles.
 constexpr int kMonitoringCycles = 5;
 constexpr int kMonitoringTimeoutMs = 60000;
+constexpr int kTrendButton = 1305;
+constexpr int kTrendChannels = 1300;
+constexpr int kTrendedChannels = 4;
+constexpr int kTrendMs = 30000;
 
 const Page kPages[] = {
     {qtm::ids::kNavigationConfiguration, "welcome", {}},
@@ -53,6 +59,16 @@ void Click(CMainFrame& frame, int id)
     QApplication::processEvents();
 }
 
+// Keeps the program running for a while.
+void Wait(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
 // Monitoring until every row of the grid is filled and refreshed; false when it takes too long.
 bool Monitor(CMainFrame& frame)
 {
@@ -63,16 +79,24 @@ bool Monitor(CMainFrame& frame)
         QApplication::processEvents();
         QThread::msleep(10);
     }
-    QDeadlineTimer refreshed(CV502KMBView::kRefreshMs + 200);
-    while (!refreshed.hasExpired()) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
+    Wait(CV502KMBView::kRefreshMs + 200);
     // The serial numbers and locations stay; the values and bars come into view beside them.
     auto* grid = page->findChild<QTableView*>(QStringLiteral("id1099"));
     grid->horizontalScrollBar()->setValue(grid->columnViewportPosition(qtm::monitoring::kBar) -
                                           grid->columnViewportPosition(qtm::monitoring::kLow));
     return page->CompletedCycles() >= kMonitoringCycles;
+}
+
+// The trend chart of the first channels, the first one's limits shown, after monitoring a while.
+QWidget& ShowTrend(CMainFrame& frame)
+{
+    Click(frame, kTrendButton);
+    auto* channels = frame.findChild<QListWidget*>(QStringLiteral("id%1").arg(kTrendChannels));
+    for (int channel = 0; channel < kTrendedChannels && channel < channels->count(); ++channel)
+        channels->item(channel)->setCheckState(Qt::Checked);
+    channels->setCurrentRow(0);
+    Wait(kTrendMs);
+    return *frame.findChild<QWidget*>(QStringLiteral("id1306"));
 }
 
 void Choose(CMainFrame& frame, int textId)
@@ -87,6 +111,18 @@ bool Quiet(const AppFixture& fixture, const char* language)
     for (const std::string& text : fixture.MessageTexts())
         std::fprintf(stderr, "qtmutil-screenshots: %s: message: %s\n", language, text.c_str());
     return fixture.MessageTexts().empty();
+}
+
+bool Save(QWidget& window, const QDir& folder, const char* name, const char* language)
+{
+    const QString path =
+        folder.filePath(QStringLiteral("page-%1-%2.png").arg(QLatin1String(name), QLatin1String(language)));
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "qtmutil-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
 }
 
 }  // namespace
@@ -129,14 +165,11 @@ int main(int argc, char* argv[])
                 }
                 fixture.Prompts().Clear();
             }
-            const QString path = folder.filePath(
-                QStringLiteral("page-%1-%2.png").arg(QLatin1String(page.name), QLatin1String(language)));
-            if (!frame.grab().save(path)) {
-                std::fprintf(stderr, "qtmutil-screenshots: cannot write %s\n", qPrintable(path));
+            if (!Save(frame, folder, page.name, language))
                 return 1;
-            }
-            std::printf("%s\n", qPrintable(path));
         }
+        if (!Save(ShowTrend(frame), folder, "trend", language))
+            return 1;
         if (!Quiet(fixture, language))
             return 1;
     }

@@ -12,6 +12,7 @@
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/modbus/monitoring_model.h"
+#include "gui/pages/modbus/trend_panel.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
 #include "gui/pages/record_control.h"
 #include "gui/widgets/v_static.h"
@@ -20,9 +21,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeAxis>
+#include <QDockWidget>
 #include <QFile>
+#include <QLineSeries>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,6 +384,52 @@ private slots:
         fixture_->Prompts().Clear();
         fixture_->Stop();
         QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void theTrendChartFollowsTheTickedChannels()
+    {
+        QVERIFY(StartMonitoring());
+        CTrendPanel& trend = page_->Trend();
+        auto* show = Control<QPushButton>(1305);
+        show->click();
+        auto* dock = Frame().findChild<QDockWidget*>(QStringLiteral("id1306"));
+        QVERIFY(dock->isVisible());
+
+        auto* channels = trend.findChild<QListWidget*>(QStringLiteral("id1300"));
+        QTRY_COMPARE_WITH_TIMEOUT(channels->count(), 100, 3 * kCycleMs);
+        QCOMPARE(channels->item(0)->text(), QStringLiteral("Channel 0  Hall A"));
+        channels->item(0)->setCheckState(Qt::Checked);
+        channels->setCurrentRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!trend.DrawnPoints(0).isEmpty(), 3 * kCycleMs);
+        QCOMPARE(trend.DrawnPoints(0).last().y(), 21.5);
+        QVERIFY(trend.DrawnPoints(1).isEmpty());  // not ticked
+        // The selected channel's limits, dashed across the window.
+        const auto series = trend.Chart()->series();
+        QStringList limits;
+        for (QAbstractSeries* s : series)
+            if (s->isVisible() && (s->name() == "Lo" || s->name() == "Hi"))
+                limits << QString::number(static_cast<QLineSeries*>(s)->at(0).y());
+        QCOMPARE(limits, (QStringList{"10", "30"}));
+
+        fixture_->Module().Change([](sim::ModuleState& state) { state.memory.SetValue(0, 2500); });
+        QTRY_COMPARE_WITH_TIMEOUT(trend.DrawnPoints(0).last().y(), 25.0, 4 * kCycleMs);
+
+        // Paused, the picture holds while the readings go on.
+        trend.findChild<QCheckBox*>(QStringLiteral("id1302"))->setChecked(true);
+        const QList<QPointF> held = trend.DrawnPoints(0);
+        fixture_->Module().Change([](sim::ModuleState& state) { state.memory.SetValue(0, 2600); });
+        QVERIFY(WaitCycles(2));
+        QTest::qWait(CV502KMBView::kRefreshMs + 100);
+        QCOMPARE(trend.DrawnPoints(0), held);
+        trend.findChild<QCheckBox*>(QStringLiteral("id1302"))->setChecked(false);
+        QCOMPARE(trend.DrawnPoints(0).last().y(), 26.0);
+
+        // The time axis spans the chosen window.
+        trend.findChild<QComboBox*>(QStringLiteral("id1301"))->setCurrentIndex(0);
+        auto* time = static_cast<QDateTimeAxis*>(trend.Chart()->axes(Qt::Horizontal).first());
+        QCOMPARE(time->min().msecsTo(time->max()), 60 * 1000);
+        show->click();
+        QVERIFY(!dock->isVisible());
     }
 
     void theSavedLogHoldsTheListsLinesWithCrLf()

@@ -6,6 +6,7 @@
 
 #include "app/navigation.h"
 #include "gui/app/multi_splitter_view.h"
+#include "gui/pages/config/v502k_view.h"
 #include "gui/pages/page_view.h"
 #include "sim/virtual_module.h"
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -366,6 +368,38 @@ private slots:
             QCOMPARE(item->background().color(), good ? QColor(0, 255, 0) : QColor(255, 0, 0));
             QCOMPARE(item->foreground().color(), good ? QColor(0, 0, 0) : QColor(255, 255, 255));
         }
+    }
+
+    void checkInstallationNamesAnInjectedFault()
+    {
+        fixture_->Module().SetSensorFault(3, {qtm::sim::FaultType::BadCrc, 0, 1.0});
+        fixture_->Frame().Link().SetPreReadPause(std::chrono::milliseconds(0));
+        qobject_cast<CV502KView*>(page_)->SetCheckInterval(std::chrono::milliseconds(50));
+        // The verdict comes in a modal dialog: read its rows, then close it.
+        QStringList rows;
+        QString summary;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("healthDialog"))
+                return;
+            summary = dialog->findChild<QLabel*>(QStringLiteral("id1212"))->text();
+            for (QTreeWidgetItemIterator it(dialog->findChild<QTreeWidget*>(QStringLiteral("id1211"))); *it; ++it)
+                rows << (*it)->text(0) + "|" + (*it)->text(1);
+            dialog->findChild<QPushButton*>(QStringLiteral("id1"))->click();
+        });
+        watch.start(20);
+        Click(1210);
+        watch.stop();
+
+        QVERIFY2(rows.contains(QStringLiteral("fault|Channel 3")), qPrintable(rows.join('\n')));
+        const auto channel3 = rows.indexOf(QStringLiteral("fault|Channel 3"));
+        QCOMPARE(rows.value(channel3 + 1), QStringLiteral("|CRC errors in the sensor's readings"));
+        QVERIFY(rows.contains(QStringLiteral("good|Service link")));
+        QVERIFY(summary.startsWith(QStringLiteral("The check found ")));
+        // Failures are the verdict's, not message boxes; the document is as it was.
+        QVERIFY(fixture_->MessageTexts().empty());
+        QVERIFY(!fixture_->Frame().Doc().configRead);
     }
 
     void firmwareChosenInTheDialogIsUploaded()

@@ -46,7 +46,7 @@ desktop-file-validate "$usr/share/applications/qtmutil.desktop" || fail "the des
 [ -f "$usr/share/icons/hicolor/scalable/apps/qtmutil.svg" ] || fail "icon missing"
 
 # Each manual page renders, and names every option its program's --help names.
-for program in qtmutil-cli qtm-sim; do
+for program in QTMUtil qtmutil-cli qtm-sim; do
   page=$usr/share/man/man1/$program.1
   text=$(MANWIDTH=100 man -l "$page" 2>/dev/null) || fail "man -l $program.1 fails"
   grep -q "$version" <<<"$text" || fail "$program.1 does not name version $version"

@@ -97,6 +97,30 @@ TEST(MonitoringCells, RedWinsTheValueCell)
     EXPECT_EQ(ValueCellColours(Image(0x28, 0, 2150, 0x26), 4)->text, colour::kBlack);
 }
 
+TEST(MonitoringCells, ReadingIsWhatTheGridShowsAsNumbers)
+{
+    const struct {
+        const char* name;
+        ModbusImage image;
+        std::optional<ChannelReading> reading;
+    } cases[] = {
+        {"DS18B20", Image(0x28, 0, 2150, 0x26), ChannelReading{21.5, 10.0, 30.0}},
+        {"pressure, limits in tens", Image(0x26, 1, 10132, 0x26, 95, 105), ChannelReading{1013.2, 950.0, 1050.0}},
+        {"no data", Image(0x28, 0, 2150, 0xFFFF), std::nullopt},
+        {"bit pattern", Image(0x29, 1, 0x00A5, 0x26), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto reading = ReadingOf(c.image, 4);
+        ASSERT_EQ(reading.has_value(), c.reading.has_value()) << c.name;
+        if (!reading)
+            continue;
+        EXPECT_DOUBLE_EQ(reading->value, c.reading->value) << c.name;
+        EXPECT_DOUBLE_EQ(reading->low, c.reading->low) << c.name;
+        EXPECT_DOUBLE_EQ(reading->high, c.reading->high) << c.name;
+    }
+    EXPECT_FALSE(ReadingOf(Image(0x28, 0, 2150, 0x26), ModbusImage::kChannels).has_value());
+}
+
 TEST(ProgressRange, PercentInIntegerArithmeticAndRangeRefusals)
 {
     ProgressRange range;

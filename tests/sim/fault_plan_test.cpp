@@ -50,6 +50,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"command=delay:5x", false, RequestKind::Any, FaultType::None, 0, 1.0},
                       ParseCase{"command=delay:99999999999", false, RequestKind::Any, FaultType::None, 0, 1.0}));
 
+TEST(FaultPlan, ASensorFaultNamesItsChannel)
+{
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(plan.Parse("sensor:3=bad-crc", &error)) << error;
+    ASSERT_TRUE(plan.Parse("sensor:99=no-reply@0.5", &error)) << error;
+    EXPECT_EQ(plan.Sensors()[3].type, FaultType::BadCrc);
+    EXPECT_EQ(plan.Sensors()[99].type, FaultType::NoReply);
+    EXPECT_DOUBLE_EQ(plan.Sensors()[99].probability, 0.5);
+    EXPECT_EQ(plan.Sensors()[4].type, FaultType::None);
+    // The request kinds keep none of it.
+    std::mt19937 rng(1);
+    EXPECT_EQ(plan.Draw(RequestKind::ChannelStatus, rng).type, FaultType::None);
+    for (const char* bad : {"sensor:100=no-reply", "sensor:-1=bad-crc", "sensor:x=bad-crc", "sensor:3=short",
+                            "sensor:3=delay:50"}) {
+        EXPECT_FALSE(plan.Parse(bad, &error)) << bad;
+        EXPECT_NE(error.find(bad), std::string::npos);
+    }
+}
+
 TEST(FaultPlan, AKindsOwnFaultComesBeforeAny)
 {
     FaultPlan plan;

@@ -52,12 +52,11 @@ bool ConnectWithChannels(ModuleSession& session)
 int ReadChannelsCommand(Cli& cli, Arguments args)
 {
     int from = -1, to = -1;
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); i += 2) {
         int* target = args[i] == "--from" ? &from : args[i] == "--to" ? &to : nullptr;
         std::string why;
         if (target == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], *target, &why))
             return UsageError("read-channels", WithReason("takes --from N --to M", why));
-        ++i;
     }
     if ((from < 0) != (to < 0))
         return UsageError("read-channels", "--from and --to go together");

@@ -46,6 +46,11 @@ constexpr Command kCommands[] = {
                     "                 poll as a Modbus master; show the monitoring rows and diagnostics;\n"
                     "                 record every cycle's readings to FILE",
      true, ModbusPollCommand},
+    {"doctor", "[--interval SECONDS] [--no-modbus]\n"
+               "                 check the installation: counters SECONDS apart (default 10), the 1-Wire bus,\n"
+               "                 the assigned channels, the link and a short Modbus poll (--no-modbus: SW1 is set\n"
+               "                 for the service protocol only); exit 0 only when everything is good",
+     true, DoctorCommand},
     {"open", "FILE.utl [--channels 64|100]\n"
              "                 load a configuration file as QTMUtil does and print it",
      false, OpenCommand},

@@ -7,7 +7,9 @@
 #include "config/counters.h"
 #include "config/firmware_update.h"
 #include "config/module_configuration.h"
+#include "health/installation_check.h"
 #include "gui/app/main_frame.h"
+#include "gui/pages/config/health_dialog.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/dashed_header_box.h"
 #include "gui/widgets/diagnostic_list.h"
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr int kEditWidth = 70;
+constexpr int kCheckInstallationId = 1210;
 constexpr int kVersionWidth = 70;
 
 // The counter displays and their counters; the restart counters always show their value.
@@ -318,6 +321,10 @@ QWidget* CV502KView::BuildDiagnostics()
     grid->addWidget(system, 1, 0);
     grid->addWidget(oneWire, 0, 1, 2, 1);
     grid->addWidget(communication, 2, 0, 1, 2);
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addWidget(Button(kCheckInstallationId, kHealthButton));
+    checkRow->addStretch();
+    grid->addLayout(checkRow, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
@@ -326,10 +333,11 @@ QWidget* CV502KView::BuildDiagnostics()
                 [this, handler] { Command(handler); });
     };
     for (const auto& [id, group] : kCounterReads)
-        onClick(id, [this, group] { OnReadCounters(group); });
+        onClick(id, [this, group = group] { OnReadCounters(group); });
     for (const auto& [id, which] : kCounterResets)
-        onClick(id, [this, which] { OnResetCounter(which); });
+        onClick(id, [this, which = which] { OnResetCounter(which); });
     onClick(1028, [this] { OnReadBusDiagnostics(); });
+    onClick(kCheckInstallationId, [this] { OnCheckInstallation(); });
     return diagnostics;
 }
 
@@ -504,6 +512,16 @@ void CV502KView::OnReadBusDiagnostics()
     ShowDiagnosticLines(*busList_, result.lines);
     if (result.ok)
         OnUpdate();
+}
+
+void CV502KView::OnCheckInstallation()
+{
+    qtm::OperationContext ctx = frame_.Operation();
+    qtm::InstallationCheckOptions options;
+    options.interval = checkInterval_;
+    const qtm::HealthReport report = qtm::CheckInstallation(ctx, options);
+    CHealthDialog dialog(report, frame_.Strings(), this);
+    dialog.exec();
 }
 
 void CV502KView::OnChangeFirmware()

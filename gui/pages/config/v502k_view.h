@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     bool StoreControls();
     // Enables the controls that follow a read configuration (or a loaded file) when `flag` is set.
     void EnableControls(bool flag);
+
+    // The time between the installation check's two counter reads.
+    void SetCheckInterval(std::chrono::milliseconds interval) { checkInterval_ = interval; }
 
 private:
     // A control bound to a field of the document's module configuration.
@@ -66,6 +70,7 @@ private:
     void OnResetCounter(qtm::CounterReset which);
     void OnReadBusDiagnostics();
     void OnChangeFirmware();
+    void OnCheckInstallation();
     void ShowControls();
     QString Text(int id) const;
 
@@ -83,4 +88,5 @@ private:
     std::vector<QLabel*> counterDisplays_;
     QString firmwarePath_;  // the last firmware file: the dialog starts in its folder
     bool storing_ = false;
+    std::chrono::milliseconds checkInterval_{std::chrono::seconds(10)};
 };

@@ -8,6 +8,7 @@
 #include "gui/pages/modbus/log_model.h"
 #include "gui/pages/modbus/monitoring_grid.h"
 #include "gui/pages/modbus/monitoring_model.h"
+#include "gui/pages/modbus/trend_panel.h"
 #include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/diagnostic_list.h"
@@ -19,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -106,9 +109,26 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     diagnostics_->setMinimumHeight(kDiagnosticLines * (fontMetrics().height() + 2) + 2 * diagnostics_->frameWidth());
     (new QVBoxLayout(diagnostics))->addWidget(diagnostics_);
 
+    // The chart opens as a window of its own, beside the page or on a second screen, because at
+    // 1024 x 768 the page has no room to share; it docks at the foot of the main window too.
+    trend_ = new CTrendPanel(frame.Strings());
+    trendDock_ = WithId(new QDockWidget(Text(qtm::ids::kTrendTitle), &frame_), 1306);
+    trendDock_->setWidget(trend_);
+    frame_.addDockWidget(Qt::BottomDockWidgetArea, trendDock_);
+    trendDock_->setFloating(true);
+    trendDock_->resize(kTrendSize);
+    trendDock_->hide();
+    auto* showTrend = WithId(new QPushButton(Text(qtm::ids::kTrendTitle)), 1305);
+    showTrend->setCheckable(true);
+    connect(showTrend, &QPushButton::toggled, trendDock_, &QDockWidget::setVisible);
+    connect(trendDock_, &QDockWidget::visibilityChanged, showTrend, [this, showTrend] {
+        showTrend->setChecked(trendDock_->isVisible());
+    });
+
     auto* right = new QVBoxLayout;
     right->addWidget(BuildSettings());
     right->addWidget(diagnostics);
+    right->addWidget(showTrend, 0, Qt::AlignLeft);
     right->addStretch();
 
     // Each cycle of the poller, recorded while this says so.
@@ -423,12 +443,32 @@ void CV502KMBView::OnTimeoutChange()
 void CV502KMBView::OnRefresh()
 {
     model_->Refresh();
+    RecordTrend();
     // The same flags give the same lines: the list is rebuilt only when they change.
     const int flags = BusFlags(frame_.Doc().GetModbusImage());
     if (flags == shownBusFlags_)
         return;
     shownBusFlags_ = flags;
     ShowDiagnosticLines(*diagnostics_, qtm::BusFlagLines(flags, std::nullopt, frame_.Strings()));
+}
+
+void CV502KMBView::RecordTrend()
+{
+    const int cycles = poller_.CompletedCycles();
+    if (cycles == trendCycles_)
+        return;  // nothing new since the last refresh
+    trendCycles_ = cycles;
+    const qtm::ModbusImage image = frame_.Doc().GetModbusImage();
+    const int count = frame_.Doc().channelCount;
+    std::map<int, qtm::ChannelReading> readings;
+    std::vector<std::string> places;
+    for (int channel = 0; channel < count; ++channel) {
+        places.push_back(qtm::ComputeMonitoringCell(image, channel, qtm::monitoring::kPlace, frame_.Strings()).text);
+        if (const auto reading = qtm::ReadingOf(image, channel))
+            readings.emplace(channel, *reading);
+    }
+    trend_->SetChannels(count, places);
+    trend_->AddReadings(QDateTime::currentMSecsSinceEpoch() / 1000.0, readings);
 }
 
 void CV502KMBView::OnAlarm()

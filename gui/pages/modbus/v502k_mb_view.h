@@ -1,6 +1,7 @@
 // CV502KMBView: the Modbus monitoring page. While "Monitoring" is ticked a worker polls the module
 // as a Modbus RTU master would; the grid and the 1-Wire diagnostics list show what it read, the
-// log every frame, and the sound alarm the channels beyond their limits.
+// log every frame, the sound alarm the channels beyond their limits, and the trend chart, a panel
+// of the main window, the values of the ticked channels over time.
 #pragma once
 
 #include "base/reading_recorder.h"
@@ -8,6 +9,7 @@
 #include "modbus/communication_log.h"
 #include "modbus/modbus_poller.h"
 
+#include <QSize>
 #include <QTimer>
 
 #include <cstdint>
@@ -15,12 +17,14 @@
 #include <vector>
 
 class CMainFrame;
+class CTrendPanel;
 class CV502KMBUG;
 class CVStatic;
 class LogModel;
 class MonitoringModel;
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +39,7 @@ class CV502KMBView : public CPageView {
 public:
     static constexpr int kRefreshMs = 1000;  // grid and diagnostics
     static constexpr int kAlarmMs = 2300;    // sound alarm
+    static constexpr QSize kTrendSize{900, 420};
 
     explicit CV502KMBView(CMainFrame& frame, QWidget* parent = nullptr);
 
@@ -46,6 +51,7 @@ public:
     int CompletedCycles() const { return poller_.CompletedCycles(); }
     const qtm::CommunicationLog& Log() const { return log_; }
     MonitoringModel& Model() { return *model_; }
+    CTrendPanel& Trend() { return *trend_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +77,8 @@ private:
     void OnFunctionChange(int index);
     void OnTimeoutChange();
     void OnRefresh();
+    // A completed cycle's readings, to the trend chart.
+    void RecordTrend();
     void OnAlarm();
     // Names the channels in alarm on the status bar; none hides the line.
     void ShowAlarm(const std::vector<int>& channels);
@@ -84,6 +92,7 @@ private:
     std::uint32_t replyTimeout_ = 0;
     bool shown_ = false;
     int shownBusFlags_ = -1;  // what the diagnostics list shows; none yet
+    int trendCycles_ = 0;     // the cycles the trend chart has
 
     MonitoringModel* model_;
     LogModel* logModel_;
@@ -105,4 +114,6 @@ private:
     QTimer refresh_;
     QTimer alarm_;
     QLabel* alarmLabel_ = nullptr;  // on the main window's status bar
+    CTrendPanel* trend_ = nullptr;
+    QDockWidget* trendDock_ = nullptr;  // the main window's
 };

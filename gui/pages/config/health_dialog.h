@@ -1,0 +1,15 @@
+// The verdict of the installation check: every item with its verdict in its colours, the
+// evidence beneath it, and the summary above.
+#pragma once
+
+#include "base/string_table.h"
+#include "health/health_report.h"
+
+#include <QDialog>
+
+class CHealthDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    CHealthDialog(const qtm::HealthReport& report, const qtm::StringTable& strings, QWidget* parent = nullptr);
+};

@@ -1,0 +1,152 @@
+#include "health/installation_check.h"
+
+#include "../config/operation_fixture.h"
+
+#include "base/string_ids.h"
+#include "base/text_format.h"
+
+#include <functional>
+
+using namespace qtm;
+using namespace qtm::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const StringTable& English()
+{
+    return StringTable::BuiltIn(Language::English);
+}
+
+std::string Evidence(const HealthItem& item)
+{
+    std::string all;
+    for (const std::string& line : item.evidence)
+        all += line + "\n";
+    return all;
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(sim::VirtualModule&)> inject;
+    const char* key;  // the item that must name the fault
+    int channel;
+    Verdict verdict;
+    int evidenceId;   // a text its evidence holds, or 0
+};
+
+class InstallationCheck : public OperationFixture, public ::testing::TestWithParam<FaultCase> {
+protected:
+    InstallationCheck() : OperationFixture(64) {}
+
+    HealthReport Check()
+    {
+        InstallationCheckOptions options;
+        options.interval = 50ms;
+        return CheckInstallation(ctx, options);
+    }
+};
+
+// The module's own channels 1 and 2 measure outside their limits: warnings, never faults.
+constexpr int kBelowLoChannel = 1;
+constexpr int kAboveHiChannel = 2;
+constexpr int kCrcChannel = 3;
+constexpr int kDeadChannel = 5;
+
+}  // namespace
+
+TEST_P(InstallationCheck, NamesTheInjectedFault)
+{
+    const FaultCase& c = GetParam();
+    c.inject(module);
+    const HealthReport report = Check();
+
+    const HealthItem* item = report.Find(c.key, c.channel);
+    ASSERT_NE(item, nullptr) << c.key << " " << c.channel;
+    EXPECT_EQ(item->verdict, c.verdict) << Evidence(*item);
+    if (c.evidenceId != 0) {
+        const std::string text = English().Text(c.evidenceId);
+        const std::string start = text.substr(0, text.find('%'));
+        EXPECT_NE(Evidence(*item).find(start), std::string::npos) << Evidence(*item);
+    }
+    EXPECT_GE(report.Overall(), c.verdict);
+    // The check reports failures itself; nothing pops up, and the user's document stays new.
+    EXPECT_TRUE(prompts.Texts().empty());
+    EXPECT_FALSE(doc.configRead);
+    EXPECT_FALSE(link.MessageBoxSwitch());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InstallationCheck,
+    ::testing::Values(
+        FaultCase{"Healthy", [](sim::VirtualModule&) {}, "channel", kAboveHiChannel, Verdict::Warning,
+                  ids::kHealthChannelAboveHi},
+        FaultCase{"CrcFailuresOnAChannel",
+                  [](sim::VirtualModule& m) { m.SetSensorFault(kCrcChannel, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "channel", kCrcChannel, Verdict::Fault, ids::kHealthChannelCrc},
+        FaultCase{"CrcFailuresCountOnTheBus",
+                  [](sim::VirtualModule& m) { m.SetSensorFault(kCrcChannel, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "onewire", -1, Verdict::Warning, 0},
+        FaultCase{"DeadSensor",
+                  [](sim::VirtualModule& m) { m.SetSensorFault(kDeadChannel, {sim::FaultType::NoReply, 0, 1.0}); },
+                  "channel", kDeadChannel, Verdict::Fault, ids::kHealthChannelSilent},
+        FaultCase{"DeadSensorIsMissingFromTheBus",
+                  [](sim::VirtualModule& m) { m.SetSensorFault(kDeadChannel, {sim::FaultType::NoReply, 0, 1.0}); },
+                  "sensors", -1, Verdict::Fault, 0},
+        FaultCase{"SilentModbusSide",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Modbus, {sim::FaultType::NoReply, 0, 1.0}); },
+                  "modbus", -1, Verdict::Warning, ids::kHealthModbusSilent},
+        FaultCase{"BrokenModbusReplies",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "modbus", -1, Verdict::Fault, ids::kHealthModbusEvidence},
+        FaultCase{"CountersWithBadCrc",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Counters, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "rs485", -1, Verdict::Fault, ids::kHealthCountersFailed},
+        FaultCase{"SilentModule",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Any, {sim::FaultType::NoReply, 0, 1.0}); },
+                  "configuration", -1, Verdict::Fault, ids::kHealthConfigurationFailed}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+class HealthyInstallation : public OperationFixture, public ::testing::Test {
+protected:
+    HealthyInstallation() : OperationFixture(64) {}
+};
+
+TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
+{
+    InstallationCheckOptions options;
+    options.interval = 50ms;
+    const HealthReport report = CheckInstallation(ctx, options);
+
+    // Only channels warn: those the module measures outside their limits, and any whose value
+    // happened to repeat in every pass.
+    EXPECT_EQ(report.Count(Verdict::Fault), 0);
+    const std::string stuck = English().Text(ids::kHealthChannelStuck).substr(0, 12);
+    for (const HealthItem& item : report.items) {
+        if (item.verdict == Verdict::Good || item.key == "channels")
+            continue;
+        EXPECT_EQ(item.key, "channel");
+        if (item.channel != kBelowLoChannel && item.channel != kAboveHiChannel) {
+            EXPECT_EQ(Evidence(item).rfind(stuck, 0), 0u) << Evidence(item);
+        }
+    }
+    ASSERT_NE(report.Find("channel", kAboveHiChannel), nullptr);
+    ASSERT_NE(report.Find("channel", kBelowLoChannel), nullptr);
+    for (const char* key : {"link", "configuration", "rs485", "onewire", "restarts", "bus", "sensors", "modbus"})
+        EXPECT_NE(report.Find(key), nullptr) << key;
+    EXPECT_NE(Evidence(*report.Find("channel", kBelowLoChannel)).find("below its Lo limit"), std::string::npos);
+
+    // The link's own figures: every exchange answered, none lost.
+    const auto figure = [](const HealthItem& item, const std::string& name) {
+        for (const auto& [n, v] : item.figures)
+            if (n == name)
+                return v;
+        return -1.0;
+    };
+    const HealthItem& linkItem = *report.Find("link");
+    EXPECT_GT(figure(linkItem, "exchanges"), 64);
+    EXPECT_EQ(figure(linkItem, "timeouts"), 0);
+    EXPECT_EQ(figure(*report.Find("modbus"), "requests"), 10);
+    EXPECT_EQ(report.Summary(English()),
+              FormatText(English().Text(ids::kHealthSummaryProblems), {report.Count(Verdict::Warning), 0}));
+}
