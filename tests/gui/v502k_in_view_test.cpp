@@ -472,7 +472,7 @@ private slots:
         for (const auto& [time, count] : perCycle)
             QCOMPARE(count, perCycle.begin()->second);
         QCOMPARE(perCycle.begin()->second, Doc().channelCount);
-        QTRY_COMPARE(Control<QLabel>(qtm::ids::kRecordProgress)->text(),
+        QTRY_COMPARE(Control<QLabel>(qtm::ids::kRecordProgress)->toolTip(),
                      path + QStringLiteral(": %1 rows").arg(rows->size() - 1));
         QVERIFY(fixture_->MessageTexts().empty());
     }

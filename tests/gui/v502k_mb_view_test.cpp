@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(record->text(), QStringLiteral("Record…"));
         ClickAndChoose(qtm::ids::kRecordStart, path);
         QCOMPARE(record->text(), QStringLiteral("Stop recording"));
-        QCOMPARE(progress->text(), path + QStringLiteral(": 0 rows"));
+        QCOMPARE(progress->toolTip(), path + QStringLiteral(": 0 rows"));  // the label may shorten the path
         QVERIFY(StartMonitoring());
         QVERIFY(WaitCycles(2));
         Click(1042);
@@ -512,8 +512,9 @@ private slots:
                 QCOMPARE(QString::fromStdString(row[c + 2]), Cell(k, columns[c]).trimmed());
         }
         QVERIFY(lastRows >= 10);
-        QTRY_COMPARE_WITH_TIMEOUT(progress->text(), path + QStringLiteral(": %1 rows").arg(rows->size() - 1),
+        QTRY_COMPARE_WITH_TIMEOUT(progress->toolTip(), path + QStringLiteral(": %1 rows").arg(rows->size() - 1),
                                   4 * RecordControl::kProgressMs);
+        QVERIFY(progress->text().endsWith(QStringLiteral(": %1 rows").arg(rows->size() - 1)));
         Click(qtm::ids::kRecordStart);
         QCOMPARE(record->text(), QStringLiteral("Record…"));
         QCOMPARE(progress->text(), QString());

@@ -131,14 +131,17 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     right->addWidget(showTrend, 0, Qt::AlignLeft);
     right->addStretch();
 
-    // Each cycle of the poller, recorded while this says so.
+    // Each cycle of the poller, recorded while this says so; under the grid, which has the height
+    // to spare at 1024 x 768.
     record_ = new RecordControl(frame_, recorder_);
+    auto* left = new QVBoxLayout;
+    left->addWidget(grid_, 1);
+    left->addWidget(record_);
 
     auto* page = new QGridLayout(this);
-    page->addWidget(grid_, 0, 0);
+    page->addLayout(left, 0, 0);
     page->addLayout(right, 0, 1);
-    page->addWidget(record_, 1, 0, 1, 2);
-    page->addWidget(BuildLog(), 2, 0, 1, 2);
+    page->addWidget(BuildLog(), 1, 0, 1, 2);
     page->setColumnStretch(0, 1);
     page->setRowStretch(0, 1);
 
