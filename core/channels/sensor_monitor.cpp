@@ -120,8 +120,11 @@ void SensorMonitor::Work(MonitorHooks hooks)
             NoteFailure(Exchange(ChannelStatusRead(i), hooks, around, around), ids::kMonitorStatusNotRead);
             Light(hooks, Lamp::Grey);
         }
-        if (!stop_)
-            ++cycles_;
+        if (stop_)
+            break;
+        if (hooks.cycleRead)
+            hooks.cycleRead();
+        ++cycles_;
     }
     Light(hooks, Lamp::Grey);
     {

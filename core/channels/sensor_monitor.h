@@ -17,6 +17,8 @@ namespace qtm {
 struct MonitorHooks {
     std::function<void(Lamp)> lamp;
     std::function<void()> redrawGrid;
+    // After each completed cycle: every channel's status read.
+    std::function<void()> cycleRead;
 };
 
 // How a stop went; each has its text (closed correctly, timed out, unknown).

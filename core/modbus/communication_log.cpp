@@ -1,13 +1,20 @@
 #include "modbus/communication_log.h"
 
 #include "base/atomic_file.h"
+#include "base/reading_recorder.h"
 #include "base/string_ids.h"
 
 namespace qtm {
 
-void CommunicationLog::Insert(std::string line)
+std::string LogLineText(const LogLine& line, bool withTime)
 {
-    std::function<void(const std::string&)> listener;
+    return withTime ? LocalTimestamp(line.when) + ' ' + line.text : line.text;
+}
+
+void CommunicationLog::Insert(std::string text)
+{
+    std::function<void(const LogLine&)> listener;
+    LogLine line{std::chrono::system_clock::now(), std::move(text)};
     {
         std::lock_guard lock(mutex_);
         listener = listener_;
@@ -22,7 +29,7 @@ void CommunicationLog::Insert(std::string line)
         listener(line);
 }
 
-void CommunicationLog::SetListener(std::function<void(const std::string&)> listener)
+void CommunicationLog::SetListener(std::function<void(const LogLine&)> listener)
 {
     std::lock_guard lock(mutex_);
     listener_ = std::move(listener);
@@ -45,7 +52,11 @@ void CommunicationLog::SetCap(std::size_t cap)
 std::vector<std::string> CommunicationLog::Lines() const
 {
     std::lock_guard lock(mutex_);
-    return {lines_.begin(), lines_.end()};
+    std::vector<std::string> lines;
+    lines.reserve(lines_.size());
+    for (const LogLine& line : lines_)
+        lines.push_back(LogLineText(line, showTimes_));
+    return lines;
 }
 
 std::size_t CommunicationLog::Size() const

@@ -52,7 +52,8 @@ ModbusPoller::~ModbusPoller()
         worker_.join();
 }
 
-bool ModbusPoller::Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator)
+bool ModbusPoller::Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator,
+                         std::function<void()> cycleRead)
 {
     if (running_)
         return false;
@@ -71,7 +72,8 @@ bool ModbusPoller::Start(const MonitoringSettings& settings, std::function<void(
         lastCycle_.clear();
     }
     running_ = true;
-    worker_ = std::thread([this, indicator = std::move(indicator)] { Work(indicator); });
+    worker_ = std::thread(
+        [this, indicator = std::move(indicator), cycleRead = std::move(cycleRead)] { Work(indicator, cycleRead); });
     return true;
 }
 
@@ -115,7 +117,7 @@ void ModbusPoller::Stop()
     link_.ReconfigureLine(ServiceLineSettings());
 }
 
-void ModbusPoller::Work(std::function<void(Lamp)> indicator)
+void ModbusPoller::Work(std::function<void(Lamp)> indicator, std::function<void()> cycleRead)
 {
     auto light = [&](Lamp lamp) {
         if (indicator)
@@ -165,6 +167,8 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator)
             std::lock_guard lock(outcomesMutex_);
             lastCycle_ = outcomes;
         }
+        if (cycleRead)
+            cycleRead();
         ++cycles_;
         Notify();
         light(Lamp::Grey);

@@ -57,7 +57,9 @@ public:
     ModbusPoller& operator=(const ModbusPoller&) = delete;
 
     // Switches the port to the monitoring line and starts the worker; false while one runs.
-    bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {});
+    // `cycleRead` is called on the worker after each completed cycle, the image complete.
+    bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {},
+               std::function<void()> cycleRead = {});
     // Asks the worker to end before its next request, without waiting: a caller that must keep
     // serving the worker's message boxes waits for Running() to fall, then calls Stop().
     void RequestStop();
@@ -85,7 +87,7 @@ public:
     void StopAfter(int cycles) { cycleLimit_ = cycles; }
 
 private:
-    void Work(std::function<void(Lamp)> indicator);
+    void Work(std::function<void(Lamp)> indicator, std::function<void()> cycleRead);
     // Waits until `until` or a stop, whichever comes first.
     void WaitForNextScan(std::chrono::steady_clock::time_point until);
     // Wakes whoever waits on the worker: a cycle ended, the worker ended or a stop was asked.

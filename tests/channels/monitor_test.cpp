@@ -42,7 +42,9 @@ protected:
     SensorMonitor monitor{link, doc, [](std::chrono::milliseconds) {}};
     std::atomic<int> redraws{0};
     std::atomic<int> lastLamp{-1};
-    MonitorHooks hooks{[this](Lamp l) { lastLamp = static_cast<int>(l); }, [this] { ++redraws; }};
+    std::atomic<int> cyclesRead{0};
+    MonitorHooks hooks{[this](Lamp l) { lastLamp = static_cast<int>(l); }, [this] { ++redraws; },
+                       [this] { ++cyclesRead; }};
 };
 
 }  // namespace
@@ -65,6 +67,7 @@ TEST_F(Monitor, CyclesWhileTheGuiReadsAndStopsWhenAsked)
     EXPECT_FALSE(monitor.Running());
     EXPECT_EQ(lastLamp, static_cast<int>(Lamp::Grey));
     EXPECT_GE(redraws, 2 * 64);
+    EXPECT_EQ(cyclesRead, monitor.CompletedCycles());  // told of each, and of no cycle cut short
     EXPECT_EQ(doc.GetChannelState(1).status, 0x2E);  // the cold room below its Lo
     EXPECT_EQ(monitor.LastFailureTextId(), 0);
     EXPECT_EQ(monitor.Stop(), MonitorStop::NotRunning);

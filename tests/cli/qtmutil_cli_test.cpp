@@ -1,5 +1,6 @@
 // qtmutil-cli as a technician's script runs it: a separate process against the virtual module.
 #include "child_process.h"
+#include "csv_reader.h"
 #include "libmodbus_server.h"
 #include "null_modem.h"
 #include "sim/command_line.h"
@@ -7,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -157,6 +163,119 @@ TEST(CliModbus, PollsALibmodbusServer)
     EXPECT_NE(r.out.find("\"raw\": {\"value\": " + std::to_string(test::LibmodbusServer::Served(0))),
               std::string::npos)
         << r.out.substr(0, 600);
+}
+
+// A recording's rows below its headings, by cycle (the rows of one cycle share their time); the
+// file must read as strict RFC 4180, and the times must rise from cycle to cycle.
+std::vector<test::CsvRows> RecordedCycles(const std::string& path)
+{
+    const auto rows = test::ParseCsv(test::ReadWholeFile(path));
+    EXPECT_TRUE(rows) << test::ReadWholeFile(path);
+    std::vector<test::CsvRows> cycles;
+    if (!rows || rows->empty())
+        return cycles;
+    EXPECT_EQ(rows->front().size(), 13u);
+    EXPECT_EQ(rows->front()[0], "Time");
+    for (std::size_t i = 1; i < rows->size(); ++i) {
+        const auto& row = (*rows)[i];
+        EXPECT_EQ(row.size(), 13u) << i;
+        if (cycles.empty() || cycles.back().front()[0] != row[0]) {
+            if (!cycles.empty()) {
+                EXPECT_LT(cycles.back().front()[0], row[0]) << i;  // ISO 8601 sorts as it runs
+            }
+            cycles.emplace_back();
+        }
+        cycles.back().push_back(row);
+    }
+    return cycles;
+}
+
+// What the printed grid shows in `member` of the channel object that starts with `key`, unpadded.
+std::string Shown(const std::string& json, const std::string& key, const std::string& member)
+{
+    const std::size_t object = json.find(key);
+    const std::size_t at = json.find("\"" + member + "\": \"", object);
+    if (object == std::string::npos || at == std::string::npos)
+        return "<none>";
+    const std::size_t begin = at + member.size() + 5;
+    std::string text = json.substr(begin, json.find('"', begin) - begin);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+TEST_F(Cli, ModbusPollRecordsEveryCycleAsTheGridShowsIt)
+{
+    const std::string path = ::testing::TempDir() + "modbus-poll.csv";
+    const RunResult r = Cmd({"--json", "modbus-poll", "--cycles", "2", "--csv", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto cycles = RecordedCycles(path);
+    ASSERT_EQ(cycles.size(), 2u);
+    EXPECT_NE(r.err.find(path + ": " + std::to_string(2 * cycles[0].size()) + " rows"), std::string::npos) << r.err;
+    // The virtual module's values stand still under Modbus: both cycles show the last grid's
+    // values. Serial numbers and locations come a slice a cycle: the last cycle has the grid's.
+    std::set<std::string> recorded;
+    for (const auto& cycle : cycles) {
+        ASSERT_EQ(cycle.size(), cycles[0].size());
+        for (const auto& row : cycle) {
+            const std::string key = "{\"channel\": " + row[1] + ",";
+            if (&cycle == &cycles.back()) {
+                EXPECT_EQ(row[2], Shown(r.out, key, "Sensor SN")) << row[1];
+                EXPECT_EQ(row[3], Shown(r.out, key, "Location")) << row[1];
+            }
+            EXPECT_EQ(row[4], Shown(r.out, key, "Value")) << row[1];
+            EXPECT_EQ(row[5], Shown(r.out, key, "U.m.")) << row[1];
+            EXPECT_EQ(row[6], Shown(r.out, key, "V<VL")) << row[1];
+            EXPECT_EQ(row[12], Shown(r.out, key, "CRC")) << row[1];
+            recorded.insert(row[1]);
+        }
+    }
+    // Every channel the grid shows a value for, and only those.
+    for (int k = 0; k < 100; ++k)
+        EXPECT_EQ(recorded.count(std::to_string(k)) == 1,
+                  !Shown(r.out, "{\"channel\": " + std::to_string(k) + ",", "Value").empty())
+            << k;
+    EXPECT_EQ(cycles[0][0][3], "Hall A");
+}
+
+TEST_F(Cli, MonitorRecordsEveryCycleAsTheGridShowsIt)
+{
+    const std::string path = ::testing::TempDir() + "monitor.csv";
+    const RunResult r = Cmd({"--json", "monitor", "--csv", path, "--cycles", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto cycles = RecordedCycles(path);
+    ASSERT_EQ(cycles.size(), 2u);
+    ASSERT_EQ(cycles[1].size(), cycles[0].size());
+    for (const auto& row : cycles[1]) {
+        const std::string key = "{\"index\": " + row[1] + ",";
+        EXPECT_EQ(row[2], Shown(r.out, key, "sensorsn")) << row[1];
+        EXPECT_EQ(row[3], Shown(r.out, key, "place")) << row[1];
+    }
+    // The sensors that do not drift read the same after the run as in its last cycle.
+    std::map<std::string, std::string> values;
+    for (const auto& row : cycles[1])
+        values[row[1]] = row[4];
+    for (const char* channel : {"9", "10"})
+        EXPECT_EQ(values[channel], Shown(r.out, std::string("{\"index\": ") + channel + ",", "valueText")) << channel;
+    EXPECT_EQ(values["0"].substr(0, 3), "21.") << values["0"];
+}
+
+// A recording cut short by SIGKILL: every row written so far is whole.
+TEST_F(Cli, ARecordingKilledMidRunKeepsWholeRows)
+{
+    const std::string path = ::testing::TempDir() + "killed.csv";
+    std::remove(path.c_str());
+    test::ChildProcess poll(QTMUTIL_CLI_BINARY, {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
+                                                 "1000", "--lang", "en", "modbus-poll", "--cycles", "100000",
+                                                 "--channels", "64", "--csv", path});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RecordedCycles(path).size() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(poll.Finish(SIGKILL), -1);
+    const auto cycles = RecordedCycles(path);
+    ASSERT_GE(cycles.size(), 3u);
+    for (const auto& cycle : cycles)
+        EXPECT_EQ(cycle.size(), cycles[0].size());
 }
 
 TEST_F(Cli, ASilentModuleFails)
@@ -334,6 +453,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--port", "/dev/null", "read-channels", "--from", "0", "--to", "200"},
                                 "channels are numbered 0 to 99"},
                       UsageCase{{"--port", "/dev/null", "swap", "0", "100"}, "channels are numbered 0 to 99"},
+                      UsageCase{{"--port", "/dev/null", "monitor", "--csv"}, "takes --cycles N (from 1) and --csv FILE"},
+                      // The file is made before the port is opened.
+                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--csv", "/no/such/folder/r.csv"},
+                                "The recording could not be started.\n/no/such/folder/r.csv: No such file"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval", "-1"},
                                 "takes --interval SECONDS (0 to 3600) and --no-modbus"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval"}, "takes --interval SECONDS"}));

@@ -4,6 +4,8 @@
 // rows and locked columns, and the page at 1024 x 768 in both languages.
 #include "app_fixture.h"
 #include "control_lookup.h"
+#include "csv_reader.h"
+#include "file_choice.h"
 
 #include "app/navigation.h"
 #include "base/string_ids.h"
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +33,9 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -425,6 +431,49 @@ private slots:
         fixture_->Frame().Tree().setCurrentItem(fixture_->Frame().Tree().ItemOf(qtm::ids::kNavigationModule));
         QVERIFY(!page_->MonitorRunning());
         QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void aRecordingHoldsTheMonitorsCyclesAsTheGridShowsThem()
+    {
+        QVERIFY(ReadAll());
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/channels.csv");
+        ClickAndChooseFile(*Control<QAbstractButton>(qtm::ids::kRecordStart), path);
+        QCOMPARE(Control<QAbstractButton>(qtm::ids::kRecordStart)->text(), QStringLiteral("Stop recording"));
+        Click(1081);
+        // Two cycles whole: the third has begun.
+        const auto cycles = [&] {
+            std::set<std::string> times;
+            if (const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString())))
+                for (std::size_t i = 1; i < rows->size(); ++i)
+                    times.insert((*rows)[i][0]);
+            return times.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cycles() >= 2, 20000);
+        Click(1081);
+        QVERIFY(!page_->MonitorRunning());
+
+        const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString()));
+        QVERIFY(rows);
+        std::map<std::string, int> perCycle;
+        for (std::size_t i = 1; i < rows->size(); ++i) {
+            const auto& row = (*rows)[i];
+            QCOMPARE(row.size(), std::size_t(13));
+            QVERIFY(i == 1 || (*rows)[i - 1][0] <= row[0]);
+            ++perCycle[row[0]];
+            const int k = std::stoi(row[1]);
+            QCOMPARE(QString::fromStdString(row[2]), Shown(k, grid::kSerialNumber));
+            QCOMPARE(QString::fromStdString(row[3]), Shown(k, grid::kPlace));
+            QCOMPARE(QString::fromStdString(row[5]), Shown(k, grid::kValueUnit).trimmed());
+            // The sensors that do not drift show what was recorded.
+            if (k == 9 || k == 10)
+                QCOMPARE(QString::fromStdString(row[4]), Shown(k, grid::kValue).trimmed());
+        }
+        for (const auto& [time, count] : perCycle)
+            QCOMPARE(count, perCycle.begin()->second);
+        QCOMPARE(perCycle.begin()->second, Doc().channelCount);
+        QTRY_COMPARE(Control<QLabel>(qtm::ids::kRecordProgress)->toolTip(),
+                     path + QStringLiteral(": %1 rows").arg(rows->size() - 1));
         QVERIFY(fixture_->MessageTexts().empty());
     }
 

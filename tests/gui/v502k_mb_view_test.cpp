@@ -2,6 +2,8 @@
 // settings while monitoring, the grid, the diagnostics list, the log, the alarm, and the stops.
 #include "app_fixture.h"
 #include "control_lookup.h"
+#include "csv_reader.h"
+#include "file_choice.h"
 
 #include "app/navigation.h"
 #include "base/string_ids.h"
@@ -12,6 +14,7 @@
 #include "gui/pages/modbus/monitoring_model.h"
 #include "gui/pages/modbus/trend_panel.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
+#include "gui/pages/record_control.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
 #include "sim/virtual_module.h"
@@ -90,6 +93,7 @@ private:
         return lines;
     }
     void Click(int id) { Control<QAbstractButton>(id)->click(); }
+    void ClickAndChoose(int id, const QString& path) { ClickAndChooseFile(*Control<QAbstractButton>(id), path); }
     bool StartMonitoring()
     {
         Click(1042);
@@ -431,16 +435,7 @@ private slots:
     void theSavedLogHoldsTheListsLinesWithCrLf()
     {
         const QString path = fixture_->ConfigFolder() + QStringLiteral("/traffic.txt");
-        const auto saveAs = [&] {
-            QTimer::singleShot(0, [&] {
-                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                if (dialog == nullptr)
-                    return;
-                dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept();
-            });
-            Click(1194);
-        };
+        const auto saveAs = [&] { ClickAndChoose(1194, path); };
         saveAs();
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Brak danych w dzienniku"});
         QVERIFY(!QFile::exists(path));
@@ -455,6 +450,103 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), log.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+
+    void theLogShowsEachLinesTimeWhenAsked()
+    {
+        QVERIFY(StartMonitoring());
+        QVERIFY(WaitCycles(1));
+        Click(1042);
+        QTest::qWait(50);  // the last queued lines
+        const QStringList plain = LogLines();
+        QVERIFY(plain.size() >= 20);
+        auto* times = Control<QCheckBox>(qtm::ids::kLogTimestamps);
+        QVERIFY(!times->isChecked());
+        times->click();
+        const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} )"));
+        const QStringList stamped = LogLines();
+        QCOMPARE(stamped.size(), plain.size());
+        for (int i = 0; i < stamped.size(); ++i) {
+            QVERIFY2(stamp.match(stamped[i]).hasMatch(), qPrintable(stamped[i]));
+            QCOMPARE(stamped[i].mid(24), plain[i]);
+        }
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/stamped.txt");
+        ClickAndChoose(1194, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), stamped.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        times->click();
+        QCOMPARE(LogLines(), plain);
+    }
+
+    void aRecordingHoldsEveryCycleAsTheGridShowedIt()
+    {
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/run.csv");
+        auto* record = Control<QPushButton>(qtm::ids::kRecordStart);
+        auto* progress = Control<QLabel>(qtm::ids::kRecordProgress);
+        QCOMPARE(record->text(), QStringLiteral("Record…"));
+        ClickAndChoose(qtm::ids::kRecordStart, path);
+        QCOMPARE(record->text(), QStringLiteral("Stop recording"));
+        QCOMPARE(progress->toolTip(), path + QStringLiteral(": 0 rows"));  // the label may shorten the path
+        QVERIFY(StartMonitoring());
+        QVERIFY(WaitCycles(2));
+        Click(1042);
+        page_->Model().Refresh();  // the grid as the last cycle left it
+
+        const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString()));
+        QVERIFY(rows && rows->size() > 1);
+        QCOMPARE(rows->front().size(), std::size_t(13));
+        const std::string last = rows->back()[0];
+        int lastRows = 0;
+        for (std::size_t i = 1; i < rows->size(); ++i) {
+            const auto& row = (*rows)[i];
+            QVERIFY(i == 1 || (*rows)[i - 1][0] <= row[0]);
+            if (row[0] != last)
+                continue;
+            ++lastRows;
+            const int k = std::stoi(row[1]);
+            const int columns[] = {mon::kSerialNumber, mon::kPlace, mon::kValue, mon::kUnit, mon::kBelowLo,
+                                   mon::kAboveHi, mon::kEnabled, mon::kAssignedBit, mon::kBusy, mon::kDetected,
+                                   mon::kCrc};
+            for (std::size_t c = 0; c < std::size(columns); ++c)
+                QCOMPARE(QString::fromStdString(row[c + 2]), Cell(k, columns[c]).trimmed());
+        }
+        QVERIFY(lastRows >= 10);
+        QTRY_COMPARE_WITH_TIMEOUT(progress->toolTip(), path + QStringLiteral(": %1 rows").arg(rows->size() - 1),
+                                  4 * RecordControl::kProgressMs);
+        QVERIFY(progress->text().endsWith(QStringLiteral(": %1 rows").arg(rows->size() - 1)));
+        Click(qtm::ids::kRecordStart);
+        QCOMPARE(record->text(), QStringLiteral("Record…"));
+        QCOMPARE(progress->text(), QString());
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    void aLongPathIsShortenedNotWideningThePage()
+    {
+        const int least = page_->minimumSizeHint().width();
+        const QString path = fixture_->ConfigFolder() + QLatin1Char('/') + QString(200, QLatin1Char('x')) +
+                             QStringLiteral(".csv");
+        ClickAndChoose(qtm::ids::kRecordStart, path);
+        auto* progress = Control<QLabel>(qtm::ids::kRecordProgress);
+        QCOMPARE(progress->toolTip(), path + QStringLiteral(": 0 rows"));
+        QTRY_VERIFY(progress->text().contains(QChar(0x2026)));
+        QVERIFY(progress->text().endsWith(QStringLiteral(".csv: 0 rows")));
+        QVERIFY(progress->fontMetrics().horizontalAdvance(progress->text()) <= progress->contentsRect().width());
+        QCOMPARE(page_->minimumSizeHint().width(), least);
+        Click(qtm::ids::kRecordStart);
+    }
+
+    void aRecordingThatCannotStartSaysWhy()
+    {
+        // The dialog takes a folder it cannot find as one below its own: the message names the path it gave.
+        ClickAndChoose(qtm::ids::kRecordStart, fixture_->ConfigFolder() + QStringLiteral("/missing/run.csv"));
+        const std::vector<std::string> messages = fixture_->MessageTexts();
+        QCOMPARE(messages.size(), std::size_t(1));
+        const QString message = QString::fromStdString(messages[0]);
+        QVERIFY2(message.startsWith(QStringLiteral("The recording could not be started.\n/")) &&
+                     message.endsWith(QStringLiteral("/missing/run.csv: No such file or directory")),
+                 qPrintable(message));
+        QCOMPARE(Control<QPushButton>(qtm::ids::kRecordStart)->text(), QStringLiteral("Record…"));
     }
 
     void theAlarmBeepsForEveryChannelBeyondItsLimits()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using namespace qtm;
@@ -172,4 +173,26 @@ TEST(CommunicationLog, NewestFirstCappedAndSavedWithCrLf)
     EXPECT_EQ(big.Size(), CommunicationLog::kDefaultCap);
     EXPECT_EQ(big.Lines().front(), "10004");
     EXPECT_EQ(big.Lines().back(), "5");
+}
+
+// Off by default, so that a saved log keeps its usual form; asked for, each line has its own time
+// in front, in the list and in the file.
+TEST(CommunicationLog, TimesStandInFrontOnlyWhenAsked)
+{
+    CommunicationLog log;
+    log.Insert("Tx : 3");
+    EXPECT_FALSE(log.ShowsTimes());
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Tx : 3"});
+    log.ShowTimes(true);
+    const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} Tx : 3)");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(std::regex_match(log.Lines()[0], stamped)) << log.Lines()[0];
+    const std::string path = ::testing::TempDir() + "stamped-log.txt";
+    ASSERT_EQ(log.Save(path), CommunicationLog::SaveResult::Saved);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), log.Lines()[0] + "\r\n");
+    log.ShowTimes(false);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Tx : 3"});
 }

@@ -127,7 +127,8 @@ TEST_F(PollerOnModule, AStopWaitsForAReplyThatTakesItsTime)
 TEST_F(PollerOnModule, AnUnpluggedDeviceEndsThePollWithOneLogLine)
 {
     link.SetMessageBoxSwitch(true);
-    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
+    std::atomic<int> cyclesRead{0};
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}, {}, [&] { ++cyclesRead; }));
     ASSERT_TRUE(Cycles(poller, 1));
     module.Stop();
     const auto until = std::chrono::steady_clock::now() + 5s;
@@ -141,6 +142,8 @@ TEST_F(PollerOnModule, AnUnpluggedDeviceEndsThePollWithOneLogLine)
                              "Plug it in again and choose the port once more.";
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), gone), 1);
+    // Each completed cycle was told, the one the unplug cut short was not.
+    EXPECT_EQ(cyclesRead, poller.CompletedCycles());
     poller.Stop();
 }
 
@@ -149,10 +152,10 @@ TEST_F(PollerOnModule, TheLogTellsItsListenerEveryLineTheWorkerWrites)
     std::mutex mutex;
     std::vector<std::string> told;
     // The listener may look at the log: it is called outside the log's lock.
-    log.SetListener([&](const std::string& line) {
+    log.SetListener([&](const LogLine& line) {
         EXPECT_GT(log.Size(), 0u);
         std::lock_guard lock(mutex);
-        told.insert(told.begin(), line);
+        told.insert(told.begin(), line.text);
     });
     ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}));
     ASSERT_TRUE(Cycles(poller, 1));

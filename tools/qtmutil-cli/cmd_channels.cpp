@@ -1,12 +1,14 @@
 // The measuring channels page from a terminal: read-channels, save-channels, measure, monitor,
 // swap, move, reset-bus.
 #include "cli.h"
+#include "csv_recording.h"
 #include "module_session.h"
 #include "output.h"
 
 #include "base/number_text.h"
 #include "base/string_ids.h"
 #include "channels/cell_rules.h"
+#include "channels/monitor_readings.h"
 #include "channels/rearrangement.h"
 #include "channels/sensor_monitor.h"
 #include "config/module_configuration.h"
@@ -101,22 +103,38 @@ int MeasureCommand(Cli& cli, Arguments args)
 int MonitorCommand(Cli& cli, Arguments args)
 {
     int cycles = 1;
-    std::string why;
-    if (!args.empty() &&
-        !(args.size() == 2 && args[0] == "--cycles" && ParseNumber(args[1], cycles, &why) && cycles > 0))
-        return UsageError("monitor", WithReason("takes --cycles N", why));
+    std::string csvPath;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        if (i + 1 < args.size() && args[i] == "--csv") {
+            csvPath = args[i + 1];
+            continue;
+        }
+        std::string why;
+        if (i + 1 >= args.size() || args[i] != "--cycles" || !ParseNumber(args[i + 1], cycles, &why) || cycles < 1)
+            return UsageError("monitor", WithReason("takes --cycles N (from 1) and --csv FILE", why));
+    }
+    ReadingRecorder recorder;
+    if (!csvPath.empty() && !StartRecording(cli, recorder, csvPath))
+        return kUsage;
     ModuleSession session(cli);
-    if (!ConnectWithChannels(session))
+    if (!ConnectWithChannels(session)) {
+        EndRecording(cli, recorder);
         return kFailed;
+    }
     SensorMonitor monitor(session.link, session.doc);
-    monitor.Start({});
+    MonitorHooks hooks;
+    hooks.cycleRead = [&] { RecordChannelCycle(recorder, session.doc, cli.strings); };
+    monitor.Start(std::move(hooks));
     while (monitor.Running() && monitor.CompletedCycles() < cycles)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const MonitorStop stop = monitor.Stop();
+    const bool recorded = EndRecording(cli, recorder);
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
     AfterMonitoring(session.ctx);
     FillValueTexts(session.doc, cli.strings);
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
+    if (!recorded)
+        return kUsage;
     return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
 }
 

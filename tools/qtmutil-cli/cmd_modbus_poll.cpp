@@ -1,6 +1,8 @@
 // modbus-poll: watches the module as a Modbus RTU master would for a number of cycles, then shows
-// the monitoring rows, the 1-Wire diagnostics and (with --log) writes the communication log.
+// the monitoring rows, the 1-Wire diagnostics and (with --log) writes the communication log; with
+// --csv it records every cycle's readings.
 #include "cli.h"
+#include "csv_recording.h"
 #include "module_session.h"
 #include "output.h"
 
@@ -11,6 +13,7 @@
 #include "link/line_settings.h"
 #include "modbus/modbus_poller.h"
 #include "modbus/monitoring_cells.h"
+#include "modbus/monitoring_readings.h"
 
 #include <algorithm>
 #include <iostream>
@@ -51,6 +54,7 @@ struct PollOptions {
     int channels = 0;  // 0: ask the module's configuration
     int scanIntervalMs = 0;  // with --fast: from one cycle's start to the next's
     std::string logPath;
+    std::string csvPath;
     MonitoringSettings settings;
     bool addressGiven = false;
 };
@@ -61,8 +65,8 @@ int ParsePollArguments(Arguments args, PollOptions& options)
     MonitoringSettings& settings = options.settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view name = args[i];
-        if (name == "--log" && i + 1 < args.size()) {
-            options.logPath = args[++i];
+        if ((name == "--log" || name == "--csv") && i + 1 < args.size()) {
+            (name == "--log" ? options.logPath : options.csvPath) = args[++i];
             continue;
         }
         int* target = name == "--cycles"         ? &options.cycles
@@ -108,8 +112,9 @@ struct PollRun {
     }
 };
 
-// Polls for the cycles asked, or until the device goes away.
-PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log)
+// Polls for the cycles asked, or until the device goes away; each cycle goes to the recorder.
+PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log, ReadingRecorder& recorder,
+             const StringTable& strings)
 {
     PollRun run;
     if (!session.Open())
@@ -129,7 +134,7 @@ PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log)
     ModbusPoller poller(session.link, session.doc, log);
     poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
     poller.StopAfter(options.cycles);
-    poller.Start(options.settings);
+    poller.Start(options.settings, {}, [&] { RecordMonitoringCycle(recorder, session.doc, strings); });
     poller.WaitForCycles(options.cycles);
     poller.Stop();
     run.cycles = poller.CompletedCycles();
@@ -205,9 +210,13 @@ int ModbusPollCommand(Cli& cli, Arguments args)
     PollOptions options;
     if (const int status = ParsePollArguments(args, options); status != kOk)
         return status;
+    ReadingRecorder recorder;
+    if (!options.csvPath.empty() && !StartRecording(cli, recorder, options.csvPath))
+        return kUsage;
     ModuleSession session(cli);
     CommunicationLog log;
-    const PollRun run = Poll(session, options, log);
+    const PollRun run = Poll(session, options, log, recorder, cli.strings);
+    const bool recorded = EndRecording(cli, recorder);
     if (!run.opened)
         return kFailed;
 
@@ -231,6 +240,8 @@ int ModbusPollCommand(Cli& cli, Arguments args)
             return kUsage;
         }
     }
+    if (!recorded)
+        return kUsage;
     return ended && run.FailedInLastCycle() == 0 ? kOk : kFailed;
 }
 

@@ -34,14 +34,18 @@ constexpr Command kCommands[] = {
     {"save-channels", "FILE.utl        write the channels of a configuration file to the module", true,
      SaveChannelsCommand},
     {"measure", "                 read every channel's measurement and status once", true, MeasureCommand},
-    {"monitor", "[--cycles N]     run the sensor monitor for N cycles (default 1), then show the channels", true,
-     MonitorCommand},
+    {"monitor", "[--cycles N] [--csv FILE]\n"
+                "                 run the sensor monitor for N cycles (default 1), then show the channels;\n"
+                "                 record every cycle's readings to FILE",
+     true, MonitorCommand},
     {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
     {"reset-bus", "                 reset the module's 1-Wire bus controller", true, ResetBusCommand},
     {"modbus-poll", "--cycles N [--address A] [--baud-index I] [--parity-index I] [--stop-index I]\n"
                     "                 [--function 3|4] [--channels 64|100] [--scan-interval MS] [--log FILE]\n"
-                    "                 poll as a Modbus master; show the monitoring rows and diagnostics",
+                    "                 [--csv FILE]\n"
+                    "                 poll as a Modbus master; show the monitoring rows and diagnostics;\n"
+                    "                 record every cycle's readings to FILE",
      true, ModbusPollCommand},
     {"doctor", "[--interval SECONDS] [--no-modbus]\n"
                "                 check the installation: counters SECONDS apart (default 10), the 1-Wire bus,\n"

@@ -2,9 +2,11 @@
 
 #include "base/string_ids.h"
 #include "channels/channel_transfers.h"
+#include "channels/monitor_readings.h"
 #include "gui/app/main_frame.h"
 #include "gui/pages/channels/channel_table_model.h"
 #include "gui/pages/channels/v502k_cfg_ug.h"
+#include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/v_static.h"
 #include "model/qtm_util_doc.h"
@@ -213,6 +215,9 @@ QWidget* CV502KInView::BuildButtons()
     monitorRow->addWidget(lamp_);
     monitorRow->addStretch();
     grid->addLayout(monitorRow, 2, 1);
+    // Each cycle of the monitor, recorded while this says so.
+    record_ = new RecordControl(frame_, recorder_);
+    grid->addWidget(record_, 4, 0, 1, 3);
 
     // The transfers of every channel, one above the other.
     QPushButton* readAll = Button(1015, kChannelsReadButton, [this] { OnReadAll(); });
@@ -450,6 +455,12 @@ void CV502KInView::StartMonitor()
                     model_->StatesChanged();
                 },
                 Qt::QueuedConnection);
+    };
+    // The grid's editors stay open while the monitor runs: the records are read on their thread.
+    hooks.cycleRead = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { qtm::RecordChannelCycle(recorder_, frame_.Doc(), frame_.Strings()); },
+            Qt::QueuedConnection);
     };
     if (monitor_->Start(std::move(hooks)))
         EnableForMonitoring(false);

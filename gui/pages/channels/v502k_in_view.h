@@ -3,6 +3,7 @@
 // the module, the swap and move of sensors between channels, and the sensor monitor with its lamp.
 #pragma once
 
+#include "base/reading_recorder.h"
 #include "channels/rearrangement.h"
 #include "channels/sensor_monitor.h"
 #include "gui/pages/page_view.h"
@@ -23,6 +24,7 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class RecordControl;
 class QTimer;
 
 class CV502KInView : public CPageView {
@@ -91,5 +93,7 @@ private:
     int moveStartRow_ = 0;
     bool stopping_ = false;
     std::atomic<bool> redrawPending_{false};
+    qtm::ReadingRecorder recorder_;  // fed by the monitor's worker: ends after it
+    RecordControl* record_ = nullptr;
     std::unique_ptr<qtm::SensorMonitor> monitor_;
 };

@@ -1,18 +1,15 @@
 #include "gui/pages/modbus/log_model.h"
 
-#include "modbus/communication_log.h"
-
 LogModel::LogModel(std::size_t cap, QObject* parent) : QAbstractListModel(parent), cap_(cap) {}
 
 void LogModel::Follow(qtm::CommunicationLog& log)
 {
-    log.SetListener([this](const std::string& line) {
-        QMetaObject::invokeMethod(
-            this, [this, text = QString::fromStdString(line)] { Prepend(text); }, Qt::QueuedConnection);
+    log.SetListener([this](const qtm::LogLine& line) {
+        QMetaObject::invokeMethod(this, [this, line] { Prepend(line); }, Qt::QueuedConnection);
     });
 }
 
-void LogModel::Prepend(const QString& line)
+void LogModel::Prepend(const qtm::LogLine& line)
 {
     beginInsertRows({}, 0, 0);
     lines_.push_front(line);
@@ -32,6 +29,13 @@ void LogModel::Clear()
     endResetModel();
 }
 
+void LogModel::ShowTimes(bool on)
+{
+    showTimes_ = on;
+    if (!lines_.empty())
+        emit dataChanged(index(0), index(static_cast<int>(lines_.size()) - 1));
+}
+
 int LogModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(lines_.size());
@@ -41,5 +45,5 @@ QVariant LogModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    return lines_[static_cast<std::size_t>(index.row())];
+    return QString::fromStdString(qtm::LogLineText(lines_[static_cast<std::size_t>(index.row())], showTimes_));
 }

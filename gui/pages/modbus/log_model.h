@@ -2,11 +2,9 @@
 // the core's log keeps. Lines arrive from the poller through queued calls.
 #pragma once
 
-#include <QAbstractListModel>
+#include "modbus/communication_log.h"
 
-namespace qtm {
-class CommunicationLog;
-}
+#include <QAbstractListModel>
 
 #include <cstddef>
 #include <deque>
@@ -22,13 +20,16 @@ public:
     void Follow(qtm::CommunicationLog& log);
 
     // Puts the line on top; the oldest goes past the cap.
-    void Prepend(const QString& line);
+    void Prepend(const qtm::LogLine& line);
     void Clear();
+    // Every line with its time in front, or without.
+    void ShowTimes(bool on);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    std::deque<QString> lines_;
+    std::deque<qtm::LogLine> lines_;
     std::size_t cap_;
+    bool showTimes_ = false;
 };

@@ -9,11 +9,13 @@
 #include "gui/pages/modbus/monitoring_grid.h"
 #include "gui/pages/modbus/monitoring_model.h"
 #include "gui/pages/modbus/trend_panel.h"
+#include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/diagnostic_list.h"
 #include "gui/widgets/rgb.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
+#include "modbus/monitoring_readings.h"
 #include "model/qtm_util_doc.h"
 
 #include <QCheckBox>
@@ -129,8 +131,15 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     right->addWidget(showTrend, 0, Qt::AlignLeft);
     right->addStretch();
 
+    // Each cycle of the poller, recorded while this says so; under the grid, which has the height
+    // to spare at 1024 x 768.
+    record_ = new RecordControl(frame_, recorder_);
+    auto* left = new QVBoxLayout;
+    left->addWidget(grid_, 1);
+    left->addWidget(record_);
+
     auto* page = new QGridLayout(this);
-    page->addWidget(grid_, 0, 0);
+    page->addLayout(left, 0, 0);
     page->addLayout(right, 0, 1);
     page->addWidget(BuildLog(), 1, 0, 1, 2);
     page->setColumnStretch(0, 1);
@@ -241,9 +250,11 @@ QGroupBox* CV502KMBView::BuildLog()
     logList_->setMaximumHeight(logList_->minimumHeight());
     auto* clear = WithId(new QPushButton(Text(qtm::ids::kModbusDeleteLogButton)), 1047);
     auto* save = WithId(new QPushButton(Text(qtm::ids::kModbusSaveLogButton)), 1194);
+    auto* times = WithId(new QCheckBox(Text(qtm::ids::kLogTimestamps)), qtm::ids::kLogTimestamps);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(clear);
     buttons->addWidget(save);
+    buttons->addWidget(times);
     buttons->addStretch();
     auto* row = new QHBoxLayout(group);
     row->addWidget(logList_, 1);
@@ -254,6 +265,10 @@ QGroupBox* CV502KMBView::BuildLog()
         logModel_->Clear();
     });
     connect(save, &QPushButton::clicked, this, &CV502KMBView::OnSaveLog);
+    connect(times, &QCheckBox::toggled, this, [this](bool on) {
+        log_.ShowTimes(on);
+        logModel_->ShowTimes(on);
+    });
     return group;
 }
 
@@ -374,9 +389,13 @@ void CV502KMBView::StartMonitoring()
     }
     frame_.SetMonitoringRuns(true);
     poller_.SetScanInterval(std::chrono::milliseconds(frame_.Settings().scanInterval));
-    poller_.Start(settings_, [lamp = lamp_](qtm::Lamp colour) {
-        QMetaObject::invokeMethod(lamp, [lamp, colour] { lamp->SetBkColor(LampColour(colour)); }, Qt::QueuedConnection);
-    });
+    poller_.Start(
+        settings_,
+        [lamp = lamp_](qtm::Lamp colour) {
+            QMetaObject::invokeMethod(lamp, [lamp, colour] { lamp->SetBkColor(LampColour(colour)); },
+                                      Qt::QueuedConnection);
+        },
+        [this] { qtm::RecordMonitoringCycle(recorder_, frame_.Doc(), frame_.Strings()); });
     refresh_.start(kRefreshMs);
     alarm_.start(kAlarmMs);
     EnableSettings(false);

@@ -4,6 +4,7 @@
 // of the main window, the values of the ticked channels over time.
 #pragma once
 
+#include "base/reading_recorder.h"
 #include "gui/pages/page_view.h"
 #include "modbus/communication_log.h"
 #include "modbus/modbus_poller.h"
@@ -30,6 +31,7 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QPushButton;
+class RecordControl;
 
 class CV502KMBView : public CPageView {
     Q_OBJECT
@@ -84,6 +86,7 @@ private:
 
     CMainFrame& frame_;
     qtm::CommunicationLog log_;
+    qtm::ReadingRecorder recorder_;  // fed by the poller's worker: ends after it
     qtm::ModbusPoller poller_;
     qtm::MonitoringSettings settings_;
     std::uint32_t replyTimeout_ = 0;
@@ -107,6 +110,7 @@ private:
     CVStatic* lamp_ = nullptr;
     QListWidget* diagnostics_ = nullptr;
     QListView* logList_ = nullptr;
+    RecordControl* record_ = nullptr;
     QTimer refresh_;
     QTimer alarm_;
     QLabel* alarmLabel_ = nullptr;  // on the main window's status bar

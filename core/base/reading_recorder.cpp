@@ -1,0 +1,174 @@
+#include "base/reading_recorder.h"
+
+#include "base/string_ids.h"
+#include "base/system_error.h"
+#include "base/text_format.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qtm {
+
+namespace {
+
+// The status columns' headings, in the order of Reading::status.
+constexpr int kStatusHeadings[kReadingStatusBits] = {
+    ids::kMonitorGridBelowLo, ids::kMonitorGridAboveHi, ids::kMonitorGridEnable, ids::kMonitorGridAssigned,
+    ids::kMonitorGridBusy,    ids::kMonitorGridDetected, ids::kMonitorGridCrc,
+};
+
+// Writes all of `bytes`, going on after a signal or a short write.
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The grids pad their numbers ("  21.50"): a spreadsheet reads a number only without the padding.
+std::string Unpadded(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
+}
+
+std::string CsvLine(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i == 0 ? "" : ",") + CsvField(fields[i]);
+    return line + "\r\n";
+}
+
+std::string LocalTimestamp(std::chrono::system_clock::time_point when)
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return FormatText("%04d-%02d-%02dT%02d:%02d:%02d.%03d",
+                      {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                       local.tm_sec, static_cast<int>((ms % 1000 + 1000) % 1000)});
+}
+
+std::vector<std::string> ReadingHeadings(const StringTable& strings)
+{
+    std::vector<std::string> headings = {
+        strings.Text(ids::kRecordTime),       strings.Text(ids::kGridChannel),      strings.Text(ids::kGridSensorSn),
+        strings.Text(ids::kGridLocation),     strings.Text(ids::kMonitorGridValue), strings.Text(ids::kMonitorGridUnit),
+    };
+    for (const int id : kStatusHeadings)
+        headings.push_back(strings.Text(id));
+    return headings;
+}
+
+ReadingRecorder::~ReadingRecorder()
+{
+    Stop();
+}
+
+bool ReadingRecorder::Start(const std::string& path, const StringTable& strings, std::string* error)
+{
+    std::lock_guard lock(mutex_);
+    Close();
+    failure_.clear();
+    rows_ = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return FailWithErrno(error, path);
+    const std::string heading = CsvLine(ReadingHeadings(strings));
+    if (!WriteAll(fd, heading)) {
+        FailWithErrno(error, path);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<off_t>(heading.size());
+    path_ = path;
+    recording_ = true;
+    return true;
+}
+
+bool ReadingRecorder::Append(const std::vector<Reading>& readings, std::chrono::system_clock::time_point when)
+{
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0)
+        return false;
+    const std::string time = LocalTimestamp(when);
+    std::string cycle;
+    for (const Reading& r : readings) {
+        std::vector<std::string> fields = {time, std::to_string(r.channel), r.serialNumber, r.location, r.value, r.unit};
+        fields.insert(fields.end(), r.status.begin(), r.status.end());
+        for (std::size_t i = 2; i < fields.size(); ++i)
+            fields[i] = Unpadded(fields[i]);
+        cycle += CsvLine(fields);
+    }
+    if (!WriteAll(fd_, cycle)) {
+        FailWithErrno(&failure_, path_);
+        // A cycle cut short (a full disk) is taken back, so that the file ends with a whole row;
+        // the reason told is the write's.
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, size_);
+        Close();
+        return false;
+    }
+    size_ += static_cast<off_t>(cycle.size());
+    rows_ += static_cast<long long>(readings.size());
+    return true;
+}
+
+void ReadingRecorder::Stop()
+{
+    std::lock_guard lock(mutex_);
+    Close();
+}
+
+void ReadingRecorder::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    recording_ = false;
+}
+
+std::string ReadingRecorder::Path() const
+{
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+std::string ReadingRecorder::Failure() const
+{
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
+}  // namespace qtm

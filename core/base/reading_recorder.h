@@ -1,0 +1,81 @@
+// Recording readings to a CSV file a spreadsheet opens: one row per channel per cycle, every
+// cycle written whole, so that a program killed or a port unplugged mid-run leaves a file of
+// complete rows.
+#pragma once
+
+#include "base/string_table.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace qtm {
+
+// One field as RFC 4180 has it: in quotes, its quotes doubled, when it holds a comma, a quote,
+// a CR or an LF.
+std::string CsvField(std::string_view text);
+// The fields joined by commas, ended by CRLF.
+std::string CsvLine(const std::vector<std::string>& fields);
+
+// Local time, ISO 8601 with milliseconds: 2026-12-13T19:20:01.123
+std::string LocalTimestamp(std::chrono::system_clock::time_point when);
+
+// Below Lo, above Hi, enabled, assigned, busy, detected, CRC: as the grids show them.
+inline constexpr int kReadingStatusBits = 7;
+
+// One channel's reading as its grid shows it.
+struct Reading {
+    int channel = 0;
+    std::string serialNumber;
+    std::string location;
+    std::string value;  // in the sensor's units
+    std::string unit;
+    std::array<std::string, kReadingStatusBits> status;
+};
+
+// The recording's columns: time, channel, serial number, location, value, unit, the status bits.
+std::vector<std::string> ReadingHeadings(const StringTable& strings);
+
+// A recording in progress. Started and stopped on one thread, fed on another (a poller's worker):
+// the calls exclude each other.
+class ReadingRecorder {
+public:
+    ReadingRecorder() = default;
+    ~ReadingRecorder();
+    ReadingRecorder(const ReadingRecorder&) = delete;
+    ReadingRecorder& operator=(const ReadingRecorder&) = delete;
+
+    // Creates the file (an existing one is emptied) and writes the heading line. False with the
+    // system's reason in *error; a recording in progress ends first.
+    bool Start(const std::string& path, const StringTable& strings, std::string* error);
+    // A cycle's readings, each row stamped `when`, in one write. Nothing while not recording.
+    // False when the file refused them: what was written before stays whole (a partly written
+    // cycle is cut off again) and the recording ends, its reason kept for Failure().
+    bool Append(const std::vector<Reading>& readings, std::chrono::system_clock::time_point when);
+    void Stop();
+
+    bool Recording() const { return recording_; }
+    std::string Path() const;
+    // The rows written below the heading line.
+    long long Rows() const { return rows_; }
+    // Why the last recording ended by itself, or "".
+    std::string Failure() const;
+
+private:
+    void Close();
+
+    mutable std::mutex mutex_;
+    int fd_ = -1;
+    off_t size_ = 0;
+    std::string path_;
+    std::string failure_;
+    std::atomic<bool> recording_{false};
+    std::atomic<long long> rows_{0};
+};
+
+}  // namespace qtm

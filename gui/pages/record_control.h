@@ -1,0 +1,41 @@
+// RecordControl: the "Record…" button of a monitoring page and, while it records, the file's path
+// and its row count. The page's worker feeds the recorder; this control starts and stops it.
+#pragma once
+
+#include "base/reading_recorder.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class CMainFrame;
+class QLabel;
+class QPushButton;
+
+class RecordControl : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kProgressMs = 500;
+
+    RecordControl(CMainFrame& frame, qtm::ReadingRecorder& recorder, QWidget* parent = nullptr);
+
+    // Asks for the file and starts; while recording, stops.
+    void OnRecordClicked();
+
+signals:
+    void recordingChanged(bool recording);
+
+private:
+    void Start(const QString& path);
+    void Stop();
+    // The path and row count; a recording the file refused ends here, with its reason.
+    void ShowProgress();
+    void ShowState();
+    QString Text(int id) const;
+
+    CMainFrame& frame_;
+    qtm::ReadingRecorder& recorder_;
+    QPushButton* button_;
+    QLabel* progress_;
+    QTimer timer_;
+};

@@ -1,0 +1,129 @@
+#include "base/reading_recorder.h"
+#include "csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace qtm;
+using test::ParseCsv;
+using test::ReadWholeFile;
+
+namespace {
+
+const StringTable& English()
+{
+    return StringTable::BuiltIn(Language::English);
+}
+
+Reading Hall(std::string location = "Hall A")
+{
+    return {0, "28000000000000F0", std::move(location), "  21.50", "°C", {"---", "---", "Yes", "Yes", "No", "Yes", "OK"}};
+}
+
+struct FieldCase {
+    const char* text;
+    const char* written;
+};
+
+class CsvFieldQuoting : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvFieldQuoting, QuotesOnlyWhatNeedsIt)
+{
+    EXPECT_EQ(CsvField(GetParam().text), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldQuoting,
+                         ::testing::Values(FieldCase{"", ""}, FieldCase{"21.50", "21.50"},
+                                           FieldCase{"Hall A", "Hall A"}, FieldCase{"a,b", "\"a,b\""},
+                                           FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
+                                           FieldCase{"two\r\nlines", "\"two\r\nlines\""},
+                                           FieldCase{"cr\r", "\"cr\r\""}, FieldCase{"lf\n", "\"lf\n\""}));
+
+TEST(LocalTimestamp, IsIso8601WithMilliseconds)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    setenv("TZ", "CET-1", 1);  // an hour east of UTC, no summer time
+    tzset();
+    const auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797189601123LL));
+    EXPECT_EQ(LocalTimestamp(when), "2026-12-13T20:20:01.123");
+    EXPECT_EQ(LocalTimestamp(when + std::chrono::milliseconds(877)), "2026-12-13T20:20:02.000");
+    if (saved)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+class Recorder : public ::testing::Test {
+protected:
+    std::string path_ = ::testing::TempDir() + "reading_recorder_test.csv";
+    ReadingRecorder recorder_;
+};
+
+TEST_F(Recorder, WritesTheHeadingsThenOneRowPerReadingOfEachCycle)
+{
+    std::string error;
+    ASSERT_TRUE(recorder_.Start(path_, English(), &error)) << error;
+    EXPECT_TRUE(recorder_.Recording());
+    EXPECT_EQ(recorder_.Path(), path_);
+    const auto t0 = std::chrono::system_clock::now();
+    ASSERT_TRUE(recorder_.Append({Hall(), Hall("Boiler, \"B\"")}, t0));
+    ASSERT_TRUE(recorder_.Append({Hall()}, t0 + std::chrono::seconds(1)));
+    EXPECT_EQ(recorder_.Rows(), 3);
+
+    // Readable while recording: every cycle is in the file already.
+    const auto rows = ParseCsv(ReadWholeFile(path_));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 4u);
+    EXPECT_EQ((*rows)[0], (std::vector<std::string>{"Time", "Channel", "Sensor SN", "Location", "Value", "U.m.", "V<VL",
+                                                    "V>VH", "Enable", "Assigned", "Busy", "Detected", "CRC"}));
+    EXPECT_EQ((*rows)[1], (std::vector<std::string>{LocalTimestamp(t0), "0", "28000000000000F0", "Hall A", "21.50", "°C",
+                                                    "---", "---", "Yes", "Yes", "No", "Yes", "OK"}));
+    EXPECT_EQ((*rows)[2][3], "Boiler, \"B\"");
+    EXPECT_EQ((*rows)[2][0], (*rows)[1][0]);  // one time for a cycle
+    EXPECT_EQ((*rows)[3][0], LocalTimestamp(t0 + std::chrono::seconds(1)));
+
+    recorder_.Stop();
+    EXPECT_FALSE(recorder_.Recording());
+    EXPECT_FALSE(recorder_.Append({Hall()}, t0));
+    EXPECT_EQ(ParseCsv(ReadWholeFile(path_))->size(), 4u);
+    EXPECT_EQ(recorder_.Failure(), "");
+}
+
+TEST_F(Recorder, StartingAgainEmptiesTheFile)
+{
+    ASSERT_TRUE(recorder_.Start(path_, English(), nullptr));
+    ASSERT_TRUE(recorder_.Append({Hall(), Hall()}, std::chrono::system_clock::now()));
+    ASSERT_TRUE(recorder_.Start(path_, StringTable::BuiltIn(Language::Polish), nullptr));
+    EXPECT_EQ(recorder_.Rows(), 0);
+    const auto rows = ParseCsv(ReadWholeFile(path_));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0][0], "Czas");
+}
+
+struct RefusedCase {
+    const char* path;
+    const char* reason;
+};
+
+class RecorderRefusal : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RecorderRefusal, SaysWhyAndDoesNotRecord)
+{
+    ReadingRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.Start(GetParam().path, English(), &error));
+    EXPECT_EQ(error, std::string(GetParam().path) + ": " + GetParam().reason);
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_FALSE(recorder.Append({Hall()}, std::chrono::system_clock::now()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RecorderRefusal,
+                         ::testing::Values(RefusedCase{"/no/such/folder/r.csv", "No such file or directory"},
+                                           RefusedCase{"/dev/full", "No space left on device"}));
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "csv_recording.h"
+
+#include "base/string_ids.h"
+#include "base/text_format.h"
+
+#include <iostream>
+
+namespace qtm::cli {
+
+namespace {
+
+void Warn(Cli& cli, int textId, const std::string& why)
+{
+    cli.prompts.ShowMessage({FormatText(cli.strings.Text(textId), {why}), cli.strings.Text(ids::kCaptionProgram),
+                             MessageIcon::Warning, false});
+}
+
+}  // namespace
+
+bool StartRecording(Cli& cli, ReadingRecorder& recorder, const std::string& path)
+{
+    std::string error;
+    if (recorder.Start(path, cli.strings, &error))
+        return true;
+    Warn(cli, ids::kRecordStartFailed, error);
+    return false;
+}
+
+bool EndRecording(Cli& cli, ReadingRecorder& recorder)
+{
+    recorder.Stop();
+    if (recorder.Path().empty())
+        return true;
+    if (const std::string failure = recorder.Failure(); !failure.empty()) {
+        Warn(cli, ids::kRecordWriteFailed, failure);
+        return false;
+    }
+    std::cerr << FormatText(cli.strings.Text(ids::kRecordProgress), {recorder.Path(), recorder.Rows()}) << '\n';
+    return true;
+}
+
+}  // namespace qtm::cli
