@@ -41,6 +41,14 @@ void Worsen(HealthItem& item, Verdict verdict)
     item.verdict = std::max(item.verdict, verdict);
 }
 
+// An item whose readings could not be had: a fault, saying which.
+HealthItem Unread(HealthItem item, std::string why)
+{
+    item.verdict = Verdict::Fault;
+    item.evidence.push_back(std::move(why));
+    return item;
+}
+
 double Milliseconds(std::chrono::microseconds duration)
 {
     return std::round(static_cast<double>(duration.count()) / 100.0) / 10.0;
@@ -83,11 +91,8 @@ HealthItem JudgeLink(const ExchangeStatistics& s, const StringTable& strings)
 HealthItem JudgeConfiguration(const HealthReadings& r, const CQtmUtilDoc& doc, const StringTable& strings)
 {
     HealthItem item = Item("configuration", strings.Text(ids::kHealthItemConfiguration));
-    if (!r.configRead) {
-        item.verdict = Verdict::Fault;
-        item.evidence.push_back(strings.Text(ids::kHealthConfigurationFailed));
-        return item;
-    }
+    if (!r.configRead)
+        return Unread(std::move(item), strings.Text(ids::kHealthConfigurationFailed));
     const ModuleConfig& c = doc.Config();
     item.evidence.push_back(FormatText(strings.Text(ids::kHealthConfigurationEvidence),
                                        {c.moduleType, c.hwVersionText, c.fwVersionText, doc.channelCount}));
@@ -107,11 +112,8 @@ HealthItem JudgeCounters(const HealthReadings& r, std::string key, int titleId, 
                          const StringTable& strings)
 {
     HealthItem item = Item(std::move(key), strings.Text(titleId));
-    if (!r.firstCounters || !r.secondCounters) {
-        item.verdict = Verdict::Fault;
-        item.evidence.push_back(strings.Text(ids::kHealthCountersFailed));
-        return item;
-    }
+    if (!r.firstCounters || !r.secondCounters)
+        return Unread(std::move(item), strings.Text(ids::kHealthCountersFailed));
     const double seconds = static_cast<double>(r.elapsed.count()) / 1000.0;
     for (const CounterRule& rule : rules) {
         const int before = (*r.firstCounters)[static_cast<std::size_t>(rule.index)];
@@ -131,11 +133,8 @@ HealthItem JudgeCounters(const HealthReadings& r, std::string key, int titleId, 
 HealthItem JudgeBus(const HealthReadings& r, const StringTable& strings)
 {
     HealthItem item = Item("bus", strings.Text(ids::kHealthItemBus));
-    if (!r.busFlags) {
-        item.verdict = Verdict::Fault;
-        item.evidence.push_back(strings.Text(ids::kHealthBusFailed));
-        return item;
-    }
+    if (!r.busFlags)
+        return Unread(std::move(item), strings.Text(ids::kHealthBusFailed));
     const int flags = *r.busFlags;
     for (const DiagnosticLine& line : BusFlagLines(flags, r.foundSensors, strings)) {
         item.evidence.push_back(line.text);
@@ -151,11 +150,8 @@ HealthItem JudgeBus(const HealthReadings& r, const StringTable& strings)
 HealthItem JudgeSensors(const HealthReadings& r, const StringTable& strings)
 {
     HealthItem item = Item("sensors", strings.Text(ids::kHealthItemSensors));
-    if (!r.channelsRead) {
-        item.verdict = Verdict::Fault;
-        item.evidence.push_back(strings.Text(ids::kHealthChannelConfigFailed));
-        return item;
-    }
+    if (!r.channelsRead)
+        return Unread(std::move(item), strings.Text(ids::kHealthChannelConfigFailed));
     const int assigned = static_cast<int>(r.assignedChannels.size());
     const auto& last = r.passes.back();
     const int answering = static_cast<int>(std::count_if(last.begin(), last.end(), [](const ChannelSample& s) {
@@ -188,11 +184,8 @@ HealthItem JudgeChannel(const HealthReadings& r, std::size_t at, const CQtmUtilD
         allRead = allRead && pass[at].status.has_value();
         crc = crc || (pass[at].status.value_or(0) & status::kCrcError) != 0;
     }
-    if (!allRead) {
-        item.verdict = Verdict::Fault;
-        item.evidence.push_back(FormatText(strings.Text(ids::kHealthChannelsFailed), {channel}));
-        return item;
-    }
+    if (!allRead)
+        return Unread(std::move(item), FormatText(strings.Text(ids::kHealthChannelsFailed), {channel}));
     const ChannelSample& last = r.passes.back()[at];
     const int s = *last.status;
     std::string value = ScaledValueText(c.sensorfamily, c.sensortype, last.value);

@@ -26,6 +26,15 @@ void Choose(CMainFrame& frame, int textId)
     frame.Tree().setCurrentItem(frame.Tree().ItemOf(textId));
 }
 
+// A virtual module on its pseudo-terminal, and the program about to start.
+void StartModule(std::unique_ptr<qtm::sim::VirtualModule>& module, std::unique_ptr<AppFixture>& fixture)
+{
+    fixture = std::make_unique<AppFixture>();
+    module = std::make_unique<qtm::sim::VirtualModule>(qtm::sim::VirtualModuleOptions{});
+    std::string error;
+    QVERIFY2(module->Start(&error), error.c_str());
+}
+
 const char* kChannelsWarning = "Do not read the main configuration of the device - Support for 64 channels";
 const char* kModbusWarning = "Nie odczytano konfiguracji głównej z urzadzenia- Obsługa 64 kanałów";
 
@@ -116,10 +125,7 @@ class ConnectionPageTest : public QObject {
 private slots:
     void init()
     {
-        module_ = std::make_unique<qtm::sim::VirtualModule>(qtm::sim::VirtualModuleOptions{});
-        std::string error;
-        QVERIFY2(module_->Start(&error), error.c_str());
-        fixture_ = std::make_unique<AppFixture>();
+        StartModule(module_, fixture_);
         fixture_->SetDevices({{"ttyQTM0", "Virtual QTM-502K", module_->DevicePath()},
                               {"ttyUSB9", "Unplugged adapter", "/nonexistent/ttyUSB9"}});
         fixture_->WriteSettings("[serial]\ncomport=" + module_->DevicePath() + "\n");
@@ -239,10 +245,7 @@ class AnyDeviceTest : public QObject {
 private slots:
     void init()
     {
-        module_ = std::make_unique<qtm::sim::VirtualModule>(qtm::sim::VirtualModuleOptions{});
-        std::string error;
-        QVERIFY2(module_->Start(&error), error.c_str());
-        fixture_ = std::make_unique<AppFixture>();
+        StartModule(module_, fixture_);
         fixture_->SetDevices({});
     }
     void cleanup()
