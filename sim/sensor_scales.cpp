@@ -13,7 +13,10 @@ SensorScale ScaleOf(std::uint8_t f, std::uint8_t type)
     case family::kDS18B20:
         return {true, true, 0.01, 1.0, 0.01};
     case family::kDS2438:
-        if (type == 1 || (type >= 8 && type <= 10))
+        // Resistance thermometers read below zero: their limits are signed tens of degrees.
+        if (type >= 8 && type <= 10)
+            return {true, true, 0.1, 10.0, 0.1};
+        if (type == 1)
             return {true, false, 0.1, 10.0, 0.1};
         if (type == 7)
             return {true, false, 1.0, 100.0, 1.0};
@@ -24,7 +27,7 @@ SensorScale ScaleOf(std::uint8_t f, std::uint8_t type)
         return {true, true, 0.01, 1.0, 0.01};
     case family::kDS2762:
         if (type >= 1 && type <= 3)
-            return {true, false, 0.1, 10.0, 0.1};
+            return {true, true, 0.1, 10.0, 0.1};
         return {true, false, 0.01, 1.0, 0.01};
     default:
         return {true, false, 0.01, 1.0, 0.01};

@@ -15,6 +15,8 @@ constexpr ChannelScale kSignedHundredths{true, 1, 100, 100};
 constexpr ChannelScale kUnsignedHundredths{false, 1, 100, 100};
 constexpr ChannelScale kCorrectionInTenths{false, 1, 10, 100};
 constexpr ChannelScale kTenfold{false, 10, 10, 10};  // limits in tens, correction and value in tenths
+// Resistance thermometers: limits below zero travel as signed bytes of tens of degrees.
+constexpr ChannelScale kSignedTenfold{true, 10, 10, 10};
 
 constexpr ValueFormat kDecimal{"%7.2f", nullptr};
 constexpr ValueFormat kFourDigits{"%7.2f", "%04X"};
@@ -25,6 +27,8 @@ constexpr LimitRange kPt{-200, 600, "-200 °C", "+600 °C"};
 constexpr OffsetRange kPtOffset{12.7, OffsetStore::AsTyped, "", "12.7", "°C", 0};
 // The DS2762BE's offset message exists in Polish only.
 constexpr OffsetRange kDs2762Offset{12.7, OffsetStore::AsTyped, "", "12.7", "°C", ids::kEditDs2762OffsetRange};
+// A file holds whatever the editor accepts for them.
+constexpr ChannelLimits kDs2762File{kPt.lower, kPt.upper, kDs2762Offset.limit};
 
 constexpr SensorFamily kFamilies[] = {
     // code, report group, typed, serial only, limits in TH/TL, type list, no correction
@@ -91,11 +95,11 @@ constexpr SensorRow kRows[] = {
      {false, 100, 1, 1}, kDecimal, LimitRange{350, 10000, "350 ppm", "10000 ppm"},
      OffsetRange{127, Formatted, "%6.1f0", "127", "ppm", 0}, {350, 10000, 120.0}},
     {family::kDS2438, OnlyType(8), Units(kUnitCelsiusPt100, kReportUnitCelsiusPt100),
-     kTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
+     kSignedTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
     {family::kDS2438, OnlyType(9), Units(kUnitCelsiusPt500, kReportUnitCelsiusPt500),
-     kTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
+     kSignedTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
     {family::kDS2438, OnlyType(10), Units(kUnitCelsiusPt1000, kReportUnitCelsiusPt1000),
-     kTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
+     kSignedTenfold, kDecimal, kPt, kPtOffset, {-200, 600, 120.0}},
     {family::kDS2438, OnlyType(11), Units(kUnitVoltU10, kReportUnitVoltU10),
      kUnsignedHundredths, kDecimal, LimitRange{0, 10, "0 VDC", "10 VDC"},
      OffsetRange{1.27, AsTyped, "", "1.27", "VDC", 0}, {0, 10, 1.27}},
@@ -122,11 +126,11 @@ constexpr SensorRow kRows[] = {
     {family::kDS2762, OnlyType(0), Units(kUnitUnknownType, kReportUnitUnknownSensor),
      kUnsignedHundredths, kDecimal, {}, {}, kByteLimits},
     {family::kDS2762, OnlyType(1), Units(kUnitCelsiusPt100, kReportUnitNone),
-     kTenfold, kDecimal, kPt, kDs2762Offset, kByteLimits},
+     kSignedTenfold, kDecimal, kPt, kDs2762Offset, kDs2762File},
     {family::kDS2762, OnlyType(2), Units(kUnitCelsiusPt500, kReportUnitCelsius),
-     kTenfold, kDecimal, kPt, kDs2762Offset, kByteLimits},
+     kSignedTenfold, kDecimal, kPt, kDs2762Offset, kDs2762File},
     {family::kDS2762, OnlyType(3), Units(kUnitCelsiusPt1000, kReportUnitUnknownType),
-     kTenfold, kDecimal, kPt, kDs2762Offset, kByteLimits},
+     kSignedTenfold, kDecimal, kPt, kDs2762Offset, kDs2762File},
     {family::kDS2762, kAllTypes, Units(kUnitUnknownType, kReportUnitUnknownType),
      kUnsignedHundredths, kDecimal, {}, {}, kByteLimits},
 };

@@ -165,6 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadValueCase{"M8Set2", "set05=2\n",
                      "Błąd danych kanału 5 : 0 != Kanał przypisany != 1.\nKanał przypisany zostanie ustawiony na '0'", "",
                      "0", " 0.00", 0},
+        // What the editor accepts for a DS2762BE's resistance thermometer, a file holds too.
+        BadValueCase{"Ds2762PtLimitsAndCorrection", "sensorfamily05=48\nsensortype05=1\ntemphi05=-150\ntempoffset05=-12.7\n",
+                     "", "", "-150", "-12.70", 0},
+        BadValueCase{"Ds2762PtBeyondTheEditor", "sensorfamily05=48\nsensortype05=3\ntemphi05=601\n",
+                     "Błąd danych kanału 5 : -200 > Próg Hi > 600.\nPróg Hi zostanie ustawiony na '0'", "", "0", " 0.00", 0},
         BadValueCase{"KeysAreCaseInsensitiveAndTrimmed", "ENABLE05 =  1  \nTempHi05=  -5\n", "", "", "-5", " 0.00", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
