@@ -1,10 +1,11 @@
 // The program's own settings: the module's serial port, the reply time-out, whether
 // communication errors show as message boxes, and fast transfers with the Modbus poll's scan
-// interval. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
+// interval, the code page of the module's texts. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
 // configuration folder; read when the main window is created, written when it is asked to close.
 // Every failure is shown and leaves the values in memory as they were.
 #pragma once
 
+#include "base/code_page.h"
 #include "base/prompts.h"
 #include "base/string_table.h"
 
@@ -19,6 +20,7 @@ struct AppSettings {
     bool messageBoxSwitch = false;
     bool fastTransfers = false;
     int scanInterval = 0;  // milliseconds from one Modbus poll cycle to the next with fast transfers
+    CodePage codePage = kDefaultCodePage;  // of the module's texts and the configuration files
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };

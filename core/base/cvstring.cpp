@@ -1,5 +1,6 @@
 #include "base/cvstring.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -27,21 +28,24 @@ bool Shaped(const std::string& text, const char* allowed, const char* signs)
 
 }  // namespace
 
-void CVString::HexToBytes(std::span<std::uint8_t> destination)
+int HexDigitValue(char c)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char* p = c != '\0' ? std::strchr(kDigits, c) : nullptr;
+    return p != nullptr ? static_cast<int>(p - kDigits) : -1;
+}
+
+bool CVString::HexToBytes(std::span<std::uint8_t> destination)
+{
     for (char& c : text_)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    int high = 0, low = 0;
-    for (std::size_t pair = 0; pair < text_.size() / 2 && pair < destination.size(); ++pair) {
-        const char* h = text_[2 * pair] != '\0' ? std::strchr(kDigits, text_[2 * pair]) : nullptr;
-        const char* l = text_[2 * pair + 1] != '\0' ? std::strchr(kDigits, text_[2 * pair + 1]) : nullptr;
-        if (h != nullptr)
-            high = static_cast<int>(h - kDigits);
-        if (l != nullptr)
-            low = static_cast<int>(l - kDigits);
-        destination[pair] = static_cast<std::uint8_t>((high << 4) | low);
-    }
+    const std::size_t pairs = std::min(text_.size() / 2, destination.size());
+    if (!std::all_of(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(2 * pairs),
+                     [](char c) { return HexDigitValue(c) >= 0; }))
+        return false;
+    for (std::size_t pair = 0; pair < pairs; ++pair)
+        destination[pair] = static_cast<std::uint8_t>((HexDigitValue(text_[2 * pair]) << 4) | HexDigitValue(text_[2 * pair + 1]));
+    return true;
 }
 
 bool CVString::ToDoubleInRange(double minimum, double maximum, double& value) const

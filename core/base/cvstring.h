@@ -8,6 +8,9 @@
 
 namespace qtm {
 
+// The value of one of "0123456789ABCDEF"; -1 for any other character, lower case included.
+int HexDigitValue(char c);
+
 class CVString {
 public:
     explicit CVString(std::string text) : text_(std::move(text)) {}
@@ -15,9 +18,9 @@ public:
     const std::string& Text() const { return text_; }
 
     // Upper-cases the text, then fills one byte per pair of hex digits (a last odd character is
-    // ignored), up to the destination's size. A character that is not a hex digit keeps the
-    // nibble the previous pair had in that place, so "2A1G" gives 0x2A, 0x1A.
-    void HexToBytes(std::span<std::uint8_t> destination);
+    // ignored), up to the destination's size. False, with the destination untouched, when a
+    // character of those pairs is not a hex digit: it never stands for a digit it is not.
+    bool HexToBytes(std::span<std::uint8_t> destination);
 
     // Digits and points, with an optional leading sign on a text longer than one character;
     // read as a C decimal number; inside [minimum, maximum]. Otherwise false and 0.

@@ -3,6 +3,7 @@
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "link/block_addresses.h"
+#include "model/rom_code.h"
 
 namespace qtm {
 
@@ -45,14 +46,22 @@ bool WriteModified(OperationContext& ctx)
         ChannelConfig& c = ctx.doc.Channel(i);
         if (c.modified != 1)
             continue;
-        if (!c.sensorsn.empty() && c.sensorsn.size() != 16) {
+        if (!c.sensorsn.empty() && !RomCodeOfText(c.sensorsn)) {
             ctx.prompts.ShowMessage(
                 {ctx.Format(ids::kChannelSensorSnInvalid, {i}), ctx.Text(ids::kCaptionError), MessageIcon::None, false});
             c.modified = 0;
             all = false;
             continue;
         }
-        ctx.doc.BuildChannelBlock(i);
+        if (!ctx.doc.BuildChannelBlock(i)) {
+            // Nothing stands in for a letter the module cannot hold: the record stays marked.
+            std::string refused;
+            EncodeNarrow(c.place, ctx.doc.codePage, &refused);
+            ctx.prompts.ShowMessage({ctx.Format(ids::kChannelPlaceNotInCodePage, {i, refused, CodePageName(ctx.doc.codePage)}),
+                                     ctx.Text(ids::kCaptionError), MessageIcon::None, false});
+            all = false;
+            continue;
+        }
         const ChannelBlock& block = ctx.doc.GetChannelBlock();
         const ServiceRequest write{fn::kWrite, ChannelConfigRead(i).address, kChannelConfigSize, block};
         ++sent;

@@ -1,5 +1,6 @@
 #include "channels/edit_rules.h"
 
+#include "base/code_page.h"
 #include "base/cvstring.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
@@ -48,9 +49,11 @@ void WarnPolish(EditContext& ctx, int textId)
         {ctx.strings.Text(textId), ctx.strings.Text(ids::kCaptionAttention), MessageIcon::Warning, false});
 }
 
-EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& t)
+EditOutcome FinishSerialNumber(EditContext& ctx, int row, const std::string& typed)
 {
     ChannelConfig& rec = ctx.doc.Channel(row);
+    // Pasted text skips the editor's upper-casing.
+    const std::string t = UpperCaseSerial(typed);
     if (t.empty()) {
         rec.index = row;
         rec.sensorsn.clear();
@@ -161,6 +164,21 @@ EditOutcome FinishOffset(EditContext& ctx, int row, const std::string& typed)
     return outcome;
 }
 
+// A location the module's code page cannot hold is refused whole: nothing stands in for a letter.
+EditOutcome FinishPlace(EditContext& ctx, int row, std::string text)
+{
+    ChannelConfig& rec = ctx.doc.Channel(row);
+    std::string refused;
+    if (!EncodeNarrow(text, ctx.doc.codePage, &refused)) {
+        Warn(ctx, ids::kEditPlaceNotInCodePage, {refused, CodePageName(ctx.doc.codePage)});
+        return EditOutcome::Refused;
+    }
+    if (text == rec.place)
+        return EditOutcome::Unchanged;
+    rec.place = std::move(text);
+    return Commit(ctx, rec);
+}
+
 }  // namespace
 
 EditStart StartEdit(const CQtmUtilDoc& doc, int row, int column)
@@ -201,14 +219,9 @@ bool VerifyKey(IPrompts& prompts, int column, int key)
 
 EditOutcome FinishEdit(EditContext& ctx, int row, int column, std::string text)
 {
-    ChannelConfig& rec = ctx.doc.Channel(row);
     switch (column) {
     case grid::kSerialNumber: return FinishSerialNumber(ctx, row, text);
-    case grid::kPlace:
-        if (text == rec.place)
-            return EditOutcome::Unchanged;
-        rec.place = std::move(text);
-        return Commit(ctx, rec);
+    case grid::kPlace: return FinishPlace(ctx, row, std::move(text));
     case grid::kLow:
     case grid::kHigh: return FinishLimit(ctx, row, column, std::move(text));
     case grid::kOffset: return FinishOffset(ctx, row, text);

@@ -33,17 +33,6 @@ constexpr StatusColumn kStatusColumns[] = {
     {7, ids::kMarkError, ids::kMarkOk, colour::kLightYellow, colour::kWhite},
 };
 
-// A byte of the module's 8-bit text as UTF-8 (Latin-1 code points).
-void AppendByte(std::string& out, std::uint8_t b)
-{
-    if (b < 0x80) {
-        out += static_cast<char>(b);
-    } else {
-        out += static_cast<char>(0xC0 | (b >> 6));
-        out += static_cast<char>(0x80 | (b & 0x3F));
-    }
-}
-
 }  // namespace
 
 bool HasData(const ModbusImage& image, int channel)
@@ -78,10 +67,9 @@ MonitoringCell ComputeMonitoringCell(const ModbusImage& image, int channel, int 
         return {true, zeros || ones ? std::string() : text, {}, {}};
     }
     if (column == monitoring::kPlace) {
-        std::string text;
-        for (std::size_t i = 0; i < 9 && image.place[10 * k + i] != 0; ++i)
-            AppendByte(text, image.place[10 * k + i]);
-        return {true, text, {}, {}};
+        const auto record = image.place.begin() + static_cast<std::ptrdiff_t>(10 * k);
+        const auto end = std::find(record, record + kPlaceLength, 0);
+        return {true, DecodeNarrow(std::string(record, end), image.placeCodePage), {}, {}};
     }
     if (column == monitoring::kEnable || column == monitoring::kAssigned)
         return {true, {}, {}, column == monitoring::kEnable ? image.enable[k] : image.set[k]};

@@ -1,6 +1,7 @@
 // The module's Modbus registers as last polled, one image per register block.
 #pragma once
 
+#include "base/code_page.h"
 #include "link/reply_store.h"
 
 #include <array>
@@ -24,6 +25,7 @@ struct ModbusImage {
     // Registers 400-799 (8 bytes a channel) and 800-1299 (10 bytes a channel), as received.
     std::array<std::uint8_t, kChannels * 8> sensorSN{};
     std::array<std::uint8_t, kChannels * 10> place{};
+    CodePage placeCodePage = kDefaultCodePage;  // what the bytes of `place` are in
 
     // Stores the big-endian register bytes of a reply from `start` on, within the block's range;
     // what would fall past the block's end is dropped.

@@ -85,8 +85,13 @@ void CQtmUtilDoc::SetValueText(int index, std::string text)
 
 ModbusImage CQtmUtilDoc::GetModbusImage() const
 {
-    std::lock_guard lock(liveMutex_);
-    return modbus_;
+    ModbusImage image;
+    {
+        std::lock_guard lock(liveMutex_);
+        image = modbus_;
+    }
+    image.placeCodePage = codePage;
+    return image;
 }
 
 void CQtmUtilDoc::SwapChannelRecords(int a, int b)
@@ -156,7 +161,7 @@ void CQtmUtilDoc::StoreChannelBlock(std::span<const std::uint8_t> data, std::uin
     if (channel < 0 || data.size() < kChannelBlockLength)
         return;
     std::copy_n(data.begin(), kChannelBlockLength, channelBlock_.begin());
-    DecodeChannelBlock(channelBlock_, channel, channels_[static_cast<std::size_t>(channel)]);
+    DecodeChannelBlock(channelBlock_, channel, channels_[static_cast<std::size_t>(channel)], codePage);
 }
 
 void CQtmUtilDoc::StoreBusStatus(std::span<const std::uint8_t> data, std::uint16_t)
@@ -201,11 +206,13 @@ void CQtmUtilDoc::BuildConfigWriteBlock()
     EncodeConfigWriteBlock(config_, configWriteBlock_);
 }
 
-void CQtmUtilDoc::BuildChannelBlock(int channel)
+bool CQtmUtilDoc::BuildChannelBlock(int channel)
 {
     ChannelConfig& c = channels_.at(static_cast<std::size_t>(channel));
-    EncodeChannelBlock(c, channelBlock_);
+    if (!EncodeChannelBlock(c, channelBlock_, codePage))
+        return false;
     c.modified = 0;
+    return true;
 }
 
 }  // namespace qtm

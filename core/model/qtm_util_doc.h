@@ -6,6 +6,7 @@
 // a lock. Everything else belongs to the GUI thread.
 #pragma once
 
+#include "base/code_page.h"
 #include "base/prompts.h"
 #include "base/string_table.h"
 #include "link/reply_store.h"
@@ -69,12 +70,17 @@ public:
     // Build operations: the model into request blocks.
     void BuildConfigWriteBlock();
     const ConfigWriteBlock& GetConfigWriteBlock() const { return configWriteBlock_; }
-    void BuildChannelBlock(int channel);
+    // False, the record and the block unchanged, when its place holds a character the code page
+    // has no byte for.
+    bool BuildChannelBlock(int channel);
     const ChannelBlock& GetChannelBlock() const { return channelBlock_; }
     std::array<std::uint8_t, kCounterPairLength> GetRs485CounterWord() const { return {0, 0}; }
     std::array<std::uint8_t, kCounterPairLength> GetOneWireCounterWord() const { return {0, 0}; }
 
     int channelCount = 64;
+    // The module's and the configuration file's texts are bytes in this code page; a new
+    // document keeps it.
+    CodePage codePage = kDefaultCodePage;
     bool configRead = false;
     bool channelsRead = false;
     bool loadedFromFile = false;

@@ -121,7 +121,7 @@ void EncodeConfigWriteBlock(const ModuleConfig& c, ConfigWriteBlock& w)
     w[75] = low8(c.apcmodetemp);
 }
 
-void DecodeChannelBlock(const ChannelBlock& b, int channel, ChannelConfig& c)
+void DecodeChannelBlock(const ChannelBlock& b, int channel, ChannelConfig& c, CodePage page)
 {
     c.index = channel;
     c.sensorfamily = b[1];
@@ -156,20 +156,24 @@ void DecodeChannelBlock(const ChannelBlock& b, int channel, ChannelConfig& c)
         c.tempoffset = t;
     }
     c.configByteText = std::to_string(b[11]);
-    const auto placeEnd = std::find(b.begin() + 15, b.end(), 0);
-    c.place.assign(b.begin() + 15, placeEnd);
+    const auto placeBegin = b.begin() + kPlaceOffset;
+    const auto placeEnd = std::find(placeBegin, placeBegin + kPlaceLength, 0);
+    c.place = DecodeNarrow(std::string(placeBegin, placeEnd), page);
     c.modified = 0;
 }
 
-void EncodeChannelBlock(const ChannelConfig& c, ChannelBlock& b)
+bool EncodeChannelBlock(const ChannelConfig& c, ChannelBlock& b, CodePage page)
 {
+    const std::optional<std::string> place = EncodeNarrowField(c.place, page, kPlaceLength, kPlaceLength);
+    if (!place)
+        return false;
     const std::uint8_t keep14 = b[14];
     b.fill(0);
     b[14] = keep14;
-    if (c.sensorsn.size() == 16) {
+    // Only a serial number of 16 hex digits names a sensor; the ways in make sure of it.
+    if (const std::optional<RomCode> rom = RomCodeOfText(c.sensorsn)) {
         b[0] = static_cast<std::uint8_t>(c.set + 2 * c.enable + 4 * c.thTlWrite);
-        for (std::size_t i = 0; i < 8; ++i)
-            b[1 + i] = HexPairToByte(c.sensorsn[2 * i], c.sensorsn[2 * i + 1]);
+        std::copy(rom->begin(), rom->end(), b.begin() + 1);
         const ChannelScale& s = SensorOf(c.sensorfamily, c.sensortype).scale;
         // Integer division truncates toward zero; only the low 8 bits travel.
         b[9] = static_cast<std::uint8_t>(LeadingInteger(c.temphi) / s.limitFactor);
@@ -182,8 +186,8 @@ void EncodeChannelBlock(const ChannelConfig& c, ChannelBlock& b)
         std::fill(b.begin() + 1, b.begin() + 9, 0xFF);
     }
     b[11] = 0x7F;
-    for (std::size_t i = 0; i < 9 && i < c.place.size(); ++i)
-        b[15 + i] = static_cast<std::uint8_t>(c.place[i]);
+    std::copy(place->begin(), place->end(), b.begin() + kPlaceOffset);
+    return true;
 }
 
 }  // namespace qtm

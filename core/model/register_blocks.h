@@ -1,6 +1,7 @@
 // The service protocol's register blocks and how they turn into the model and back.
 #pragma once
 
+#include "base/code_page.h"
 #include "model/channel_records.h"
 #include "model/module_config.h"
 
@@ -29,10 +30,14 @@ void DecodeConfigBlock(const ConfigReadBlock& block, ModuleConfig& config);
 // The configuration's fields into the write block; bytes no field covers stay as they are.
 void EncodeConfigWriteBlock(const ModuleConfig& config, ConfigWriteBlock& block);
 
+inline constexpr std::size_t kPlaceOffset = 15;  // the location in a channel block
+inline constexpr std::size_t kPlaceLength = 9;   // characters the module keeps, in as many bytes
+
 // A channel block into the channel's configuration (index, flags, serial number, limits,
-// correction, type, place).
-void DecodeChannelBlock(const ChannelBlock& block, int channel, ChannelConfig& config);
-// The channel's configuration into a block; byte 14 stays as `block` holds it.
-void EncodeChannelBlock(const ChannelConfig& config, ChannelBlock& block);
+// correction, type, place); the place's bytes are in `page`.
+void DecodeChannelBlock(const ChannelBlock& block, int channel, ChannelConfig& config, CodePage page);
+// The channel's configuration into a block; byte 14 stays as `block` holds it. False, with the
+// block untouched, when the place holds a character `page` has no byte for.
+bool EncodeChannelBlock(const ChannelConfig& config, ChannelBlock& block, CodePage page);
 
 }  // namespace qtm

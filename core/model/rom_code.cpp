@@ -4,18 +4,39 @@
 #include "link/checksums.h"
 
 #include <cstdio>
-#include <cstring>
+#include <cctype>
 
 namespace qtm {
 
-std::uint8_t HexPairToByte(char high, char low)
+std::optional<std::uint8_t> HexPairToByte(char high, char low)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    auto nibble = [](char c) {
-        const char* p = c != '\0' ? std::strchr(kDigits, c) : nullptr;
-        return p != nullptr ? static_cast<int>(p - kDigits) : 0;
-    };
-    return static_cast<std::uint8_t>((nibble(high) << 4) | nibble(low));
+    const int h = HexDigitValue(high);
+    const int l = HexDigitValue(low);
+    if (h < 0 || l < 0)
+        return std::nullopt;
+    return static_cast<std::uint8_t>((h << 4) | l);
+}
+
+std::optional<RomCode> RomCodeOfText(std::string_view text)
+{
+    if (text.size() != 16)
+        return std::nullopt;
+    RomCode rom;
+    for (std::size_t i = 0; i < rom.size(); ++i) {
+        const auto b = HexPairToByte(text[2 * i], text[2 * i + 1]);
+        if (!b)
+            return std::nullopt;
+        rom[i] = *b;
+    }
+    return rom;
+}
+
+std::string UpperCaseSerial(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
 }
 
 std::string RomCodeText(const RomCode& rom)
@@ -29,7 +50,8 @@ std::string RomCodeText(const RomCode& rom)
 bool IsRomCodeValid(std::string_view text, RomCode& rom)
 {
     rom.fill(0);
-    CVString(std::string(text)).HexToBytes(rom);
+    if (!CVString(std::string(text)).HexToBytes(rom))
+        return false;
     CVCrc8 crc;
     return crc.Compute(rom.data(), static_cast<std::int32_t>(rom.size())) == 0;
 }

@@ -1,5 +1,6 @@
 #include "model/utl_file.h"
 
+#include "base/code_page.h"
 #include "base/profile_file.h"
 #include "base/regular_file.h"
 #include "base/string_ids.h"
@@ -11,7 +12,6 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -86,12 +86,10 @@ private:
     const StringTable& strings_;
 };
 
-void ReadChannel(const Reader& r, int i, ChannelConfig& c)
+void ReadChannel(const Reader& r, int i, ChannelConfig& c, CodePage page)
 {
     c.index = i;
-    std::string sn = r.Text(kChannels, ChannelKey("sensorsn", i), "");
-    for (char& ch : sn)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string sn = UpperCaseSerial(r.Text(kChannels, ChannelKey("sensorsn", i), ""));
     if (sn.size() == 16) {
         RomCode rom;
         const bool valid = IsRomCodeValid(sn, rom);
@@ -110,7 +108,7 @@ void ReadChannel(const Reader& r, int i, ChannelConfig& c)
 
     c.sensorfamily = r.Integer(kChannels, ChannelKey("sensorfamily", i));
     c.sensortype = r.Integer(kChannels, ChannelKey("sensortype", i));
-    c.place = r.Text(kChannels, ChannelKey("place", i), "");
+    c.place = DecodeNarrow(r.Text(kChannels, ChannelKey("place", i), ""), page);
 
     const ChannelLimits& limits = SensorOf(c.sensorfamily, c.sensortype).file;
     const int hi = r.Integer(kChannels, ChannelKey("temphi", i));
@@ -175,7 +173,7 @@ bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* 
         config.*k.field = r.Integer(kGeneral, k.key);
     // The file does not change how many channels the document has.
     for (int i = 0; i < doc.channelCount; ++i)
-        ReadChannel(r, i, doc.Channel(i));
+        ReadChannel(r, i, doc.Channel(i), doc.codePage);
     doc.loadedFromFile = true;
     return true;
 }
@@ -199,11 +197,19 @@ bool WriteConfigurationFile(CQtmUtilDoc& doc, const std::string& path, std::stri
         ini.SetValue(kGeneral, k.key, std::to_string(config.*k.field).c_str());
     for (int i = 0; i < doc.channelCount; ++i) {
         const ChannelConfig& c = doc.Channel(i);
+        std::string refused;
+        const std::optional<std::string> place = EncodeNarrow(OneLine(c.place), doc.codePage, &refused);
+        if (!place) {
+            if (error != nullptr)
+                *error = "the location of channel " + std::to_string(i) + " holds the character \"" + refused +
+                         "\", which code page " + CodePageName(doc.codePage) + " cannot hold";
+            return false;
+        }
         const std::pair<const char*, std::string> values[] = {
             {"sensorsn", OneLine(c.sensorsn)},
             {"sensorfamily", std::to_string(c.sensorfamily)},
             {"sensortype", std::to_string(c.sensortype)},
-            {"place", OneLine(c.place)},
+            {"place", *place},
             {"temphi", OneLine(c.temphi)},
             {"templo", OneLine(c.templo)},
             {"tempoffset", OneLine(c.tempoffset)},

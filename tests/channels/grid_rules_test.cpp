@@ -1,5 +1,6 @@
 #include "channels/cell_rules.h"
 #include "channels/edit_rules.h"
+#include "model/rom_code.h"
 
 #include "recording_prompts.h"
 #include "test_frames.h"
@@ -170,6 +171,38 @@ TEST_F(Edits, SerialNumbers)
     EXPECT_TRUE(doc.modified);
     EXPECT_EQ(Finish(0, "", 7), EditOutcome::Committed);  // clearing is always a change
     EXPECT_EQ(doc.Channel(7).modified, 1);
+}
+
+TEST_F(Edits, APastedSerialNumberReachesTheModuleAsItReads)
+{
+    // Pasted text skips the editor's upper-casing; lower-case digits must not travel as zeros.
+    EXPECT_EQ(Finish(0, "28abcd5e0b000078"), EditOutcome::Committed);
+    EXPECT_EQ(doc.Channel(2).sensorsn, "28ABCD5E0B000078");
+    EXPECT_EQ(doc.Channel(2).snCheckText, "OK!!!");
+    ASSERT_TRUE(doc.BuildChannelBlock(2));
+    const ChannelBlock& b = doc.GetChannelBlock();
+    EXPECT_EQ(Bytes(b.begin() + 1, b.begin() + 9), (Bytes{0x28, 0xAB, 0xCD, 0x5E, 0x0B, 0x00, 0x00, 0x78}));
+
+    // Sixteen characters that are not all hex digits are refused: the G must not borrow the
+    // digit before it and pass the CRC as a copy of another serial number.
+    EXPECT_EQ(Finish(0, "28FF4C60911604BG"), EditOutcome::Refused);
+    EXPECT_EQ(doc.Channel(2).snCheckText, "ERR!!!");
+    EXPECT_EQ(doc.Channel(2).sensorsn, "28ABCD5E0B000078");
+}
+
+TEST(ChannelBlockSerial, OnlySixteenHexDigitsNameASensor)
+{
+    CQtmUtilDoc doc;
+    ChannelConfig& c = doc.Channel(0);
+    c.sensorfamily = 0x28;
+    // However it got there, a text that is not hex never becomes a sensor of zeros.
+    c.sensorsn = "28abcd5e0b000078";
+    ASSERT_TRUE(doc.BuildChannelBlock(0));
+    const ChannelBlock& b = doc.GetChannelBlock();
+    EXPECT_EQ(Bytes(b.begin() + 1, b.begin() + 9), Bytes(8, 0xFF));
+    EXPECT_EQ(HexPairToByte('2', 'g'), std::nullopt);
+    EXPECT_EQ(HexPairToByte('a', 'B'), std::nullopt);
+    EXPECT_EQ(HexPairToByte('A', 'B'), 0xAB);
 }
 
 struct LimitCase {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -404,6 +406,62 @@ TEST(CliFiles, OpenShowsTheFilesMessagesAndReportPrintsIt)
     EXPECT_NE(r.out.find("SPECYFIKACJA MODUŁU\n"), std::string::npos);
     EXPECT_NE(r.out.find("\f\nKONFIGURACJA PARAMETRÓW KANAŁÓW\n2. Nr ser. czujnika : 28FF4C60911604B4"), std::string::npos)
         << r.out;
+}
+
+namespace {
+
+// Whether the text is UTF-8 as glibc's iconv reads it, a judge independent of the program's own.
+bool IsUtf8(const std::string& text)
+{
+    const iconv_t cd = iconv_open("UTF-32", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string in = text;
+    std::string out(4 * text.size() + 8, '\0');
+    char* inp = in.data();
+    char* outp = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    const std::size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    return done != static_cast<std::size_t>(-1) && inLeft == 0;
+}
+
+// A file the original program wrote on Polish Windows: its texts in Windows-1250.
+std::string PolishFile()
+{
+    return TempFile("kotlownia.utl", "[general]\ndevaddress=1\n[channels]\nsensorsn03=26FF4C60911604CB\n"
+                                     "sensorfamily03=38\nsensortype03=8\nplace03=Kot\xB3ownia\ntemphi03=600\n"
+                                     "templo03=-155\nenable03=1\nset03=1\n");
+}
+
+}  // namespace
+
+TEST(CliFiles, APolishFileOpensAsUtf8Json)
+{
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--json", "open", PolishFile()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(IsUtf8(r.out)) << r.out;
+    EXPECT_NE(r.out.find("\"place\": \"Kot\xC5\x82ownia\""), std::string::npos) << r.out;
+    // The same bytes as Windows-1252 are other letters, still valid UTF-8.
+    const RunResult western = RunProgram(QTMUTIL_CLI_BINARY, {"--json", "--codepage", "1252", "open", PolishFile()});
+    ASSERT_EQ(western.status, 0) << western.err;
+    EXPECT_NE(western.out.find("\"place\": \"Kot\xC2\xB3ownia\""), std::string::npos) << western.out;
+}
+
+TEST_F(Cli, APolishFileReachesTheModuleInItsCodePageAndReadsBack)
+{
+    RunResult r = Cmd({"--yes", "save-channels", PolishFile()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto channel = module_->Memory().Channel(3);
+    EXPECT_EQ(std::string(channel.begin() + 15, channel.begin() + 24), "Kot\xB3ownia");
+    EXPECT_EQ(channel[9], 60);    // 600 in tens
+    EXPECT_EQ(channel[10], 0xF1);  // -150 in tens: the module keeps tens of degrees
+
+    r = Cmd({"--json", "read-channels", "--from", "3", "--to", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(IsUtf8(r.out)) << r.out;
+    EXPECT_NE(r.out.find("\"place\": \"Kot\xC5\x82ownia\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"temphi\": \"600\", \"templo\": \"-150\""), std::string::npos) << r.out;
 }
 
 struct UsageCase {

@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
     ReadCase{"FastTransfersOn", "[serial]\nfast_transfers=1\nscan_interval=250\n", {1, "", 10000, false, true, 250}},
     ReadCase{"FastTransfersTwoIsOff", "[serial]\nfast_transfers=2\n", {1, "", 10000, false}},
     ReadCase{"NegativeScanIntervalIsNone", "[serial]\nscan_interval=-5\n", {1, "", 10000, false}},
+    ReadCase{"CodePageUtf8", "[serial]\ncodepage=UTF-8\n", {1, "", 10000, false, false, 0, CodePage::Utf8}},
+    ReadCase{"CodePage1252", "[serial]\ncodepage=1252\n", {1, "", 10000, false, false, 0, CodePage::Windows1252}},
+    ReadCase{"UnknownCodePageKeepsTheDefault", "[serial]\ncodepage=1251\n", {1, "", 10000, false}},
     ReadCase{"KeysIgnoreCaseAndBlanks", "[SERIAL]\n  ComPort =  7  \nTIMEOUT=6000\n", {7, "", 6000, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -11,24 +11,28 @@ TEST(CVString, HexPairsToBytes)
 {
     std::vector<std::uint8_t> bytes(2);
     CVString s("28ff");
-    s.HexToBytes(bytes);
+    EXPECT_TRUE(s.HexToBytes(bytes));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x28, 0xFF}));
     EXPECT_EQ(s.Text(), "28FF");
 
     std::vector<std::uint8_t> one(1);
-    CVString("ABC").HexToBytes(one);
+    EXPECT_TRUE(CVString("ABC").HexToBytes(one));
     EXPECT_EQ(one[0], 0xAB);
-
-    // A character outside the hex digits keeps that nibble of the previous pair.
-    CVString("2A1G").HexToBytes(bytes);
-    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x2A, 0x1A}));
-    CVString("G1").HexToBytes(one);
-    EXPECT_EQ(one[0], 0x01);
 
     // Never past the destination.
     std::vector<std::uint8_t> small(1, 0);
-    CVString("112233").HexToBytes(small);
+    EXPECT_TRUE(CVString("112233").HexToBytes(small));
     EXPECT_EQ(small[0], 0x11);
+}
+
+TEST(CVString, RefusesWhatIsNotAHexDigit)
+{
+    // A character outside the hex digits never stands for a digit; the bytes stay as they were.
+    for (const char* text : {"2A1G", "G1", "2A 1", "+1", "0x"}) {
+        std::vector<std::uint8_t> bytes(2, 0x55);
+        EXPECT_FALSE(CVString(text).HexToBytes(bytes)) << text;
+        EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x55, 0x55})) << text;
+    }
 }
 
 struct NumberCase {

@@ -153,14 +153,14 @@ TEST_P(ChannelScales, EncodeAndReadBack)
     c.templo = k.lo;
     c.tempoffset = k.offset;
     ChannelBlock b{};
-    EncodeChannelBlock(c, b);
+    EncodeChannelBlock(c, b, kDefaultCodePage);
     EXPECT_EQ(b[9], k.hiByte);
     EXPECT_EQ(b[10], k.loByte);
     EXPECT_EQ(b[12], k.offsetByte);
     EXPECT_EQ(b[11], 0x7F);
 
     ChannelConfig back;
-    DecodeChannelBlock(b, 3, back);
+    DecodeChannelBlock(b, 3, back, kDefaultCodePage);
     EXPECT_EQ(back.temphi, k.hiBack);
     EXPECT_EQ(back.templo, k.loBack);
     EXPECT_EQ(back.tempoffset, k.offsetBack);
@@ -180,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"DS2438Type3", 0x26, 3, "100", "0", "-2.5", 100, 0, 0xE7, "100", "0", "-2.50"},
         ChannelCase{"DS2438TypeUnknownSigned", 0x26, 0, "-10", "-100", "0.5", 0xF6, 0x9C, 50, "-10", "-100", "0.50"},
         ChannelCase{"DS2408ReadsUnsigned", 0x29, 1, "-10", "0", "0", 0xF6, 0, 0, "246", "0", "0.00"},
-        ChannelCase{"DS2762Type2", 0x30, 2, "250", "-20", "1.5", 25, 0xFE, 15, "250", "2540", "1.50"},
+        // Resistance thermometers' limits are signed tens of degrees: what is saved reads back.
+        ChannelCase{"DS2762Type2", 0x30, 2, "250", "-20", "1.5", 25, 0xFE, 15, "250", "-20", "1.50"},
+        ChannelCase{"DS2762Type1Minus150", 0x30, 1, "600", "-150", "-12.7", 60, 0xF1, 0x81, "600", "-150", "-12.70"},
+        ChannelCase{"DS2438Type8Minus200", 0x26, 8, "600", "-200", "0", 60, 0xEC, 0, "600", "-200", "0.00"},
+        ChannelCase{"DS2438Type9Minus155", 0x26, 9, "-10", "-155", "0", 0xFF, 0xF1, 0, "-10", "-150", "0.00"},
+        ChannelCase{"DS2438Type10", 0x26, 10, "600", "-200", "0", 60, 0xEC, 0, "600", "-200", "0.00"},
         ChannelCase{"NotANumber", 0x28, 0, "abc", "", "x", 0, 0, 0, "0", "0", "0.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -196,7 +201,7 @@ TEST(ChannelBlock, NoSensorReadsAsEmptyWhateverTheOtherBytes)
     b[11] = 0x7F;
     ChannelConfig c;
     c.modified = 1;
-    DecodeChannelBlock(b, 9, c);
+    DecodeChannelBlock(b, 9, c, kDefaultCodePage);
     EXPECT_EQ(c.sensorsn, "");
     EXPECT_EQ(c.temphi, "0");
     EXPECT_EQ(c.templo, "0");
@@ -220,19 +225,19 @@ TEST(ChannelBlock, PlaceKeepsNineCharactersAndByte14Stays)
     c.thTlWrite = 1;
     ChannelBlock b{};
     b[14] = 0x5C;
-    EncodeChannelBlock(c, b);
+    EncodeChannelBlock(c, b, kDefaultCodePage);
     EXPECT_EQ(b[0], 0x07);
     EXPECT_EQ(b[14], 0x5C);
     EXPECT_EQ(b[1], 0x28);
     EXPECT_EQ(b[8], 0xB4);
     ChannelConfig back;
-    DecodeChannelBlock(b, 0, back);
+    DecodeChannelBlock(b, 0, back, kDefaultCodePage);
     EXPECT_EQ(back.place, "Boiler ro");
     EXPECT_EQ(back.sensorsn, "28FF4C60911604B4");
 
     // Without a serial number: no sensor, no limits, no TH/TL flag.
     c.sensorsn = "28FF";
-    EncodeChannelBlock(c, b);
+    EncodeChannelBlock(c, b, kDefaultCodePage);
     EXPECT_EQ(b[0], 0x03);
     EXPECT_EQ(b[1], 0xFF);
     EXPECT_EQ(b[8], 0xFF);

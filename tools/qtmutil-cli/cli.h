@@ -4,6 +4,7 @@
 
 #include "terminal_prompts.h"
 
+#include "base/code_page.h"
 #include "base/string_table.h"
 #include "link/link_trace.h"
 
@@ -29,6 +30,7 @@ struct GlobalOptions {
     bool yes = false;
     bool json = false;
     std::string tracePath;  // --trace: the link trace's file
+    CodePage codePage = kDefaultCodePage;  // --codepage: of the module's texts and the .utl files
 };
 
 struct Cli {

@@ -13,6 +13,7 @@ namespace qtm::cli {
 // kOk or the exit status.
 int LoadConfigurationFile(Cli& cli, Arguments args, std::string_view command, CQtmUtilDoc& doc)
 {
+    doc.codePage = cli.options.codePage;
     std::string path;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--channels" && i + 1 < args.size()) {

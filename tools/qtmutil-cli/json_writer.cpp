@@ -1,5 +1,7 @@
 #include "json_writer.h"
 
+#include "base/code_page.h"
+
 #include <cstdio>
 
 namespace qtm::cli {
@@ -7,7 +9,9 @@ namespace qtm::cli {
 std::string JsonString(std::string_view text)
 {
     std::string out = "\"";
-    for (const char c : text) {
+    // JSON is UTF-8: a byte that is not part of a character (a path, a module's text) must not
+    // make the whole output unreadable, so it stands as U+FFFD.
+    for (const char c : DecodeNarrow(text, CodePage::Utf8)) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;

@@ -74,6 +74,8 @@ void Usage(std::ostream& out)
            "  --fast               fast transfers: read each reply as it arrives and space requests\n"
            "                       only by the line's frame gap (see README)\n"
            "  --lang en|pl         language of the messages (default: the user's)\n"
+           "  --codepage 1250|1252|utf-8\n"
+           "                       code page of the module's texts and of .utl files (default 1250)\n"
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
            "  --json               results as JSON\n"
            "  --trace FILE         write every frame to and from the module, and each result, to FILE\n"
@@ -126,6 +128,9 @@ int Main(std::span<const std::string_view> args)
             ++i;
         } else if (arg == "--trace" && !value.empty()) {
             options.tracePath = value;
+            ++i;
+        } else if (arg == "--codepage" && ParseCodePage(value)) {
+            options.codePage = *ParseCodePage(value);
             ++i;
         } else if (arg == "--lang" && ParseLanguage(value)) {
             options.language = *ParseLanguage(value);
