@@ -463,14 +463,16 @@ void CV502KView::OnAutoAssignClicked()
     autoAssignTemperature_->setEnabled(autoAssign_->isChecked());
 }
 
-void CV502KView::OnReadConfiguration()
+bool CV502KView::OnReadConfiguration()
 {
     qtm::OperationContext ctx = frame_.Operation();
-    if (qtm::ReadConfiguration(ctx)) {
+    const bool read = qtm::ReadConfiguration(ctx);
+    if (read) {
         EnableControls(true);
         OnUpdate();
     }
     frame_.UpdateAllViews();
+    return read;
 }
 
 void CV502KView::OnSaveConfiguration()
@@ -535,12 +537,9 @@ void CV502KView::OnChangeFirmware()
     firmwarePath_ = dialog.selectedFiles().first();
 
     qtm::OperationContext ctx = frame_.Operation();
-    const qtm::FirmwareUpdateResult result = qtm::UpdateFirmware(ctx, firmwarePath_.toStdString());
-    // The update reads the configuration for the module's version: show what it read.
-    if (result != qtm::FirmwareUpdateResult::FileRefused) {
-        if (frame_.Doc().configRead)
-            EnableControls(true);
+    // The module's version comes from the page's own read command, which shows what it read.
+    const qtm::FirmwareUpdateResult result =
+        qtm::UpdateFirmware(ctx, firmwarePath_.toStdString(), [this] { return OnReadConfiguration(); });
+    if (result == qtm::FirmwareUpdateResult::Done)
         OnUpdate();
-        frame_.UpdateAllViews();
-    }
 }

@@ -63,7 +63,8 @@ private:
 
     // Runs a command of the page once the controls are in the document; an empty one only stores.
     void Command(const std::function<void()>& handler);
-    void OnReadConfiguration();
+    // True when the module's configuration was read.
+    bool OnReadConfiguration();
     void OnSaveConfiguration();
     void OnAutoAssignClicked();
     void OnReadCounters(qtm::CounterGroup group);
