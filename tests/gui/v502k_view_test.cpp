@@ -208,6 +208,31 @@ private slots:
         QTRY_VERIFY(Control<QLineEdit>(edit)->hasFocus());
     }
 
+    // A read replaces the fields, whatever they hold; the other commands take no value of the page.
+    void anInvalidFieldHoldsBackOnlyTheSave_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("display");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("read configuration") << 1033 << 1000 << "17";
+        QTest::newRow("read RS485 counters") << 1046 << 1076 << "3";
+    }
+    void anInvalidFieldHoldsBackOnlyTheSave()
+    {
+        QFETCH(int, command);
+        QFETCH(int, display);
+        QFETCH(QString, shown);
+        fixture_->Module().Change([](qtm::sim::ModuleState& state) {
+            state.memory.counters = {3, 4, 2, 7, 10, 11, 12, 13};
+        });
+        QVERIFY(ReadConfiguration());
+        fixture_->Frame().activateWindow();
+        Control<QLineEdit>(1000)->setText(QStringLiteral("0"));
+        Click(command);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Please enter an integer between 1 and 247."});
+        QCOMPARE(TextOf(display), shown);
+    }
+
     void saveWithoutAReadAsksAndNoSendsNothing()
     {
         // A configuration file enables the page without a read.

@@ -240,7 +240,8 @@ QWidget* CV502KView::BuildConfiguration()
     read->setDefault(true);
     QPushButton* save = Button(1029, kConfigSaveButton);
     connect(read, &QPushButton::clicked, this, [this] { Command([this] { OnReadConfiguration(); }); });
-    connect(save, &QPushButton::clicked, this, [this] { Command([this] { OnSaveConfiguration(); }); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { Command([this] { OnSaveConfiguration(); }, PageValues::Sent); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(read);
@@ -445,7 +446,7 @@ void CV502KView::EnableControls(bool flag)
     }
 }
 
-void CV502KView::Command(const std::function<void()>& handler)
+void CV502KView::Command(const std::function<void()>& handler, PageValues values)
 {
     // The range message takes the focus from an edit, which would start another copy. While the
     // Modbus page polls, the port belongs to it: no service transaction starts.
@@ -454,7 +455,9 @@ void CV502KView::Command(const std::function<void()>& handler)
     storing_ = true;
     const bool stored = StoreControls();
     storing_ = false;
-    if (stored && handler)
+    // A read replaces the fields and the other commands take none of them: the range message
+    // has been shown, and they run.
+    if (handler && (stored || values == PageValues::NotSent))
         handler();
 }
 
