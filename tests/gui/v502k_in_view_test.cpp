@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -56,6 +57,9 @@ QString RomText(const qtm::sim::ModuleMemory& memory, int channel)
         text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     return text;
 }
+
+// What ends an edit in the grid.
+enum class EditEnd { Enter, Tab, ScrollingCell, LockedCell, OutsideTheGrid };
 
 QString PlaceOf(const qtm::sim::ModuleMemory& memory, int channel)
 {
@@ -234,6 +238,59 @@ private slots:
         QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
         // Tab went on to the next cell that takes input: the offset.
         QCOMPARE(Grid().currentIndex(), Index(0, grid::kOffset));
+    }
+
+    void refusedEntryKeepsItsEditorWhateverEndsIt_data()
+    {
+        QTest::addColumn<EditEnd>("end");
+        QTest::newRow("Enter") << EditEnd::Enter;
+        QTest::newRow("Tab") << EditEnd::Tab;
+        QTest::newRow("click on a cell") << EditEnd::ScrollingCell;
+        QTest::newRow("click on a locked cell") << EditEnd::LockedCell;
+        QTest::newRow("focus leaving the grid") << EditEnd::OutsideTheGrid;
+    }
+    void refusedEntryKeepsItsEditorWhateverEndsIt()
+    {
+        QFETCH(EditEnd, end);
+        const auto endEdit = [&](QLineEdit* editor) {
+            const auto clickCell = [](QTableView& view, const QModelIndex& index) {
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+            };
+            switch (end) {
+            case EditEnd::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+            case EditEnd::Tab: QTest::keyClick(editor, Qt::Key_Tab); break;
+            case EditEnd::ScrollingCell: clickCell(Grid(), Index(3, grid::kLow)); break;
+            case EditEnd::LockedCell: clickCell(Grid().LockedView(), Index(3, grid::kPlace)); break;
+            case EditEnd::OutsideTheGrid: QTest::mouseClick(Control<QLineEdit>(1061), Qt::LeftButton); break;
+            }
+        };
+        QVERIFY(ReadAll());
+        fixture_->Frame().activateWindow();
+        const QPointer<QLineEdit> editor = OpenEditor(0, grid::kHigh);
+        QVERIFY(editor != nullptr);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("200"));
+        endEdit(editor);
+        // The focus settles before the entry is judged.
+        const std::vector<std::string> refusal = {"Incorrect Hi Value.\nCorrect Value from -55 °C to 125 °C."};
+        QTRY_COMPARE(fixture_->MessageTexts(), refusal);
+        QTest::qWait(20);
+        QCOMPARE(fixture_->MessageTexts(), refusal);
+        QVERIFY2(editor != nullptr && EditorOf(0, grid::kHigh) == editor, "the editor has closed");
+        QCOMPARE(editor->text(), QStringLiteral("200"));
+        QCOMPARE(Grid().currentIndex(), Index(0, grid::kHigh));
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(Doc().Channel(0).temphi, std::string("30"));
+        QCOMPARE(Doc().Channel(0).modified, 0);
+
+        // Corrected, the same ending takes it.
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("40"));
+        endEdit(editor);
+        QTRY_COMPARE(Doc().Channel(0).temphi, std::string("40"));
+        QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
+        QCOMPARE(fixture_->MessageTexts(), refusal);
     }
 
     void editingInTheLockedColumnsAndAcrossThem()
