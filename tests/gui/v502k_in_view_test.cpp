@@ -450,6 +450,28 @@ private slots:
         QCOMPARE(PlaceOf(fixture_->Module().Memory(), 4), QStringLiteral("Barometer"));
     }
 
+    // The moved sensor is on the screen before the question whether to save it.
+    void spinMoveIsShownBeforeTheSaveQuestion()
+    {
+        QVERIFY(ReadAll());
+        QCOMPARE(Shown(4, grid::kPlace), QString());
+        QCOMPARE(Shown(5, grid::kPlace), QStringLiteral("Barometer"));
+        std::map<std::string, QStringList> shownWhenAsked;
+        fixture_->Prompts().SetWitness([&](const qtm::Message& question) {
+            shownWhenAsked[question.text.substr(0, 20)] = {Shown(4, grid::kPlace), Shown(5, grid::kPlace)};
+        });
+        Grid().LockedView().scrollTo(Index(5, grid::kPlace));
+        QTest::mouseClick(Grid().LockedView().viewport(), Qt::LeftButton, {},
+                          Grid().LockedView().visualRect(Index(5, grid::kPlace)).center());
+        fixture_->Prompts().AnswerNext(true);   // move?
+        fixture_->Prompts().AnswerNext(false);  // save?
+        QTest::keyClick(Control<QSpinBox>(1083), Qt::Key_Up);
+        QTRY_COMPARE(fixture_->MessageTexts().size(), std::size_t(2));
+        QCOMPARE(shownWhenAsked["Do you wish to move "], (QStringList{QString(), "Barometer"}));
+        QCOMPARE(shownWhenAsked["Do you wish to save "], (QStringList{"Barometer", QString()}));
+        QCOMPARE(Background(4, grid::kPlace), kPink);
+    }
+
     void readRangeRefusesFromAboveTo()
     {
         QVERIFY(ReadAll());

@@ -415,7 +415,7 @@ void CV502KInView::OnSpinSettled()
         return;
     Command([this] {
         qtm::OperationContext ctx = frame_.Operation();
-        qtm::ConfirmSpinMove(ctx, moveStartRow_, selectedRow_);
+        qtm::ConfirmSpinMove(ctx, moveStartRow_, selectedRow_, Hooks());
     });
     moveStartRow_ = selectedRow_;
 }
