@@ -577,6 +577,37 @@ private slots:
         QVERIFY(!Control<QCheckBox>(1081)->isChecked());
     }
 
+    // With automatic assignment on, the read after a stop enables the transfers as the read-all
+    // button's read does: a failed channel read disables them, a failed conversion leaves them.
+    void readAfterTheMonitorSetsTheControlsAsAReadDoes_data()
+    {
+        QTest::addColumn<qtm::sim::RequestKind>("failing");
+        QTest::addColumn<bool>("transfersAfter");
+        QTest::newRow("channel read fails") << qtm::sim::RequestKind::ChannelRead << false;
+        QTest::newRow("conversion fails") << qtm::sim::RequestKind::Conversion << true;
+    }
+    void readAfterTheMonitorSetsTheControlsAsAReadDoes()
+    {
+        QFETCH(qtm::sim::RequestKind, failing);
+        QFETCH(bool, transfersAfter);
+        QVERIFY(ReadAll());
+        Doc().Config().apcmode = 1;
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
+        fixture_->Module().SetFault(failing, {qtm::sim::FaultType::WrongAddress, 0, 1.0});
+        Click(1081);
+        QVERIFY(!page_->MonitorRunning());
+        const std::vector<std::string> said = fixture_->MessageTexts();
+        QVERIFY(std::find(said.begin(), said.end(),
+                          "Option of assignments automatic sensor to measuring channel has been ON.\n"
+                          "Read channel configuration.") != said.end());
+        QCOMPARE(Doc().channelsRead, transfersAfter);
+        for (int id : {1020, 1027, 1023, 1051, 1056, 1067, 1081})
+            QVERIFY2(Control<QWidget>(id)->isEnabled() == transfersAfter, qPrintable(QString::number(id)));
+        QVERIFY(Control<QPushButton>(1015)->isEnabled());
+    }
+
     void openingAFileStopsTheMonitor()
     {
         QVERIFY(ReadAll());

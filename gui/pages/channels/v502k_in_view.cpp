@@ -498,7 +498,9 @@ void CV502KInView::StopMonitor()
         if (window()->isVisible()) {
             Command([this] {
                 qtm::OperationContext ctx = frame_.Operation();
-                qtm::AfterMonitoring(ctx);
+                const qtm::TransferResult read = qtm::AfterMonitoring(ctx, Hooks());
+                if (read.enableControls)
+                    EnableChannelControls(*read.enableControls);
             });
         }
     }
