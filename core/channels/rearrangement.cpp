@@ -64,13 +64,18 @@ bool RearrangeChannels(OperationContext& ctx, Rearrangement kind, int from, int 
     return true;
 }
 
-bool ConfirmSpinMove(OperationContext& ctx, int startRow, int selectedRow)
+bool ConfirmSpinMove(OperationContext& ctx, int startRow, int selectedRow, const ChannelPageHooks& hooks)
 {
     if (!ctx.prompts.AskYesNo({ctx.Format(ids::kChannelsAskMove, {startRow, selectedRow}),
                                ctx.Text(ids::kCaptionQuestion), MessageIcon::Question, false}))
         return false;
     ctx.prompts.PlaySound(SoundKind::Default);
     MoveChannel(ctx.doc, startRow, selectedRow);
+    // The user sees the moved sensor before being asked to save it.
+    if (hooks.redrawRow) {
+        for (int row = std::min(startRow, selectedRow); row <= std::max(startRow, selectedRow); ++row)
+            hooks.redrawRow(row);
+    }
     OfferToSave(ctx);
     return true;
 }

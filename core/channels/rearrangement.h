@@ -18,8 +18,9 @@ bool RearrangeChannels(OperationContext& ctx, Rearrangement kind, int from, int 
 // After a rearrangement: asks whether to save the channels and on Yes writes the changed ones.
 void OfferToSave(OperationContext& ctx);
 
-// The spin beside the grid let go on another row: asks whether to move, then moves and offers to save.
-bool ConfirmSpinMove(OperationContext& ctx, int startRow, int selectedRow);
+// The spin beside the grid let go on another row: asks whether to move, then moves, redraws the
+// moved rows and offers to save.
+bool ConfirmSpinMove(OperationContext& ctx, int startRow, int selectedRow, const ChannelPageHooks& hooks = {});
 
 // Search, conversion and every channel's status. 0 done, or 1, 2, 3 by the step that failed
 // (search, conversion, status reads); a failure is followed by a warning box.

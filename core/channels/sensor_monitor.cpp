@@ -134,14 +134,14 @@ void SensorMonitor::Work(MonitorHooks hooks)
     ended_.notify_all();
 }
 
-void AfterMonitoring(OperationContext& ctx)
+TransferResult AfterMonitoring(OperationContext& ctx, const ChannelPageHooks& hooks)
 {
     ctx.pause(kAfterStop);
     if (ctx.doc.Config().apcmode != 1)
-        return;
+        return {true, std::nullopt};
     ctx.Show(ids::kAutoAssignOnReadChannels, ids::kCaptionInformation, MessageIcon::Information);
     ctx.pause(kAfterStop);
-    ReadAllChannels(ctx);
+    return ReadAllChannels(ctx, hooks);
 }
 
 }  // namespace qtm

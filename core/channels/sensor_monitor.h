@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/lamp.h"
-#include "operation/operation_context.h"
+#include "channels/channel_transfers.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -69,7 +69,8 @@ private:
 };
 
 // After a stop: with automatic assignment on, a notice that the channels are read, and a read of
-// every channel.
-void AfterMonitoring(OperationContext& ctx);
+// every channel, whose result the page applies as after its read-all button. Without it nothing
+// is read and there is nothing to apply.
+TransferResult AfterMonitoring(OperationContext& ctx, const ChannelPageHooks& hooks = {});
 
 }  // namespace qtm

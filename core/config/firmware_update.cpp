@@ -28,7 +28,8 @@ void CloseUpload(OperationContext& ctx, int textId)
 
 }  // namespace
 
-FirmwareUpdateResult UpdateFirmware(OperationContext& ctx, const std::string& path)
+FirmwareUpdateResult UpdateFirmware(OperationContext& ctx, const std::string& path,
+                                    const std::function<bool()>& readConfiguration)
 {
     const FirmwareFile file = ReadFirmwareFile(path);
     if (file.error != FirmwareFileError::None) {
@@ -41,7 +42,9 @@ FirmwareUpdateResult UpdateFirmware(OperationContext& ctx, const std::string& pa
     const FirmwareImage& image = file.image;
 
     // The module's firmware version; without it there is nothing to compare nor anyone to send to.
-    if (!ReadConfiguration(ctx))
+    // The read comes before the CRC verdict, so that what it read is shown whatever the verdict.
+    const bool read = readConfiguration ? readConfiguration() : ReadConfiguration(ctx);
+    if (!read)
         return FirmwareUpdateResult::Cancelled;
     if (image.computedCrc != image.storedCrc) {
         ctx.Show(ids::kFirmwareCrcError, ids::kCaptionError, MessageIcon::Error);

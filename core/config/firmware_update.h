@@ -4,6 +4,8 @@
 #include "config/firmware_file.h"
 #include "operation/operation_context.h"
 
+#include <functional>
+
 namespace qtm {
 
 enum class FirmwareUpdateResult {
@@ -14,7 +16,9 @@ enum class FirmwareUpdateResult {
 };
 
 // Checks the file, reads the module's configuration for its version, asks, then sends the
-// begin command, pages 0 to N and the end command.
-FirmwareUpdateResult UpdateFirmware(OperationContext& ctx, const std::string& path);
+// begin command, pages 0 to N and the end command. The read is `readConfiguration` when given (a
+// page's own read command, which shows what it read), else the plain read; true when it read.
+FirmwareUpdateResult UpdateFirmware(OperationContext& ctx, const std::string& path,
+                                    const std::function<bool()>& readConfiguration = {});
 
 }  // namespace qtm

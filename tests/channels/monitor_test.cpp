@@ -123,6 +123,20 @@ TEST_F(Monitor, AfterAStopWithAutomaticAssignmentTheChannelsAreReadAgain)
     EXPECT_TRUE(prompts.Messages().empty());
 }
 
+TEST_F(Monitor, TheReadAfterAStopTellsHowTheTransfersEnd)
+{
+    doc.Config().apcmode = 1;
+    module.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::WrongAddress, 0, 1.0});
+    const TransferResult read = AfterMonitoring(ctx);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.enableControls, std::optional<bool>(false));
+    EXPECT_FALSE(doc.channelsRead);
+
+    // Without automatic assignment nothing is read, and the controls stay as they are.
+    doc.Config().apcmode = 0;
+    EXPECT_EQ(AfterMonitoring(ctx).enableControls, std::nullopt);
+}
+
 // An unplugged adapter ends the monitor at once with one message, instead of failing every request
 // of every cycle after it.
 TEST_F(Monitor, AnUnpluggedDeviceEndsTheMonitorWithOneMessage)

@@ -271,6 +271,16 @@ TEST_F(Rearrangements, TheSpinAsksWithBothRows)
     EXPECT_EQ(Places()[4], "p6*");
 }
 
+TEST_F(Rearrangements, TheSpinRedrawsTheMovedRowsBeforeAskingToSave)
+{
+    prompts.AnswerNext(true);   // move the channel?
+    prompts.AnswerNext(false);  // save the changed channels?
+    std::vector<std::pair<int, std::size_t>> redrawn;  // a row, and the questions asked by then
+    EXPECT_TRUE(ConfirmSpinMove(ctx, 6, 4, {[&](int row) { redrawn.emplace_back(row, prompts.Messages().size()); }}));
+    EXPECT_EQ(redrawn, (std::vector<std::pair<int, std::size_t>>{{4, 1}, {5, 1}, {6, 1}}));
+    EXPECT_EQ(Places()[4], "p6*");
+}
+
 namespace {
 
 class Readout : public OperationFixture, public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "config/firmware_update.h"
 
+#include "config/module_configuration.h"
 #include "link/checksums.h"
 
 #include "firmware_image.h"
@@ -150,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BadCrc", Shape([](FirmwareShape& s) { s.spoilCrc = true; }), false,
                     "CRC error :\r\nCopying Firmware version is damaged.\r\nFirmware changing will be aborted", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The caller's read command (a page's, which shows what it read) runs before the CRC verdict.
+TEST_F(FirmwareOps, AFailedCrcCheckFollowsTheGivenRead)
+{
+    std::size_t saidBeforeRead = 99;
+    const auto read = [&] {
+        saidBeforeRead = prompts.Messages().size();
+        return ReadConfiguration(ctx);
+    };
+    EXPECT_EQ(UpdateFirmware(ctx, File(MakeFirmware({.spoilCrc = true})), read), FirmwareUpdateResult::FileRefused);
+    EXPECT_EQ(saidBeforeRead, 0u);
+    EXPECT_TRUE(doc.configRead);
+    EXPECT_EQ(Said(), std::vector<std::string>{"CRC error :\r\nCopying Firmware version is damaged.\r\n"
+                                               "Firmware changing will be aborted"});
+    EXPECT_FALSE(module.Firmware().active);
+}
 
 TEST(FirmwareFile, TheCrcCoversTheImageModulo65536)
 {

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -56,6 +57,9 @@ QString RomText(const qtm::sim::ModuleMemory& memory, int channel)
         text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     return text;
 }
+
+// What ends an edit in the grid.
+enum class EditEnd { Enter, Tab, ScrollingCell, LockedCell, OutsideTheGrid };
 
 QString PlaceOf(const qtm::sim::ModuleMemory& memory, int channel)
 {
@@ -236,6 +240,59 @@ private slots:
         QCOMPARE(Grid().currentIndex(), Index(0, grid::kOffset));
     }
 
+    void refusedEntryKeepsItsEditorWhateverEndsIt_data()
+    {
+        QTest::addColumn<EditEnd>("end");
+        QTest::newRow("Enter") << EditEnd::Enter;
+        QTest::newRow("Tab") << EditEnd::Tab;
+        QTest::newRow("click on a cell") << EditEnd::ScrollingCell;
+        QTest::newRow("click on a locked cell") << EditEnd::LockedCell;
+        QTest::newRow("focus leaving the grid") << EditEnd::OutsideTheGrid;
+    }
+    void refusedEntryKeepsItsEditorWhateverEndsIt()
+    {
+        QFETCH(EditEnd, end);
+        const auto endEdit = [&](QLineEdit* editor) {
+            const auto clickCell = [](QTableView& view, const QModelIndex& index) {
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+            };
+            switch (end) {
+            case EditEnd::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+            case EditEnd::Tab: QTest::keyClick(editor, Qt::Key_Tab); break;
+            case EditEnd::ScrollingCell: clickCell(Grid(), Index(3, grid::kLow)); break;
+            case EditEnd::LockedCell: clickCell(Grid().LockedView(), Index(3, grid::kPlace)); break;
+            case EditEnd::OutsideTheGrid: QTest::mouseClick(Control<QLineEdit>(1061), Qt::LeftButton); break;
+            }
+        };
+        QVERIFY(ReadAll());
+        fixture_->Frame().activateWindow();
+        const QPointer<QLineEdit> editor = OpenEditor(0, grid::kHigh);
+        QVERIFY(editor != nullptr);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("200"));
+        endEdit(editor);
+        // The focus settles before the entry is judged.
+        const std::vector<std::string> refusal = {"Incorrect Hi Value.\nCorrect Value from -55 °C to 125 °C."};
+        QTRY_COMPARE(fixture_->MessageTexts(), refusal);
+        QTest::qWait(20);
+        QCOMPARE(fixture_->MessageTexts(), refusal);
+        QVERIFY2(editor != nullptr && EditorOf(0, grid::kHigh) == editor, "the editor has closed");
+        QCOMPARE(editor->text(), QStringLiteral("200"));
+        QCOMPARE(Grid().currentIndex(), Index(0, grid::kHigh));
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(Doc().Channel(0).temphi, std::string("30"));
+        QCOMPARE(Doc().Channel(0).modified, 0);
+
+        // Corrected, the same ending takes it.
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("40"));
+        endEdit(editor);
+        QTRY_COMPARE(Doc().Channel(0).temphi, std::string("40"));
+        QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
+        QCOMPARE(fixture_->MessageTexts(), refusal);
+    }
+
     void editingInTheLockedColumnsAndAcrossThem()
     {
         QVERIFY(ReadAll());
@@ -393,6 +450,28 @@ private slots:
         QCOMPARE(PlaceOf(fixture_->Module().Memory(), 4), QStringLiteral("Barometer"));
     }
 
+    // The moved sensor is on the screen before the question whether to save it.
+    void spinMoveIsShownBeforeTheSaveQuestion()
+    {
+        QVERIFY(ReadAll());
+        QCOMPARE(Shown(4, grid::kPlace), QString());
+        QCOMPARE(Shown(5, grid::kPlace), QStringLiteral("Barometer"));
+        std::map<std::string, QStringList> shownWhenAsked;
+        fixture_->Prompts().SetWitness([&](const qtm::Message& question) {
+            shownWhenAsked[question.text.substr(0, 20)] = {Shown(4, grid::kPlace), Shown(5, grid::kPlace)};
+        });
+        Grid().LockedView().scrollTo(Index(5, grid::kPlace));
+        QTest::mouseClick(Grid().LockedView().viewport(), Qt::LeftButton, {},
+                          Grid().LockedView().visualRect(Index(5, grid::kPlace)).center());
+        fixture_->Prompts().AnswerNext(true);   // move?
+        fixture_->Prompts().AnswerNext(false);  // save?
+        QTest::keyClick(Control<QSpinBox>(1083), Qt::Key_Up);
+        QTRY_COMPARE(fixture_->MessageTexts().size(), std::size_t(2));
+        QCOMPARE(shownWhenAsked["Do you wish to move "], (QStringList{QString(), "Barometer"}));
+        QCOMPARE(shownWhenAsked["Do you wish to save "], (QStringList{"Barometer", QString()}));
+        QCOMPARE(Background(4, grid::kPlace), kPink);
+    }
+
     void readRangeRefusesFromAboveTo()
     {
         QVERIFY(ReadAll());
@@ -496,6 +575,37 @@ private slots:
         QTRY_VERIFY(Control<QPushButton>(1015)->isEnabled());
         QVERIFY(Control<QCheckBox>(1081)->isEnabled());
         QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+    }
+
+    // With automatic assignment on, the read after a stop enables the transfers as the read-all
+    // button's read does: a failed channel read disables them, a failed conversion leaves them.
+    void readAfterTheMonitorSetsTheControlsAsAReadDoes_data()
+    {
+        QTest::addColumn<qtm::sim::RequestKind>("failing");
+        QTest::addColumn<bool>("transfersAfter");
+        QTest::newRow("channel read fails") << qtm::sim::RequestKind::ChannelRead << false;
+        QTest::newRow("conversion fails") << qtm::sim::RequestKind::Conversion << true;
+    }
+    void readAfterTheMonitorSetsTheControlsAsAReadDoes()
+    {
+        QFETCH(qtm::sim::RequestKind, failing);
+        QFETCH(bool, transfersAfter);
+        QVERIFY(ReadAll());
+        Doc().Config().apcmode = 1;
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
+        fixture_->Module().SetFault(failing, {qtm::sim::FaultType::WrongAddress, 0, 1.0});
+        Click(1081);
+        QVERIFY(!page_->MonitorRunning());
+        const std::vector<std::string> said = fixture_->MessageTexts();
+        QVERIFY(std::find(said.begin(), said.end(),
+                          "Option of assignments automatic sensor to measuring channel has been ON.\n"
+                          "Read channel configuration.") != said.end());
+        QCOMPARE(Doc().channelsRead, transfersAfter);
+        for (int id : {1020, 1027, 1023, 1051, 1056, 1067, 1081})
+            QVERIFY2(Control<QWidget>(id)->isEnabled() == transfersAfter, qPrintable(QString::number(id)));
+        QVERIFY(Control<QPushButton>(1015)->isEnabled());
     }
 
     void openingAFileStopsTheMonitor()

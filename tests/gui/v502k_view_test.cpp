@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -90,6 +91,16 @@ private:
     {
         Click(1033);
         return fixture_->Frame().Doc().configRead;
+    }
+    // The next file dialog chooses this file.
+    static void ChooseFile(const QString& path)
+    {
+        QTimer::singleShot(0, [path] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
     }
 
 private slots:
@@ -195,6 +206,31 @@ private slots:
         QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("QTMUtil"));
         QVERIFY(fixture_->Module().Memory() == before);
         QTRY_VERIFY(Control<QLineEdit>(edit)->hasFocus());
+    }
+
+    // A read replaces the fields, whatever they hold; the other commands take no value of the page.
+    void anInvalidFieldHoldsBackOnlyTheSave_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("display");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("read configuration") << 1033 << 1000 << "17";
+        QTest::newRow("read RS485 counters") << 1046 << 1076 << "3";
+    }
+    void anInvalidFieldHoldsBackOnlyTheSave()
+    {
+        QFETCH(int, command);
+        QFETCH(int, display);
+        QFETCH(QString, shown);
+        fixture_->Module().Change([](qtm::sim::ModuleState& state) {
+            state.memory.counters = {3, 4, 2, 7, 10, 11, 12, 13};
+        });
+        QVERIFY(ReadConfiguration());
+        fixture_->Frame().activateWindow();
+        Control<QLineEdit>(1000)->setText(QStringLiteral("0"));
+        Click(command);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Please enter an integer between 1 and 247."});
+        QCOMPARE(TextOf(display), shown);
     }
 
     void saveWithoutAReadAsksAndNoSendsNothing()
@@ -442,6 +478,35 @@ private slots:
         Click(1030);
         QCOMPARE(dialogFolder, QDir(fixture_->ConfigFolder()).absolutePath());
         QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    // The check reads the configuration as its button does, so the page is fresh when the CRC
+    // error is told.
+    void failedCrcCheckShowsTheConfigurationReadBeforeIt()
+    {
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/damaged.bin");
+        qtm::test::WriteFile(path.toStdString(), qtm::test::MakeFirmware({.spoilCrc = true}));
+        QSignalSpy viewsUpdated(&fixture_->Frame(), &CMainFrame::allViewsUpdated);
+        QString firmwareShown;
+        bool saveEnabled = false;
+        qsizetype updatesBefore = -1;
+        fixture_->Prompts().SetWitness([&](const qtm::Message& message) {
+            if (message.text.rfind("CRC error", 0) != 0)
+                return;
+            firmwareShown = TextOf(1002);
+            saveEnabled = Control<QPushButton>(1029)->isEnabled();
+            updatesBefore = viewsUpdated.count();
+        });
+        ChooseFile(path);
+        Click(1030);
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"CRC error :\r\n"
+                                                                    "Copying Firmware version is damaged.\r\n"
+                                                                    "Firmware changing will be aborted"});
+        QCOMPARE(firmwareShown, QStringLiteral("003.007"));
+        QVERIFY(saveEnabled);
+        QVERIFY(updatesBefore >= 1);
+        QCOMPARE(fixture_->Frame().Doc().channelCount, 100);
+        QVERIFY(!fixture_->Module().Firmware().active);
     }
 
     void captionsFitInBothLanguages_data()

@@ -6,12 +6,14 @@ namespace qtm::test {
 
 void RecordingPrompts::ShowMessage(const Message& message)
 {
+    Witness(message);
     std::lock_guard lock(mutex_);
     messages_.push_back(message);
 }
 
 bool RecordingPrompts::AskYesNo(const Message& question)
 {
+    Witness(question);
     std::lock_guard lock(mutex_);
     messages_.push_back(question);
     if (answers_.empty()) {
@@ -27,6 +29,24 @@ void RecordingPrompts::PlaySound(SoundKind sound)
 {
     std::lock_guard lock(mutex_);
     sounds_.push_back(sound);
+}
+
+void RecordingPrompts::Witness(const Message& message)
+{
+    std::function<void(const Message&)> witness;
+    {
+        std::lock_guard lock(mutex_);
+        witness = witness_;
+    }
+    // Outside the lock: the witness may look at the prompts too.
+    if (witness)
+        witness(message);
+}
+
+void RecordingPrompts::SetWitness(std::function<void(const Message&)> witness)
+{
+    std::lock_guard lock(mutex_);
+    witness_ = std::move(witness);
 }
 
 void RecordingPrompts::AnswerNext(bool yes)

@@ -5,6 +5,7 @@
 #include "base/prompts.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ public:
     void PlaySound(SoundKind sound) override;
 
     void AnswerNext(bool yes);
+    // Runs for every message and question as it is shown (a question before its answer): what the
+    // screen holds at that moment.
+    void SetWitness(std::function<void(const Message&)> witness);
 
     std::vector<Message> Messages() const;
     // The texts of every message and question, in order.
@@ -26,10 +30,13 @@ public:
     void Clear();
 
 private:
+    void Witness(const Message& message);
+
     mutable std::mutex mutex_;
     std::vector<Message> messages_;
     std::vector<SoundKind> sounds_;
     std::deque<bool> answers_;
+    std::function<void(const Message&)> witness_;
 };
 
 }  // namespace qtm::test

@@ -15,14 +15,11 @@ namespace {
 constexpr int kTextMargin = 3;
 constexpr int kFrameWidth = 2;
 
-// Where an editor writes to, and whether it has been dealt with.
+// Where an editor writes to, whether it has been dealt with, and whether the rules refused its
+// last entry.
 constexpr const char* kIndex = "channelIndex";
 constexpr const char* kDone = "channelDone";
-
-QPersistentModelIndex IndexOf(const QWidget* editor)
-{
-    return editor->property(kIndex).value<QPersistentModelIndex>();
-}
+constexpr const char* kRefused = "channelRefused";
 
 // The cell's text in its colour and alignment, laid out at its first drawing.
 void DrawText(QPainter& painter, const QRect& area, const ChannelTableModel::CellLook& look)
@@ -55,6 +52,16 @@ void DrawText(QPainter& painter, const QRect& area, const ChannelTableModel::Cel
 ChannelDelegate::ChannelDelegate(qtm::IPrompts& prompts, QObject* parent)
     : QStyledItemDelegate(parent), prompts_(prompts)
 {
+}
+
+bool ChannelDelegate::HoldsRefusedEntry(const QWidget* editor)
+{
+    return editor->property(kRefused).toBool();
+}
+
+QPersistentModelIndex ChannelDelegate::CellOf(const QWidget* editor)
+{
+    return editor->property(kIndex).value<QPersistentModelIndex>();
 }
 
 void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -93,7 +100,7 @@ QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         list->addItems(entries.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         // The entry's leading number is the sensor type it stands for.
         connect(list, &QComboBox::activated, this, [this, list](int entry) {
-            const QPersistentModelIndex target = IndexOf(list);
+            const QPersistentModelIndex target = CellOf(list);
             const int type = list->itemText(entry).section(QLatin1Char('-'), 0, 0).trimmed().toInt();
             list->setProperty(kDone, true);
             const_cast<QAbstractItemModel*>(target.model())->setData(target, type, Qt::EditRole);
@@ -101,7 +108,10 @@ QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         });
         editor = list;
     } else {
-        editor = new ChannelCellEditor(prompts_, index.column(), model->EditStartOf(index).upperCase, parent);
+        auto* edit = new ChannelCellEditor(prompts_, index.column(), model->EditStartOf(index).upperCase, parent);
+        // A changed entry is judged afresh.
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setProperty(kRefused, false); });
+        editor = edit;
     }
     editor->setProperty(kIndex, QVariant::fromValue(QPersistentModelIndex(index)));
     return editor;
@@ -127,14 +137,15 @@ void ChannelDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
 
 bool ChannelDelegate::Finish(QWidget* editor) const
 {
-    const QPersistentModelIndex target = IndexOf(editor);
+    const QPersistentModelIndex target = CellOf(editor);
     auto* edit = qobject_cast<QLineEdit*>(editor);
     if (edit == nullptr || !target.isValid())
         return true;
     finishing_ = true;
     const bool taken = const_cast<QAbstractItemModel*>(target.model())->setData(target, edit->text(), Qt::EditRole);
     finishing_ = false;
-    editor->setProperty(kDone, true);
+    editor->setProperty(kDone, taken);
+    editor->setProperty(kRefused, !taken);
     return taken;
 }
 
@@ -144,9 +155,22 @@ void ChannelDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const Q
         Finish(editor);
 }
 
+void ChannelDelegate::FinishAfterFocusLeft(QWidget* editor)
+{
+    if (editor->property(kDone).toBool() || editor->hasFocus())
+        return;
+    // Gone to another control: that ends the entry as Enter does. A refused one, judged now or
+    // before, takes the focus back.
+    if (!HoldsRefusedEntry(editor) && Finish(editor))
+        Close(editor, NoHint);
+    else
+        editor->setFocus();
+}
+
 void ChannelDelegate::Close(QWidget* editor, EndEditHint hint)
 {
     editor->setProperty(kDone, true);
+    editor->setProperty(kRefused, false);
     emit closeEditor(editor, hint);
 }
 
@@ -168,7 +192,6 @@ bool ChannelDelegate::eventFilter(QObject* object, QEvent* event)
                                                               : NoHint);
             } else {
                 // Refused: the rules' message has been shown; the user corrects the entry.
-                editor->setProperty(kDone, false);
                 editor->setFocus();
             }
             return true;
@@ -183,6 +206,13 @@ bool ChannelDelegate::eventFilter(QObject* object, QEvent* event)
         // A message box of the rules, or another window, takes the focus only for a while.
         if (finishing_ || static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
             return false;
+        // Judged once the focus has settled: the grid's two parts pass the focus between them while
+        // an editor opens, and a click on another cell moves the current cell first.
+        if (qobject_cast<QLineEdit*>(editor) != nullptr) {
+            QMetaObject::invokeMethod(
+                editor, [this, editor] { FinishAfterFocusLeft(editor); }, Qt::QueuedConnection);
+            return false;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -1,6 +1,6 @@
 // The channel grid's editors: text cells through ChannelCellEditor, the unit list of a DS2408 as a
 // drop list, the two check boxes as the view draws them. An entry the rules refuse keeps its
-// editor open with the user's text when Enter or Tab finishes it.
+// editor open with the user's text, whatever finishes it: Enter, Tab, or the focus going elsewhere.
 #pragma once
 
 #include "base/prompts.h"
@@ -13,13 +13,18 @@ class ChannelDelegate : public QStyledItemDelegate {
 public:
     explicit ChannelDelegate(qtm::IPrompts& prompts, QObject* parent = nullptr);
 
+    // Whether the rules refused the editor's entry, unchanged since: it waits for the correction.
+    static bool HoldsRefusedEntry(const QWidget* editor);
+    // The cell the editor writes to.
+    static QPersistentModelIndex CellOf(const QWidget* editor);
+
     // A cell in its own colours, its text laid out once; the current cell framed, so that the
     // colours of the rules stay visible under the highlight.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    // The view leaves the cell (another cell chosen): the entry is judged once more, and a refused
-    // one is dropped with its message.
+    // The view leaves the cell (another cell chosen): the entry is judged once more. A refused one
+    // keeps its editor: the view does not close it.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 protected:
@@ -28,6 +33,8 @@ protected:
 private:
     // Hands the editor's text to the rules; true when they took it.
     bool Finish(QWidget* editor) const;
+    // The focus has left the editor and settled elsewhere.
+    void FinishAfterFocusLeft(QWidget* editor);
     void Close(QWidget* editor, EndEditHint hint);
 
     qtm::IPrompts& prompts_;

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 ChannelTableView::ChannelTableView(ChannelTableModel& model, qtm::IPrompts& prompts, QWidget* parent)
     : QTableView(parent)
@@ -56,6 +57,56 @@ void ChannelTableView::currentChanged(const QModelIndex& current, const QModelIn
         partner_->setFocus();
         partner_->scrollTo(current);
     }
+}
+
+bool ChannelTableView::HoldsRefusedEntry() const
+{
+    const QWidget* editor = indexWidget(currentIndex());
+    return editor != nullptr && ChannelDelegate::HoldsRefusedEntry(editor);
+}
+
+void ChannelTableView::commitData(QWidget* editor)
+{
+    // Its message has been shown; the entry waits for the user.
+    if (!ChannelDelegate::HoldsRefusedEntry(editor))
+        QTableView::commitData(editor);
+}
+
+void ChannelTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (!ChannelDelegate::HoldsRefusedEntry(editor)) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // The current cell went elsewhere (the spin, a row number): the editor's cell is current again
+    // once that change is over, and the editor has the focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this, editor = QPointer<QWidget>(editor)] {
+            if (editor == nullptr)
+                return;
+            setCurrentIndex(ChannelDelegate::CellOf(editor));
+            editor->setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+bool ChannelTableView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        if (HoldsRefusedEntry() || (partner_ != nullptr && partner_->HoldsRefusedEntry())) {
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 QModelIndex ChannelTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -32,10 +32,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A refused entry is not judged again, nor its editor closed, when the current cell moves away.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // While an entry waits for its correction the mouse chooses no other cell.
+    bool viewportEvent(QEvent* event) override;
 
     bool Mine(int column) const { return column < partnerFirst_ || column > partnerLast_; }
 
 private:
+    // This part's editor on the current cell holds a refused entry.
+    bool HoldsRefusedEntry() const;
+
     ChannelTableView* partner_ = nullptr;
     int partnerFirst_ = 0;
     int partnerLast_ = -1;  // the columns the partner shows and edits

@@ -415,7 +415,7 @@ void CV502KInView::OnSpinSettled()
         return;
     Command([this] {
         qtm::OperationContext ctx = frame_.Operation();
-        qtm::ConfirmSpinMove(ctx, moveStartRow_, selectedRow_);
+        qtm::ConfirmSpinMove(ctx, moveStartRow_, selectedRow_, Hooks());
     });
     moveStartRow_ = selectedRow_;
 }
@@ -498,7 +498,9 @@ void CV502KInView::StopMonitor()
         if (window()->isVisible()) {
             Command([this] {
                 qtm::OperationContext ctx = frame_.Operation();
-                qtm::AfterMonitoring(ctx);
+                const qtm::TransferResult read = qtm::AfterMonitoring(ctx, Hooks());
+                if (read.enableControls)
+                    EnableChannelControls(*read.enableControls);
             });
         }
     }

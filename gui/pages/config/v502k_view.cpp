@@ -240,7 +240,8 @@ QWidget* CV502KView::BuildConfiguration()
     read->setDefault(true);
     QPushButton* save = Button(1029, kConfigSaveButton);
     connect(read, &QPushButton::clicked, this, [this] { Command([this] { OnReadConfiguration(); }); });
-    connect(save, &QPushButton::clicked, this, [this] { Command([this] { OnSaveConfiguration(); }); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { Command([this] { OnSaveConfiguration(); }, PageValues::Sent); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(read);
@@ -445,7 +446,7 @@ void CV502KView::EnableControls(bool flag)
     }
 }
 
-void CV502KView::Command(const std::function<void()>& handler)
+void CV502KView::Command(const std::function<void()>& handler, PageValues values)
 {
     // The range message takes the focus from an edit, which would start another copy. While the
     // Modbus page polls, the port belongs to it: no service transaction starts.
@@ -454,7 +455,9 @@ void CV502KView::Command(const std::function<void()>& handler)
     storing_ = true;
     const bool stored = StoreControls();
     storing_ = false;
-    if (stored && handler)
+    // A read replaces the fields and the other commands take none of them: the range message
+    // has been shown, and they run.
+    if (handler && (stored || values == PageValues::NotSent))
         handler();
 }
 
@@ -463,14 +466,16 @@ void CV502KView::OnAutoAssignClicked()
     autoAssignTemperature_->setEnabled(autoAssign_->isChecked());
 }
 
-void CV502KView::OnReadConfiguration()
+bool CV502KView::OnReadConfiguration()
 {
     qtm::OperationContext ctx = frame_.Operation();
-    if (qtm::ReadConfiguration(ctx)) {
+    const bool read = qtm::ReadConfiguration(ctx);
+    if (read) {
         EnableControls(true);
         OnUpdate();
     }
     frame_.UpdateAllViews();
+    return read;
 }
 
 void CV502KView::OnSaveConfiguration()
@@ -535,12 +540,9 @@ void CV502KView::OnChangeFirmware()
     firmwarePath_ = dialog.selectedFiles().first();
 
     qtm::OperationContext ctx = frame_.Operation();
-    const qtm::FirmwareUpdateResult result = qtm::UpdateFirmware(ctx, firmwarePath_.toStdString());
-    // The update reads the configuration for the module's version: show what it read.
-    if (result != qtm::FirmwareUpdateResult::FileRefused) {
-        if (frame_.Doc().configRead)
-            EnableControls(true);
+    // The module's version comes from the page's own read command, which shows what it read.
+    const qtm::FirmwareUpdateResult result =
+        qtm::UpdateFirmware(ctx, firmwarePath_.toStdString(), [this] { return OnReadConfiguration(); });
+    if (result == qtm::FirmwareUpdateResult::Done)
         OnUpdate();
-        frame_.UpdateAllViews();
-    }
 }

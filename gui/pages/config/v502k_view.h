@@ -61,9 +61,13 @@ private:
     // A row of a group's grid: label, control, and the range label after it when there is one.
     void Row(QGridLayout& grid, int labelId, int labelTextId, QWidget* control, int rangeId = 0, int rangeTextId = 0);
 
+    // Whether a command sends the page's values to the module.
+    enum class PageValues { NotSent, Sent };
     // Runs a command of the page once the controls are in the document; an empty one only stores.
-    void Command(const std::function<void()>& handler);
-    void OnReadConfiguration();
+    // A value out of its range holds back only a command that sends the page's values.
+    void Command(const std::function<void()>& handler, PageValues values = PageValues::NotSent);
+    // True when the module's configuration was read.
+    bool OnReadConfiguration();
     void OnSaveConfiguration();
     void OnAutoAssignClicked();
     void OnReadCounters(qtm::CounterGroup group);
