@@ -269,8 +269,14 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     const TransactionResult r = service ? CheckServiceReply(requestBuffer_, reply) : CheckModbusReply(requestBuffer_, reply);
     if (r != result::kSuccess) {
         // A reply that came late or broken may still be arriving; the next request must not
-        // read it as its own.
-        port_.DrainUntilQuiet(kQuietGap, std::chrono::milliseconds(ReplyTimeout()));
+        // read it as its own. A slow Modbus slave may answer long after the time-out, and the
+        // next block asked for has the same length: it gets one whole time-out more, and what
+        // came meanwhile is dropped (libmodbus recovers so).
+        const auto timeout = std::chrono::milliseconds(portTimeoutMs_.load());
+        if (!service && r == result::kNoConnection)
+            port_.DrainUntilQuiet(timeout, timeout);
+        else
+            port_.DrainUntilQuiet(kQuietGap, std::chrono::milliseconds(ReplyTimeout()));
         lastReceive_ = std::chrono::steady_clock::now();
         return r;
     }
