@@ -585,20 +585,17 @@ private slots:
         QCOMPARE(Control<QPushButton>(qtm::ids::kRecordStart)->text(), QStringLiteral("Record…"));
     }
 
-    void theAlarmBeepsForEveryChannelBeyondItsLimits()
+    void theAlarmBeepsForEveryChannelInAlarmOnTheModbusStatus()
     {
-        // The alarm follows the statuses the service readout left: read them before the switch is set for Modbus.
-        fixture_->Module().SetMode(sim::Sw1Mode::Automatic);
+        // The module's live statuses: the office (channel 3) above Hi, the CO2 meter (7) below Lo,
+        // every other channel within its limits or without data. The service readouts have read
+        // no status at all: the alarm does not look at them.
         fixture_->Module().Change([](sim::ModuleState& state) {
             for (int k = 0; k < sim::kMaxChannels; ++k)
                 state.memory.Status(k)[0] = sim::bits::kEnabled;
             state.memory.Status(3)[0] = sim::bits::kEnabled | sim::bits::kAboveHi;
             state.memory.Status(7)[0] = sim::bits::kEnabled | sim::bits::kBelowLo;
         });
-        for (int k = 0; k < Frame().Doc().channelCount; ++k)
-            QCOMPARE(Frame().Link().Transact(Frame().Doc(), qtm::ChannelStatusRead(k)), qtm::result::kSuccess);
-        fixture_->Module().SetMode(sim::Sw1Mode::Modbus);
-
         const auto beeps = [&] {
             const auto sounds = fixture_->Prompts().Sounds();
             return std::count(sounds.begin(), sounds.end(), qtm::SoundKind::Error);
@@ -613,6 +610,19 @@ private slots:
         auto* alarm = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("modbusAlarm"));
         QVERIFY(!alarm->isHidden());
         QCOMPARE(alarm->text(), QStringLiteral("Alarm VL/VH - channels: 3, 7"));
+
+        // The inputs (channel 9) go beyond their limits while monitored: once the poller has read
+        // that, they beep too.
+        Click(1094);
+        fixture_->Module().Change([](sim::ModuleState& state) {
+            state.memory.Status(9)[0] = sim::bits::kEnabled | sim::bits::kAboveHi;
+        });
+        QVERIFY(WaitCycles(2));
+        fixture_->Prompts().Clear();
+        Click(1094);
+        QTRY_VERIFY_WITH_TIMEOUT(beeps() > 0, CV502KMBView::kAlarmMs + 1000);
+        QCOMPARE(beeps(), 3);
+        QCOMPARE(alarm->text(), QStringLiteral("Alarm VL/VH - channels: 3, 7, 9"));
         Click(1042);
         QVERIFY(alarm->isHidden());
     }
