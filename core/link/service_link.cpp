@@ -293,7 +293,7 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     if (r == result::kSuccess || (r == result::kDeviceGone && goneReported_.exchange(true)))
         return;
     const ResultMessage message = MessageForResult(kind, r);
-    const std::string text = FormatText(strings_.Text(message.textId), {ResultCode(r)});
+    const std::string text = ResultText(kind, r, strings_);
     if (messageBoxSwitch_) {
         {
             std::lock_guard lock(stateMutex_);
