@@ -25,6 +25,8 @@ int MonitorStopTextId(MonitorStop stop)
 {
     switch (stop) {
     case MonitorStop::Ended: return ids::kMonitorClosedCorrect;
+    case MonitorStop::EndedAfterFailure: return ids::kMonitorClosedIncorrect;
+    case MonitorStop::Aborted: return ids::kMonitorClosedAborted;
     case MonitorStop::TimedOut: return ids::kMonitorClosedTimeout;
     default: return ids::kMonitorClosedUnknown;
     }
@@ -53,6 +55,7 @@ bool SensorMonitor::Start(MonitorHooks hooks)
         return false;
     Join();  // a worker whose stop timed out has ended by now
     stop_ = false;
+    lastFailure_ = 0;
     running_ = true;
     worker_ = std::thread([this, hooks = std::move(hooks)] { Work(hooks); });
     return true;
@@ -68,7 +71,9 @@ MonitorStop SensorMonitor::Stop(milliseconds wait)
         return MonitorStop::TimedOut;
     lock.unlock();
     Join();
-    return MonitorStop::Ended;
+    if (lastFailure_ == 0)
+        return MonitorStop::Ended;
+    return lastFailure_ == ids::kServiceDeviceGone ? MonitorStop::Aborted : MonitorStop::EndedAfterFailure;
 }
 
 TransactionResult SensorMonitor::Exchange(const ServiceRequest& request, const MonitorHooks& hooks,

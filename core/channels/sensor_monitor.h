@@ -21,8 +21,10 @@ struct MonitorHooks {
     std::function<void()> cycleRead;
 };
 
-// How a stop went; each has its text (closed correctly, timed out, unknown).
-enum class MonitorStop { Ended, TimedOut, NotRunning };
+// How a stop went; each has its text. A run that ended after a failed request did not close
+// correctly: it ended as asked with a request failed (incorrect), or by itself when the device
+// went away (aborted).
+enum class MonitorStop { Ended, EndedAfterFailure, Aborted, TimedOut, NotRunning };
 int MonitorStopTextId(MonitorStop stop);
 
 class SensorMonitor {
@@ -43,8 +45,8 @@ public:
     MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
     bool Running() const { return running_; }
     int CompletedCycles() const { return cycles_; }
-    // The text of the last failed request (search, conversion or status read, or the device gone),
-    // or 0.
+    // The text of the last failed request of the run (search, conversion or status read, or the
+    // device gone), or 0.
     int LastFailureTextId() const { return lastFailure_; }
 
 private:

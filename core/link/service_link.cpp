@@ -63,6 +63,7 @@ int CServiceLink::OpenPort()
     }
     const std::string device = DeviceName();
     if (port_.Open(device, ServiceLineSettings(), ServiceTimeouts(ReplyTimeout()), kServiceQueueSize) == 1) {
+        portTimeoutMs_ = ReplyTimeout();
         portOpen_ = true;
         goneReported_ = false;
         return 1;
@@ -130,6 +131,17 @@ void CServiceLink::SetReplyTimeout(std::uint32_t milliseconds)
 void CServiceLink::ApplyReplyTimeout(std::uint32_t milliseconds)
 {
     SetReplyTimeout(milliseconds);
+    ApplyPortTimeout(milliseconds);
+}
+
+std::uint32_t CServiceLink::ReplyTimeout() const
+{
+    std::lock_guard lock(stateMutex_);
+    return replyTimeoutMs_;
+}
+
+void CServiceLink::ApplyPortTimeout(std::uint32_t milliseconds)
+{
     std::lock_guard lock(exchangeMutex_);
     if (!port_.IsOpen())
         return;
@@ -137,12 +149,12 @@ void CServiceLink::ApplyReplyTimeout(std::uint32_t milliseconds)
     port_.GetTimeouts(timeouts);
     timeouts.readTotalConstant = milliseconds;
     port_.SetTimeouts(timeouts);
+    portTimeoutMs_ = milliseconds;
 }
 
-std::uint32_t CServiceLink::ReplyTimeout() const
+std::uint32_t CServiceLink::PortReplyTimeout() const
 {
-    std::lock_guard lock(stateMutex_);
-    return replyTimeoutMs_;
+    return portOpen_ ? portTimeoutMs_.load() : ReplyTimeout();
 }
 
 void CServiceLink::SetPreReadPause(std::chrono::milliseconds pause)
@@ -169,7 +181,10 @@ int CServiceLink::ReconfigureLine(const LineSettings& settings)
 {
     const SerialTimeouts timeouts = ServiceTimeouts(ReplyTimeout());
     std::lock_guard lock(exchangeMutex_);
-    return port_.Reconfigure(settings, timeouts, kServiceQueueSize);
+    const int done = port_.Reconfigure(settings, timeouts, kServiceQueueSize);
+    if (done == 1)
+        portTimeoutMs_ = timeouts.readTotalConstant;
+    return done;
 }
 
 LineSettings CServiceLink::LineInForce()
@@ -254,8 +269,14 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     const TransactionResult r = service ? CheckServiceReply(requestBuffer_, reply) : CheckModbusReply(requestBuffer_, reply);
     if (r != result::kSuccess) {
         // A reply that came late or broken may still be arriving; the next request must not
-        // read it as its own.
-        port_.DrainUntilQuiet(kQuietGap, std::chrono::milliseconds(ReplyTimeout()));
+        // read it as its own. A slow Modbus slave may answer long after the time-out, and the
+        // next block asked for has the same length: it gets one whole time-out more, and what
+        // came meanwhile is dropped (libmodbus recovers so).
+        const auto timeout = std::chrono::milliseconds(portTimeoutMs_.load());
+        if (!service && r == result::kNoConnection)
+            port_.DrainUntilQuiet(timeout, timeout);
+        else
+            port_.DrainUntilQuiet(kQuietGap, std::chrono::milliseconds(ReplyTimeout()));
         lastReceive_ = std::chrono::steady_clock::now();
         return r;
     }
@@ -272,7 +293,7 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     if (r == result::kSuccess || (r == result::kDeviceGone && goneReported_.exchange(true)))
         return;
     const ResultMessage message = MessageForResult(kind, r);
-    const std::string text = FormatText(strings_.Text(message.textId), {ResultCode(r)});
+    const std::string text = ResultText(kind, r, strings_);
     if (messageBoxSwitch_) {
         {
             std::lock_guard lock(stateMutex_);

@@ -89,6 +89,11 @@ public:
     // Takes effect at once: an open port waits this long for the next reply.
     void ApplyReplyTimeout(std::uint32_t milliseconds);
     std::uint32_t ReplyTimeout() const;
+    // The open port alone waits this long for its next replies; the link keeps its own time-out,
+    // which the port takes back when it is next opened or its line reconfigured.
+    void ApplyPortTimeout(std::uint32_t milliseconds);
+    // How long the port waits for a reply now; the link's own time-out while it is closed.
+    std::uint32_t PortReplyTimeout() const;
     // On: failures beep and go to StatusText instead of a message box.
     void SetMessageBoxSwitch(bool on) { messageBoxSwitch_ = on; }
     bool MessageBoxSwitch() const { return messageBoxSwitch_; }
@@ -149,6 +154,7 @@ private:
     std::chrono::steady_clock::time_point sentAt_;
     std::chrono::steady_clock::time_point readAt_;
     std::atomic<bool> portOpen_{false};  // mirrors the port for readers outside an exchange
+    std::atomic<std::uint32_t> portTimeoutMs_{0};  // the open port's reply time-out, likewise
     std::chrono::milliseconds preReadPause_ = CCSerial::kDefaultPreReadPause;
     std::atomic<bool> fast_{false};
     std::chrono::steady_clock::time_point lastReceive_{};  // when the last reply's read ended

@@ -1,6 +1,8 @@
 #include "link/transaction_result.h"
 
 #include "base/string_ids.h"
+#include "base/string_table.h"
+#include "base/text_format.h"
 
 #include <cstddef>
 
@@ -89,6 +91,11 @@ ResultMessage MessageForResult(ReplyKind kind, TransactionResult r)
     // A finished firmware reload is good news, and says so in its caption.
     const int caption = r == result::kReloadSuccessful ? ids::kCaptionInformation : ids::kCaptionWarning;
     return {Find(kServiceMessages, r, ids::kServiceUnknownError), caption};
+}
+
+std::string ResultText(ReplyKind kind, TransactionResult r, const StringTable& strings)
+{
+    return FormatText(strings.Text(MessageForResult(kind, r).textId), {ResultCode(r)});
 }
 
 std::string_view ResultName(TransactionResult r)

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qtm {
+
+class StringTable;
 
 // 0 success; 1 to 255 the module's own error code from an error reply; the rest the link's.
 // A module code without a name here is still a result: ModuleResult(code).
@@ -50,6 +53,8 @@ struct ResultMessage {
 enum class ReplyKind { Service, Modbus };
 
 ResultMessage MessageForResult(ReplyKind kind, TransactionResult result);
+// The message that reports a result, with its number.
+std::string ResultText(ReplyKind kind, TransactionResult result, const StringTable& strings);
 
 // The number the messages show: the module's code, 0 or a negative one of the link.
 constexpr int ResultCode(TransactionResult result)

@@ -142,11 +142,14 @@ int ProgressRange::Percent(int value) const
 
 std::vector<int> AlarmingChannels(const CQtmUtilDoc& doc)
 {
+    // V<VL and V>VH: the bits of the grid's two alarm columns.
+    constexpr std::uint16_t kAlarmBits = (1u << kStatusColumns[0].bit) | (1u << kStatusColumns[1].bit);
+    const ModbusImage image = doc.GetModbusImage();
+    const int count = std::min(doc.channelCount, ModbusImage::kChannels);
     std::vector<int> channels;
-    for (int i = 0; i < doc.channelCount; ++i) {
-        const int status = doc.GetChannelState(i).status;
-        if (status == kStatusNotRead || (status & 0x18) != 0)
-            channels.push_back(i);
+    for (int k = 0; k < count; ++k) {
+        if (HasData(image, k) && (Word(image.stateTemp[static_cast<std::size_t>(k)]) & kAlarmBits) != 0)
+            channels.push_back(k);
     }
     return channels;
 }

@@ -67,8 +67,8 @@ private:
     int upper_ = 125;
 };
 
-// The channels in use whose status (as the service readouts left it) is below Lo or above Hi,
-// or not read at all: each beeps once per alarm tick.
+// The channels in use whose live Modbus status has data and is below Lo or above Hi, as the grid
+// shows them: each beeps once per alarm tick.
 std::vector<int> AlarmingChannels(const CQtmUtilDoc& doc);
 
 }  // namespace qtm

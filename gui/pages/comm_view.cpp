@@ -73,6 +73,13 @@ void CCommView::OnInitialUpdate()
     fastTransfers_->setChecked(frame_.Settings().fastTransfers);
 }
 
+void CCommView::showEvent(QShowEvent* event)
+{
+    CPageView::showEvent(event);
+    // What the port waits for a reply now: the Modbus page may have set it for the open port alone.
+    timeout_->setText(QString::number(frame_.Link().PortReplyTimeout()));
+}
+
 void CCommView::OnPortChosen(int index)
 {
     qtm::PagePort chosen{ports_->ComPortAt(index), ports_->DeviceAt(index)};

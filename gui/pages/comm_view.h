@@ -29,6 +29,9 @@ public:
     static constexpr int kMinTimeout = 5000;
     static constexpr int kMaxTimeout = 999999;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void OnPortChosen(int index);
     // A device path the user types, checked to be a terminal; empty when cancelled or refused.

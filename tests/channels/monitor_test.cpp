@@ -100,11 +100,21 @@ TEST_F(Monitor, AModuleThatNeverAnswersKeepsItCycling)
     module.SetMode(sim::Sw1Mode::Modbus);
     ASSERT_TRUE(monitor.Start(hooks));
     EXPECT_TRUE(Eventually([&] { return StatusReadsReceived() >= 3; }));
-    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+    const MonitorStop stop = monitor.Stop();
+    EXPECT_EQ(stop, MonitorStop::EndedAfterFailure);
+    EXPECT_EQ(MonitorStopTextId(stop), ids::kMonitorClosedIncorrect);  // ended as asked, the sensors not read
     EXPECT_EQ(monitor.LastFailureTextId(), ids::kMonitorStatusNotRead);
     EXPECT_GE(prompts.Sounds().size(), 5u);
     EXPECT_EQ(link.StatusText(), "QtmUtil Software - None module connection.\n"
                                  "Check connection of module with computer.");
+
+    // The next run starts clean: answered throughout, it closes correctly.
+    module.SetMode(sim::Sw1Mode::Automatic);
+    const int before = monitor.CompletedCycles();
+    ASSERT_TRUE(monitor.Start(hooks));
+    EXPECT_TRUE(Eventually([&] { return monitor.CompletedCycles() > before; }));
+    EXPECT_EQ(MonitorStopTextId(monitor.Stop()), ids::kMonitorClosedCorrect);
+    EXPECT_EQ(monitor.LastFailureTextId(), 0);
 }
 
 TEST_F(Monitor, AfterAStopWithAutomaticAssignmentTheChannelsAreReadAgain)
@@ -151,7 +161,10 @@ TEST_F(Monitor, AnUnpluggedDeviceEndsTheMonitorWithOneMessage)
                          "QtmUtil Software - The serial device has gone (unplugged?).\n"
                          "Plug it in again and choose the port once more."),
               1);
-    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);  // the worker is joined, nothing waits
+    // The worker has ended by itself: the stop waits for nothing, and does not call it correct.
+    const MonitorStop stop = monitor.Stop();
+    EXPECT_EQ(stop, MonitorStop::Aborted);
+    EXPECT_EQ(MonitorStopTextId(stop), ids::kMonitorClosedAborted);
 }
 
 namespace {

@@ -280,6 +280,57 @@ TEST_F(Cli, ARecordingKilledMidRunKeepsWholeRows)
         EXPECT_EQ(cycle.size(), cycles[0].size());
 }
 
+namespace {
+
+struct UnplugCase {
+    const char* name;
+    const char* command;
+    const char* said;     // on standard error
+    const char* notSaid;  // nor this; nullptr: no such text
+};
+
+std::ostream& operator<<(std::ostream& os, const UnplugCase& c)
+{
+    return os << c.name;
+}
+
+class CliUnplug : public Cli, public ::testing::WithParamInterface<UnplugCase> {};
+
+}  // namespace
+
+// The adapter unplugged while a command watches the module: the command ends, says why, and does
+// not call the ended run correct.
+
+TEST_P(CliUnplug, EndsTheCommandAndNamesTheCause)
+{
+    const std::string path = ::testing::TempDir() + GetParam().name + ".csv";
+    std::remove(path.c_str());
+    test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
+                                                "1000", "--lang", "en", GetParam().command, "--cycles", "100000",
+                                                "--csv", path});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RecordedCycles(path).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(RecordedCycles(path).empty());
+    module_->Stop();
+    EXPECT_EQ(run.Finish(), 1) << run.Err();
+    EXPECT_NE(run.Err().find(GetParam().said), std::string::npos) << run.Err();
+    if (GetParam().notSaid != nullptr) {
+        EXPECT_EQ(run.Err().find(GetParam().notSaid), std::string::npos) << run.Err();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliUnplug,
+    ::testing::Values(UnplugCase{"modbus_poll", "modbus-poll",
+                                 "stopped before the cycles asked for: Program QtmUtil - The serial device has gone "
+                                 "(unplugged?).\nPlug it in again and choose the port once more.\n",
+                                 nullptr},
+                      UnplugCase{"monitor", "monitor",
+                                 "... Closing Temperature Monitoring and sensors condition - ABORTED\n",
+                                 "condition - CORRECT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Cli, ASilentModuleFails)
 {
     module_->SetMode(sim::Sw1Mode::Modbus);

@@ -373,9 +373,11 @@ TEST_F(ServiceLinkTest, StatisticsCountEveryExchangeByItsEnd)
     EXPECT_EQ(link_.Statistics().totalRoundTrip, 0ms);
 }
 
-// The module answers the first request only after the link gave up on it, and the second at once:
-// the late answer must not be taken for the second one's.
-TEST_F(ServiceLinkTest, ALateReplyIsNotTakenForTheNextRequests)
+// The module answers the value block only after the link gave up on it, and the status block at
+// once: the late answer must not be taken for the status block's, however slow the module.
+class LateReply : public LinkFixture, public ::testing::TestWithParam<std::chrono::milliseconds> {};
+
+TEST_P(LateReply, IsNotTakenForTheNextRequests)
 {
     ASSERT_EQ(link_.OpenPort(), 1);
     const Bytes late = Pattern(8);
@@ -389,21 +391,25 @@ TEST_F(ServiceLinkTest, ALateReplyIsNotTakenForTheNextRequests)
     std::atomic<int> seen = 0;
     ScriptedPeer peer(pty_, [&](const Bytes&) {
         if (++seen == 1) {
-            std::this_thread::sleep_for(330ms);
+            std::this_thread::sleep_for(GetParam());
             return modbusReply(late);
         }
         return modbusReply(fresh);
     });
     const std::pair<ModbusReadRequest, TransactionResult> steps[] = {{{1, 3, 0, 4}, result::kNoConnection},
-                                                                     {{1, 3, 1300, 4}, result::kSuccess}};
+                                                                     {{1, 3, 200, 4}, result::kSuccess}};
     for (const auto& [request, expected] : steps) {
         const auto frame = BuildModbusRequest(request);
         auto exchange = link_.BeginExchange();
         exchange.SendFrame(frame.data(), frame.size());
         EXPECT_EQ(exchange.ReceiveModbusReply(store_, ModbusReplyLength(request)), expected);
     }
-    EXPECT_EQ(store_.Calls(), (std::vector<StoreCall>{{"StoreModbusRegisters/5", fresh, 1300}}));
+    EXPECT_EQ(store_.Calls(), (std::vector<StoreCall>{{"StoreModbusRegisters/1", fresh, 200}}));
 }
+
+// The reply time-out is 300 ms: a reply just after it, and one well after it.
+INSTANTIATE_TEST_SUITE_P(AfterTheTimeout, LateReply, ::testing::Values(330ms, 500ms),
+                         [](const auto& info) { return std::to_string(info.param.count()) + "ms"; });
 
 TEST_F(ServiceLinkTest, AnUnpluggedDeviceEndsTheWaitAndIsReportedOnceUntilReopened)
 {

@@ -307,8 +307,8 @@ private slots:
         Click(1042);
 
         Frame().SetMessageBoxSwitch(true);
-        Control<QLineEdit>(1190)->setText(QStringLiteral("150"));
-        QCOMPARE(Frame().Link().ReplyTimeout(), 150u);
+        // The service link's time-out, which the port takes for the poll.
+        Frame().Link().SetReplyTimeout(150);
         fixture_->Module().Change([](sim::ModuleState& state) { state.memory.SetValue(0, 1234); });
         if (foreignAddress)
             Control<QLineEdit>(1034)->setText(QStringLiteral("5"));
@@ -331,6 +331,42 @@ private slots:
         // Deleting the log while the poller runs: its next lines come at once.
         Click(1047);
         QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
+    }
+
+    // The page's time-out acts on the open port alone, from the first keystroke: the service link
+    // keeps its own, which the port takes back when the page is left, and the settings file too.
+    void theTimeoutActsOnTheOpenPortOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("zero") << QStringLiteral("0");
+        QTest::newRow("below the connection page's minimum") << QStringLiteral("300");
+    }
+    void theTimeoutActsOnTheOpenPortOnly()
+    {
+        QFETCH(QString, typed);
+        const std::uint32_t service = Frame().Link().ReplyTimeout();
+        QCOMPARE(Control<QLineEdit>(1190)->text(), QString::number(service));
+        Control<QLineEdit>(1190)->selectAll();
+        QTest::keyClicks(Control<QLineEdit>(1190), typed);
+        QCOMPARE(Frame().Link().PortReplyTimeout(), typed.toUInt());
+        QCOMPARE(Frame().Link().ReplyTimeout(), service);
+        QCOMPARE(Frame().Settings().replyTimeout, int(service));
+
+        // The connection page shows the time-out the port has, and the service requests work.
+        fixture_->Module().SetMode(sim::Sw1Mode::Automatic);
+        Choose(qtm::ids::kNavigationCommunication);
+        QCOMPARE(Frame().Link().PortReplyTimeout(), service);
+        QCOMPARE(Frame().findChild<QLineEdit*>(QStringLiteral("id1172"))->text(), QString::number(service));
+        QCOMPARE(Frame().Link().Transact(Frame().Doc(), qtm::ChannelStatusRead(0)), qtm::result::kSuccess);
+        // Shown again, it shows what the port has then.
+        Frame().Link().ApplyPortTimeout(7000);
+        Choose(qtm::ids::kNavigationModule);
+        Choose(qtm::ids::kNavigationCommunication);
+        QCOMPARE(Frame().findChild<QLineEdit*>(QStringLiteral("id1172"))->text(), QStringLiteral("7000"));
+
+        fixture_->Stop();
+        const std::string saved = fixture_->SettingsText();
+        QVERIFY2(saved.find("\ntimeout=" + std::to_string(service) + "\n") != std::string::npos, saved.c_str());
     }
 
     void functionFourTakesEffectFromTheNextRequest()
@@ -549,20 +585,17 @@ private slots:
         QCOMPARE(Control<QPushButton>(qtm::ids::kRecordStart)->text(), QStringLiteral("Record…"));
     }
 
-    void theAlarmBeepsForEveryChannelBeyondItsLimits()
+    void theAlarmBeepsForEveryChannelInAlarmOnTheModbusStatus()
     {
-        // The alarm follows the statuses the service readout left: read them before the switch is set for Modbus.
-        fixture_->Module().SetMode(sim::Sw1Mode::Automatic);
+        // The module's live statuses: the office (channel 3) above Hi, the CO2 meter (7) below Lo,
+        // every other channel within its limits or without data. The service readouts have read
+        // no status at all: the alarm does not look at them.
         fixture_->Module().Change([](sim::ModuleState& state) {
             for (int k = 0; k < sim::kMaxChannels; ++k)
                 state.memory.Status(k)[0] = sim::bits::kEnabled;
             state.memory.Status(3)[0] = sim::bits::kEnabled | sim::bits::kAboveHi;
             state.memory.Status(7)[0] = sim::bits::kEnabled | sim::bits::kBelowLo;
         });
-        for (int k = 0; k < Frame().Doc().channelCount; ++k)
-            QCOMPARE(Frame().Link().Transact(Frame().Doc(), qtm::ChannelStatusRead(k)), qtm::result::kSuccess);
-        fixture_->Module().SetMode(sim::Sw1Mode::Modbus);
-
         const auto beeps = [&] {
             const auto sounds = fixture_->Prompts().Sounds();
             return std::count(sounds.begin(), sounds.end(), qtm::SoundKind::Error);
@@ -577,6 +610,19 @@ private slots:
         auto* alarm = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("modbusAlarm"));
         QVERIFY(!alarm->isHidden());
         QCOMPARE(alarm->text(), QStringLiteral("Alarm VL/VH - channels: 3, 7"));
+
+        // The inputs (channel 9) go beyond their limits while monitored: once the poller has read
+        // that, they beep too.
+        Click(1094);
+        fixture_->Module().Change([](sim::ModuleState& state) {
+            state.memory.Status(9)[0] = sim::bits::kEnabled | sim::bits::kAboveHi;
+        });
+        QVERIFY(WaitCycles(2));
+        fixture_->Prompts().Clear();
+        Click(1094);
+        QTRY_VERIFY_WITH_TIMEOUT(beeps() > 0, CV502KMBView::kAlarmMs + 1000);
+        QCOMPARE(beeps(), 3);
+        QCOMPARE(alarm->text(), QStringLiteral("Alarm VL/VH - channels: 3, 7, 9"));
         Click(1042);
         QVERIFY(alarm->isHidden());
     }

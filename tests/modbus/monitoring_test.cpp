@@ -135,16 +135,43 @@ TEST(ProgressRange, PercentInIntegerArithmeticAndRangeRefusals)
     EXPECT_EQ(range.Percent(5), 50);
 }
 
-TEST(SoundAlarm, ChannelsInAlarmOrNotReadBeep)
+// The alarm follows the live Modbus statuses, as the grid shows them: bit 3 (V<VL) or bit 4 (V>VH)
+// of a channel with data. A channel without data says nothing, and the statuses the service
+// readouts left play no part.
+TEST(SoundAlarm, FollowsTheModbusStatusesOfTheChannelsWithData)
 {
     CQtmUtilDoc doc;
     doc.channelCount = 64;
-    EXPECT_EQ(AlarmingChannels(doc).size(), 64u);  // a cleared document: nothing read
-    for (int i = 0; i < 64; ++i) {
-        const std::uint8_t status = i == 3 ? 0x2E : i == 7 ? 0x36 : 0x26;
-        doc.StoreChannelStatus(std::vector<std::uint8_t>{status, 0, 0}, static_cast<std::uint16_t>(0x0600 + 12 * i));
+    EXPECT_TRUE(AlarmingChannels(doc).empty());  // a cleared document: nothing read, nothing beeps
+
+    struct StatusCase {
+        int channel;
+        std::uint16_t status;
+        bool alarm;
+    };
+    const StatusCase cases[] = {
+        {0, 0x3A26, false},  // the bus flags in the high byte, the value within its limits
+        {1, 0x002E, true},   // below Lo
+        {2, 0x0036, true},   // above Hi
+        {3, 0x003E, true},   // both at once beep once
+        {4, 0x00A6, false},  // a CRC error is no alarm
+        {5, 0xFFFF, false},  // no data
+        {63, 0x0010, true},
+        {64, 0x0008, false},  // beyond the module's channels
+    };
+    std::vector<std::uint8_t> registers(2 * ModbusImage::kChannels, 0xFF);
+    std::vector<int> expected;
+    for (const StatusCase& c : cases) {
+        registers[2 * static_cast<std::size_t>(c.channel)] = static_cast<std::uint8_t>(c.status >> 8);
+        registers[2 * static_cast<std::size_t>(c.channel) + 1] = static_cast<std::uint8_t>(c.status);
+        if (c.alarm)
+            expected.push_back(c.channel);
     }
-    EXPECT_EQ(AlarmingChannels(doc), (std::vector<int>{3, 7}));
+    doc.StoreModbusRegisters(ModbusBlock::StateTemp, registers, 200);
+    // The service readouts saw every channel within its limits.
+    for (int i = 0; i < 64; ++i)
+        doc.StoreChannelStatus(std::vector<std::uint8_t>{0x26, 0, 0}, static_cast<std::uint16_t>(0x0600 + 12 * i));
+    EXPECT_EQ(AlarmingChannels(doc), expected);
 }
 
 TEST(CommunicationLog, NewestFirstCappedAndSavedWithCrLf)

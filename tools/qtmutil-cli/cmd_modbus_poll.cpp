@@ -5,6 +5,7 @@
 #include "csv_recording.h"
 #include "module_session.h"
 #include "output.h"
+#include "terminal_prompts.h"
 
 #include "base/number_text.h"
 #include "base/string_ids.h"
@@ -143,6 +144,14 @@ PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log,
     return run;
 }
 
+// What ended a poll early (an unplugged adapter), in the link's own words; empty when nothing failed.
+std::string StopCause(const PollRun& run, const StringTable& strings)
+{
+    if (run.lastCycle.empty() || run.lastCycle.back().result == result::kSuccess)
+        return {};
+    return ": " + TerminalText(ResultText(ReplyKind::Modbus, run.lastCycle.back().result, strings));
+}
+
 // The last cycle's requests and how each ended.
 void PrintRequests(JsonWriter& json, const std::vector<PollOutcome>& outcomes)
 {
@@ -228,10 +237,13 @@ int ModbusPollCommand(Cli& cli, Arguments args)
         PrintRows(image, session.doc.channelCount, lines, cli.strings);
     // The rows show the last good values; what failed on the way is said here.
     const bool ended = run.cycles >= options.cycles;
-    if (run.failed > 0 || !ended)
+    if (run.failed > 0 || !ended) {
         std::cerr << "qtmutil-cli modbus-poll: " << run.failed << " requests failed in " << run.cycles
-                  << " cycles, " << run.FailedInLastCycle() << " of " << run.lastCycle.size()
-                  << " in the last" << (ended ? "" : "; stopped before the cycles asked for") << '\n';
+                  << " cycles, " << run.FailedInLastCycle() << " of " << run.lastCycle.size() << " in the last";
+        if (!ended)
+            std::cerr << "; stopped before the cycles asked for" << StopCause(run, cli.strings);
+        std::cerr << '\n';
+    }
     if (!options.logPath.empty()) {
         const auto saved = log.Save(options.logPath);
         if (saved != CommunicationLog::SaveResult::Saved) {

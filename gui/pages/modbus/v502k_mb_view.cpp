@@ -303,8 +303,8 @@ void CV502KMBView::LoadSettings()
     const int function = settings_.function;
     settings_ = qtm::MonitoringSettings::FromConfig(frame_.Doc().Config());
     settings_.function = function;
-    // The port's reply time-out as the service link has it.
-    replyTimeout_ = frame_.Link().ReplyTimeout();
+    // The reply time-out the port has now.
+    replyTimeout_ = frame_.Link().PortReplyTimeout();
 }
 
 void CV502KMBView::ShowSettings()
@@ -435,13 +435,14 @@ void CV502KMBView::OnFunctionChange(int index)
 
 void CV502KMBView::OnTimeoutChange()
 {
-    // While the poller runs the port keeps the service link's time-outs.
+    // While the poller runs the port keeps the service link's time-outs. The value is the open
+    // port's alone: neither the service link nor the settings take it.
     bool isNumber = false;
     const int value = timeout_->text().trimmed().toInt(&isNumber);
     if (poller_.Running() || !isNumber || value < 0 || value > kMaxTimeout)
         return;
     replyTimeout_ = static_cast<std::uint32_t>(value);
-    frame_.ApplyReplyTimeout(value);
+    frame_.Link().ApplyPortTimeout(replyTimeout_);
 }
 
 void CV502KMBView::OnRefresh()
