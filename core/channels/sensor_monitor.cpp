@@ -137,6 +137,8 @@ void SensorMonitor::Work(MonitorHooks hooks)
         running_ = false;
     }
     ended_.notify_all();
+    if (hooks.ended)
+        hooks.ended();
 }
 
 TransferResult AfterMonitoring(OperationContext& ctx, const ChannelPageHooks& hooks)

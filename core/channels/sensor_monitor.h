@@ -19,6 +19,8 @@ struct MonitorHooks {
     std::function<void()> redrawGrid;
     // After each completed cycle: every channel's status read.
     std::function<void()> cycleRead;
+    // The worker has ended, asked to or by itself (the device went away).
+    std::function<void()> ended;
 };
 
 // How a stop went; each has its text. A run that ended after a failed request did not close

@@ -44,7 +44,7 @@ protected:
     std::atomic<int> lastLamp{-1};
     std::atomic<int> cyclesRead{0};
     MonitorHooks hooks{[this](Lamp l) { lastLamp = static_cast<int>(l); }, [this] { ++redraws; },
-                       [this] { ++cyclesRead; }};
+                       [this] { ++cyclesRead; }, {}};
 };
 
 }  // namespace

@@ -556,6 +556,21 @@ private slots:
         QVERIFY(fixture_->MessageTexts().empty());
     }
 
+    void anUnplugEndsTheMonitorAndSaysSo()
+    {
+        QVERIFY(ReadAll());
+        Click(1081);
+        QVERIFY(page_->MonitorRunning());
+        QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
+        fixture_->Module().Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!Control<QCheckBox>(1081)->isChecked(), 5000);
+        QVERIFY(!page_->MonitorRunning());
+        QCOMPARE(fixture_->Frame().statusBar()->currentMessage(),
+                 QStringLiteral("Closing Temperature Monitoring and sensors condition - ABORTED"));
+        QCOMPARE(Control<CVStatic>(1188)->BkColor(), kGrey);
+        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
+    }
+
     void workerOutlivingItsStopKeepsTheTransfersOff()
     {
         QVERIFY(ReadAll());

@@ -462,6 +462,18 @@ void CV502KInView::StartMonitor()
             this, [this] { qtm::RecordChannelCycle(recorder_, frame_.Doc(), frame_.Strings()); },
             Qt::QueuedConnection);
     };
+    // A monitor that ended by itself (the device went away) is stopped as the check box would.
+    hooks.ended = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (monitoring_->isChecked() && !stopping_) {
+                    monitoring_->setChecked(false);
+                    StopMonitor();
+                }
+            },
+            Qt::QueuedConnection);
+    };
     if (monitor_->Start(std::move(hooks)))
         EnableForMonitoring(false);
 }
@@ -472,18 +484,21 @@ void CV502KInView::StopMonitor()
     monitoring_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The worker may be waiting for a message box of this thread: wait with the events flowing.
-    monitor_->Stop(std::chrono::milliseconds(0));
-    QElapsedTimer waited;
-    waited.start();
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!monitor_->Running() || waited.elapsed() >= qtm::SensorMonitor::kStopWait.count())
-            loop.quit();
-    });
-    poll.start(kStopPoll);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const qtm::MonitorStop stop = monitor_->Stop(std::chrono::milliseconds(0));
+    // A worker that has ended already (the device went) tells how at once.
+    qtm::MonitorStop stop = monitor_->Stop(std::chrono::milliseconds(0));
+    if (stop == qtm::MonitorStop::TimedOut) {
+        QElapsedTimer waited;
+        waited.start();
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!monitor_->Running() || waited.elapsed() >= qtm::SensorMonitor::kStopWait.count())
+                loop.quit();
+        });
+        poll.start(kStopPoll);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        stop = monitor_->Stop(std::chrono::milliseconds(0));
+    }
     frame_.statusBar()->showMessage(Text(qtm::MonitorStopTextId(stop)));
     ShowLamp(qtm::Lamp::Grey);
     stopping_ = false;
