@@ -1,5 +1,5 @@
-// The module's and the configuration file's 8-bit texts: the code page tables against glibc's
-// iconv, and texts through the editor, the channel block and the .utl file, both ways.
+// The module's 8-bit texts: the code page tables against glibc's iconv, and texts through the
+// editor and the channel block, both ways (the .utl file's are with its other tests).
 #include "base/code_page.h"
 #include "channels/cell_rules.h"
 #include "channels/edit_rules.h"
@@ -9,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <iconv.h>
-#include <sstream>
 
 using namespace qtm;
 
@@ -164,78 +161,5 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Utf8CutsBeforeACharacter", CodePage::Utf8, "\xC5\x81\xC3\xB3" "d\xC5\xBA \xC4\x85\xC4\x99", nullptr,
                  "\xC5\x81\xC3\xB3" "d\xC5\xBA ", "\xC5\x81\xC3\xB3" "d\xC5\xBA "}),
     [](const auto& info) { return std::string(info.param.name); });
-
-class CodePageFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qtm-codepage-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override
-    {
-        const std::string cleanup = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cleanup.c_str()), 0);
-    }
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        std::ostringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-
-    std::string dir_;
-};
-
-struct FileCase {
-    const char* name;
-    CodePage page;
-    const char* inFile;  // the value of place03 as the file holds it
-    const char* place;   // UTF-8
-};
-
-class FileLocations : public CodePageFile, public ::testing::WithParamInterface<FileCase> {};
-
-TEST_P(FileLocations, OpenWithTheirLettersAndAreWrittenBackInTheirPage)
-{
-    const FileCase& c = GetParam();
-    CQtmUtilDoc doc;
-    doc.codePage = c.page;
-    const std::string path = Write("in.utl", std::string("[channels]\nplace03=") + c.inFile + "\nplace04=Hall A\n");
-    ASSERT_TRUE(doc.OnOpenDocument(path, En()));
-    EXPECT_EQ(doc.Channel(3).place, c.place);
-    EXPECT_EQ(doc.Channel(4).place, "Hall A");
-
-    ASSERT_TRUE(doc.OnSaveDocument(path));
-    const std::string saved = Read(path);
-    EXPECT_NE(saved.find(std::string("\nplace03=") + c.inFile + "\n"), std::string::npos) << saved;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FileLocations,
-    ::testing::Values(FileCase{"Cp1250", CodePage::Windows1250, "Kot\xB3ownia \xA3\xF3" "d\xBF", "Kot\xC5\x82ownia \xC5\x81\xC3\xB3" "d\xC5\xBC"},
-                      FileCase{"Cp1252", CodePage::Windows1252, "Kot\xB3ownia", "Kot\xC2\xB3ownia"},
-                      FileCase{"Utf8", CodePage::Utf8, "Kot\xC5\x82ownia", "Kot\xC5\x82ownia"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(CodePageFile, ALocationThePageCannotHoldLeavesTheFileAsItWas)
-{
-    CQtmUtilDoc doc;
-    doc.codePage = CodePage::Windows1252;
-    const std::string path = Write("kept.utl", "[general]\ndevaddress=5\n");
-    doc.Channel(1).place = "\xC5\x81" "azienka";  // read while another page was chosen
-    std::string error;
-    EXPECT_FALSE(doc.OnSaveDocument(path, &error));
-    EXPECT_NE(error.find("channel 1"), std::string::npos) << error;
-    EXPECT_EQ(Read(path), "[general]\ndevaddress=5\n");
-}
 
 }  // namespace

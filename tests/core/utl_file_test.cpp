@@ -315,3 +315,51 @@ TEST_F(UtlFile, NumbersTooLargeForTheModelSaturateInsteadOfWrapping)
     EXPECT_EQ(doc.Config().devaddress, std::numeric_limits<int>::max());
     EXPECT_EQ(doc.Config().frameinterval1, std::numeric_limits<int>::min());
 }
+
+// Locations in the 8-bit code page of the original program's files.
+namespace {
+
+struct FileCase {
+    const char* name;
+    CodePage page;
+    const char* inFile;  // the value of place03 as the file holds it
+    const char* place;   // UTF-8
+};
+
+class FileLocations : public UtlFile, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileLocations, OpenWithTheirLettersAndAreWrittenBackInTheirPage)
+{
+    const FileCase& c = GetParam();
+    CQtmUtilDoc doc;
+    doc.codePage = c.page;
+    const std::string path = Write("in.utl", std::string("[channels]\nplace03=") + c.inFile + "\nplace04=Hall A\n");
+    ASSERT_TRUE(doc.OnOpenDocument(path, strings_));
+    EXPECT_EQ(doc.Channel(3).place, c.place);
+    EXPECT_EQ(doc.Channel(4).place, "Hall A");
+
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string saved = Read(path);
+    EXPECT_NE(saved.find(std::string("\nplace03=") + c.inFile + "\n"), std::string::npos) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FileLocations,
+    ::testing::Values(FileCase{"Cp1250", CodePage::Windows1250, "Kot\xB3ownia \xA3\xF3" "d\xBF", "Kot\xC5\x82ownia \xC5\x81\xC3\xB3" "d\xC5\xBC"},
+                      FileCase{"Cp1252", CodePage::Windows1252, "Kot\xB3ownia", "Kot\xC2\xB3ownia"},
+                      FileCase{"Utf8", CodePage::Utf8, "Kot\xC5\x82ownia", "Kot\xC5\x82ownia"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UtlFile, ALocationThePageCannotHoldLeavesTheFileAsItWas)
+{
+    CQtmUtilDoc doc;
+    doc.codePage = CodePage::Windows1252;
+    const std::string path = Write("kept.utl", "[general]\ndevaddress=5\n");
+    doc.Channel(1).place = "\xC5\x81" "azienka";  // read while another page was chosen
+    std::string error;
+    EXPECT_FALSE(doc.OnSaveDocument(path, &error));
+    EXPECT_NE(error.find("channel 1"), std::string::npos) << error;
+    EXPECT_EQ(Read(path), "[general]\ndevaddress=5\n");
+}
+
+}  // namespace
