@@ -503,7 +503,8 @@ TEST_F(Cli, APolishFileReachesTheModuleInItsCodePageAndReadsBack)
 {
     RunResult r = Cmd({"--yes", "save-channels", PolishFile()});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto channel = module_->Memory().Channel(3);
+    const auto memory = module_->Memory();
+    const auto channel = memory.Channel(3);
     EXPECT_EQ(std::string(channel.begin() + 15, channel.begin() + 24), "Kot\xB3ownia");
     EXPECT_EQ(channel[9], 60);    // 600 in tens
     EXPECT_EQ(channel[10], 0xF1);  // -150 in tens: the module keeps tens of degrees

@@ -421,6 +421,9 @@ void CV502KMBView::StopMonitoring()
     }
     // The port goes back to the service link's line, also when nothing ran.
     poller_.Stop();
+    // The worker's last log lines may still be on their way: they land before the stop returns,
+    // so that deleting the log right after a stop leaves nothing of the run behind.
+    QCoreApplication::sendPostedEvents(logModel_, QEvent::MetaCall);
     frame_.SetMonitoringRuns(false);
     ShowAlarm({});
     EnableSettings(true);
