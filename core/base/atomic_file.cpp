@@ -42,17 +42,6 @@ std::string FinalTarget(const std::string& path)
     return target;
 }
 
-// The process's umask, read without changing it (umask() would, for a moment, for every thread).
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
-}
-
 bool WriteAll(int fd, const std::string& content)
 {
     std::size_t written = 0;
@@ -157,6 +146,16 @@ bool TakeOwner(int fd, const struct stat& old)
 }
 
 }  // namespace
+
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 022;
+}
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error)
 {

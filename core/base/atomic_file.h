@@ -8,10 +8,14 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace qtm {
 
 // False with errno kept and the reason in *error.
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error);
+
+// The process's umask, read without changing it (umask() would, for a moment, for every thread).
+mode_t CurrentUmask();
 
 }  // namespace qtm

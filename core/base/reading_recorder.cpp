@@ -4,9 +4,7 @@
 #include "base/system_error.h"
 #include "base/text_format.h"
 
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace qtm {
@@ -18,23 +16,6 @@ constexpr int kStatusHeadings[kReadingStatusBits] = {
     ids::kMonitorGridBelowLo, ids::kMonitorGridAboveHi, ids::kMonitorGridEnable, ids::kMonitorGridAssigned,
     ids::kMonitorGridBusy,    ids::kMonitorGridDetected, ids::kMonitorGridCrc,
 };
-
-// Writes all of `bytes`, going on after a signal or a short write.
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // The grids pad their numbers ("  21.50"): a spreadsheet reads a number only without the padding.
 std::string Unpadded(std::string_view text)
@@ -96,23 +77,18 @@ ReadingRecorder::~ReadingRecorder()
     Stop();
 }
 
-bool ReadingRecorder::Start(const std::string& path, const StringTable& strings, std::string* error)
+bool ReadingRecorder::Start(const std::string& path, const StringTable& strings, std::string* error,
+                            OutputStart start)
 {
     std::lock_guard lock(mutex_);
     Close();
     failure_.clear();
     rows_ = 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return FailWithErrno(error, path);
-    const std::string heading = CsvLine(ReadingHeadings(strings));
-    if (!WriteAll(fd, heading)) {
-        FailWithErrno(error, path);
-        ::close(fd);
+    OutputFile file;
+    if (!OpenOutputFile(path, start, CsvLine(ReadingHeadings(strings)), strings, file, error))
         return false;
-    }
-    fd_ = fd;
-    size_ = static_cast<off_t>(heading.size());
+    fd_ = file.fd;
+    size_ = file.size;
     path_ = path;
     recording_ = true;
     return true;
@@ -132,7 +108,7 @@ bool ReadingRecorder::Append(const std::vector<Reading>& readings, std::chrono::
             fields[i] = Unpadded(fields[i]);
         cycle += CsvLine(fields);
     }
-    if (!WriteAll(fd_, cycle)) {
+    if (!WriteAllTo(fd_, cycle)) {
         FailWithErrno(&failure_, path_);
         // A cycle cut short (a full disk) is taken back, so that the file ends with a whole row;
         // the reason told is the write's.

@@ -3,6 +3,7 @@
 // complete rows.
 #pragma once
 
+#include "base/output_file.h"
 #include "base/string_table.h"
 
 #include <array>
@@ -50,9 +51,11 @@ public:
     ReadingRecorder(const ReadingRecorder&) = delete;
     ReadingRecorder& operator=(const ReadingRecorder&) = delete;
 
-    // Creates the file (an existing one is emptied) and writes the heading line. False with the
-    // system's reason in *error; a recording in progress ends first.
-    bool Start(const std::string& path, const StringTable& strings, std::string* error);
+    // Starts a file with the heading line, replacing an existing one whole, or goes on after an
+    // existing file's rows. False with the reason in *error, the file as it was; a recording in
+    // progress ends first.
+    bool Start(const std::string& path, const StringTable& strings, std::string* error,
+               OutputStart start = OutputStart::Replace);
     // A cycle's readings, each row stamped `when`, in one write. Nothing while not recording.
     // False when the file refused them: what was written before stays whole (a partly written
     // cycle is cut off again) and the recording ends, its reason kept for Failure().

@@ -1,25 +1,28 @@
 #include "link/file_trace.h"
 
+#include "base/output_file.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "link/frame_log.h"
 #include "link/service_link.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace qtm {
 
-std::shared_ptr<CFileTrace> CFileTrace::Open(const std::string& path)
+std::shared_ptr<CFileTrace> CFileTrace::Open(const std::string& path, const StringTable& strings, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr)
+    OutputFile file;
+    if (!OpenOutputFile(path, OutputStart::Replace, {}, strings, file, error))
         return nullptr;
-    return std::shared_ptr<CFileTrace>(new CFileTrace(file, Clock::now()));
+    return std::shared_ptr<CFileTrace>(new CFileTrace(file.fd, Clock::now()));
 }
 
 CFileTrace::~CFileTrace()
 {
-    std::fclose(file_);
+    ::close(fd_);
 }
 
 void CFileTrace::Frame(Clock::time_point at, FrameDirection direction, std::span<const std::uint8_t> bytes)
@@ -38,8 +41,9 @@ void CFileTrace::Result(Clock::time_point at, TransactionResult result)
 void CFileTrace::WriteLine(Clock::time_point at, const std::string& text)
 {
     const double seconds = std::chrono::duration<double>(at - start_).count();
-    std::fprintf(file_, "+%.6f s %s\n", seconds, text.c_str());
-    std::fflush(file_);
+    char time[32];
+    std::snprintf(time, sizeof time, "+%.6f s ", seconds);
+    WriteAllTo(fd_, time + text + "\n");
 }
 
 std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings)
@@ -47,9 +51,10 @@ std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings)
     const char* path = std::getenv(kTraceVariable);
     if (path == nullptr || *path == '\0')
         return {};
-    std::shared_ptr<CFileTrace> trace = CFileTrace::Open(path);
+    std::string error;
+    std::shared_ptr<CFileTrace> trace = CFileTrace::Open(path, strings, &error);
     if (!trace)
-        return FormatText(strings.Text(ids::kTraceCannotOpen), {kTraceVariable, path});
+        return FormatText(strings.Text(ids::kTraceCannotOpen), {kTraceVariable, path}) + "\n" + error;
     link.SetTrace(std::move(trace));
     return {};
 }

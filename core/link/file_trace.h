@@ -8,7 +8,6 @@
 #include "base/string_table.h"
 #include "link/link_trace.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,8 +17,9 @@ class CServiceLink;
 
 class CFileTrace : public ILinkTrace {
 public:
-    // The trace writing to `path` (created or emptied), or null when it cannot be opened.
-    static std::shared_ptr<CFileTrace> Open(const std::string& path);
+    // The trace writing to `path` (a new file, or a terminal), or null with the reason in *error
+    // when it cannot be opened or is something else.
+    static std::shared_ptr<CFileTrace> Open(const std::string& path, const StringTable& strings, std::string* error);
     ~CFileTrace() override;
     CFileTrace(const CFileTrace&) = delete;
     CFileTrace& operator=(const CFileTrace&) = delete;
@@ -28,12 +28,12 @@ public:
     void Result(Clock::time_point at, TransactionResult result) override;
 
 private:
-    CFileTrace(std::FILE* file, Clock::time_point start) : file_(file), start_(start) {}
+    CFileTrace(int fd, Clock::time_point start) : fd_(fd), start_(start) {}
     // Writes the line and flushes it, so that a trace ends with the last exchange even if the
     // program does not.
     void WriteLine(Clock::time_point at, const std::string& text);
 
-    std::FILE* file_;
+    int fd_;
     Clock::time_point start_;
 };
 

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <iconv.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -432,7 +434,113 @@ TEST_F(Cli, ATraceFileThatCannotBeOpenedIsAFileError)
 {
     const RunResult r = Cmd({"--trace", "/no/such/folder/x.trace", "read-config"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "qtmutil-cli: cannot open /no/such/folder/x.trace for the link trace\n");
+    EXPECT_EQ(r.err, "qtmutil-cli: cannot open /no/such/folder/x.trace for the link trace\n"
+                     "/no/such/folder/x.trace: No such file or directory\n");
+}
+
+namespace {
+
+// A command line with "FIFO" where the FIFO's path goes.
+struct FifoCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+std::ostream& operator<<(std::ostream& os, const FifoCase& c)
+{
+    return os << c.name;
+}
+
+class CliFifo : public Cli, public ::testing::WithParamInterface<FifoCase> {};
+
+}  // namespace
+
+// An output that is a FIFO (no reader) is refused at once; before, the open waited for a reader
+// for ever. RunProgram ends a child that has not exited after ten seconds.
+TEST_P(CliFifo, IsRefusedAtOnce)
+{
+    const std::string fifo = ::testing::TempDir() + GetParam().name + ".fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> args = GetParam().args;
+    std::replace(args.begin(), args.end(), std::string("FIFO"), fifo);
+    const RunResult r = Cmd(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(fifo + ": not a regular file or a terminal\n"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliFifo,
+    ::testing::Values(FifoCase{"monitor_csv", {"monitor", "--csv", "FIFO"}},
+                      FifoCase{"modbus_poll_csv", {"modbus-poll", "--cycles", "1", "--channels", "64", "--csv", "FIFO"}},
+                      FifoCase{"trace", {"--trace", "FIFO", "read-config"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct KeptRecordingCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeptRecordingCase& c)
+{
+    return os << c.name;
+}
+
+class CliKeptRecording : public ::testing::TestWithParam<KeptRecordingCase> {};
+
+}  // namespace
+
+// A port that cannot be opened (a typo) leaves an earlier recording as it was: the file is made
+// only once the module answers.
+TEST_P(CliKeptRecording, WhenThePortCannotBeOpened)
+{
+    const std::string yesterday = "Time,Channel\r\n2026-01-01T10:00:00.000,1\r\n";
+    const std::string path = TempFile(std::string(GetParam().name) + "-yesterday.csv", yesterday);
+    std::vector<std::string> args = {"--port", "/dev/no-such-adapter", "--lang", "en"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    args.push_back(path);
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("unable to open COM port"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadWholeFile(path), yesterday);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliKeptRecording,
+                         ::testing::Values(KeptRecordingCase{"monitor", {"monitor", "--csv"}},
+                                           KeptRecordingCase{"modbus_poll", {"modbus-poll", "--cycles", "1", "--csv"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --csv-append goes on after the rows a file holds, its heading once; --csv starts a new file.
+TEST_F(Cli, CsvAppendAddsToARecordingAndCsvReplacesIt)
+{
+    const std::string path = ::testing::TempDir() + "appended.csv";
+    std::remove(path.c_str());
+    for (int run = 0; run < 2; ++run) {
+        const RunResult r = Cmd({"monitor", "--cycles", "1", "--csv-append", path});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const auto headings = [&] {
+        const auto rows = test::ParseCsv(test::ReadWholeFile(path));
+        return rows ? std::count_if(rows->begin(), rows->end(), [](const auto& row) { return row[0] == "Time"; }) : -1;
+    };
+    EXPECT_EQ(RecordedCycles(path).size(), 2u);
+    EXPECT_EQ(headings(), 1);
+
+    const RunResult r = Cmd({"monitor", "--cycles", "1", "--csv", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RecordedCycles(path).size(), 1u);
+    EXPECT_EQ(headings(), 1);
+}
+
+// The recording's file is made once the module answers; one that cannot be made is a file error.
+TEST_F(Cli, ARecordingThatCannotBeStartedIsAFileError)
+{
+    const RunResult r = Cmd({"modbus-poll", "--cycles", "1", "--channels", "64", "--csv", "/no/such/folder/r.csv"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("The recording could not be started.\n/no/such/folder/r.csv: No such file"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(Cli, AFirmwareFileThatIsNotOneIsAFileError)
@@ -564,9 +672,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "channels are numbered 0 to 99"},
                       UsageCase{{"--port", "/dev/null", "swap", "0", "100"}, "channels are numbered 0 to 99"},
                       UsageCase{{"--port", "/dev/null", "monitor", "--csv"}, "takes --cycles N (from 1) and --csv FILE"},
-                      // The file is made before the port is opened.
-                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--csv", "/no/such/folder/r.csv"},
-                                "The recording could not be started.\n/no/such/folder/r.csv: No such file"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval", "-1"},
                                 "takes --interval SECONDS (0 to 3600) and --no-modbus"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval"}, "takes --interval SECONDS"}));

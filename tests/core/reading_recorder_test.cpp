@@ -124,6 +124,6 @@ TEST_P(RecorderRefusal, SaysWhyAndDoesNotRecord)
 
 INSTANTIATE_TEST_SUITE_P(Paths, RecorderRefusal,
                          ::testing::Values(RefusedCase{"/no/such/folder/r.csv", "No such file or directory"},
-                                           RefusedCase{"/dev/full", "No space left on device"}));
+                                           RefusedCase{"/dev/full", "not a regular file or a terminal"}));
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -527,8 +531,9 @@ TEST(TransactionResults, KeepTheirNumbersAndHaveTraceNames)
 TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
 {
     const std::string path = ::testing::TempDir() + "link-trace.txt";
-    auto trace = CFileTrace::Open(path);
-    ASSERT_TRUE(trace);
+    std::string error;
+    auto trace = CFileTrace::Open(path, StringTable::BuiltIn(Language::English), &error);
+    ASSERT_TRUE(trace) << error;
     link_.SetTrace(trace);
     ASSERT_EQ(link_.OpenPort(), 1);
     ScriptedPeer peer(pty_, [](const Bytes&) { return SwapCrc(ServiceEcho(5, 0x00C9, 1)); });
@@ -546,7 +551,30 @@ TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
         ASSERT_TRUE(std::regex_match(lines[i], m, timed)) << lines[i];
         EXPECT_EQ(m[1], expected[i]);
     }
-    EXPECT_FALSE(CFileTrace::Open(::testing::TempDir() + "no-such-folder/trace.txt"));
+    EXPECT_FALSE(CFileTrace::Open(::testing::TempDir() + "no-such-folder/trace.txt",
+                                  StringTable::BuiltIn(Language::English), &error));
+}
+
+// QTMUTIL_TRACE naming a FIFO is refused at once. Should the open wait for a reader, the watchdog
+// becomes one, which lets it go on, and the test fails.
+TEST_F(ServiceLinkTest, ATraceVariableNamingAFifoIsRefusedAtOnce)
+{
+    const std::string fifo = ::testing::TempDir() + "trace.fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv(kTraceVariable, fifo.c_str(), 1);
+    auto opened = std::async(std::launch::async,
+                             [&] { return TraceFromEnvironment(link_, StringTable::BuiltIn(Language::English)); });
+    const bool atOnce = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!atOnce) {
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        opened.wait();
+        close(reader);
+    }
+    unsetenv(kTraceVariable);
+    EXPECT_TRUE(atOnce);
+    EXPECT_EQ(opened.get(),
+              "QTMUTIL_TRACE: cannot open " + fifo + " for the link trace\n" + fifo + ": not a regular file or a terminal");
 }
 
 class PolishLinkTest : public LinkFixture, public ::testing::Test {

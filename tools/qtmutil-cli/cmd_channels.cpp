@@ -103,24 +103,21 @@ int MeasureCommand(Cli& cli, Arguments args)
 int MonitorCommand(Cli& cli, Arguments args)
 {
     int cycles = 1;
-    std::string csvPath;
+    CsvOption csv;
     for (std::size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 < args.size() && args[i] == "--csv") {
-            csvPath = args[i + 1];
+        if (TakeCsvOption(args, i, csv))
             continue;
-        }
         std::string why;
         if (i + 1 >= args.size() || args[i] != "--cycles" || !ParseNumber(args[i + 1], cycles, &why) || cycles < 1)
-            return UsageError("monitor", WithReason("takes --cycles N (from 1) and --csv FILE", why));
+            return UsageError("monitor", WithReason("takes --cycles N (from 1) and --csv FILE or --csv-append FILE", why));
     }
-    ReadingRecorder recorder;
-    if (!csvPath.empty() && !StartRecording(cli, recorder, csvPath))
-        return kUsage;
     ModuleSession session(cli);
-    if (!ConnectWithChannels(session)) {
-        EndRecording(cli, recorder);
+    if (!ConnectWithChannels(session))
         return kFailed;
-    }
+    // Only now: a port that cannot be opened leaves an earlier recording as it was.
+    ReadingRecorder recorder;
+    if (!StartRecording(cli, recorder, csv))
+        return kUsage;
     SensorMonitor monitor(session.link, session.doc);
     MonitorHooks hooks;
     hooks.cycleRead = [&] { RecordChannelCycle(recorder, session.doc, cli.strings); };

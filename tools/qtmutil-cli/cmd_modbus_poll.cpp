@@ -55,7 +55,7 @@ struct PollOptions {
     int channels = 0;  // 0: ask the module's configuration
     int scanIntervalMs = 0;  // with --fast: from one cycle's start to the next's
     std::string logPath;
-    std::string csvPath;
+    CsvOption csv;
     MonitoringSettings settings;
     bool addressGiven = false;
 };
@@ -66,8 +66,12 @@ int ParsePollArguments(Arguments args, PollOptions& options)
     MonitoringSettings& settings = options.settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view name = args[i];
-        if ((name == "--log" || name == "--csv") && i + 1 < args.size()) {
-            (name == "--log" ? options.logPath : options.csvPath) = args[++i];
+        if (TakeCsvOption(args, i, options.csv)) {
+            ++i;
+            continue;
+        }
+        if (name == "--log" && i + 1 < args.size()) {
+            options.logPath = args[++i];
             continue;
         }
         int* target = name == "--cycles"         ? &options.cycles
@@ -102,6 +106,7 @@ int ParsePollArguments(Arguments args, PollOptions& options)
 // What a poll did: the image is in the session's document.
 struct PollRun {
     bool opened = false;
+    bool recording = true;  // false: --csv was refused
     int cycles = 0;
     int failed = 0;  // requests, over all cycles
     std::vector<PollOutcome> lastCycle;
@@ -113,9 +118,9 @@ struct PollRun {
     }
 };
 
-// Polls for the cycles asked, or until the device goes away; each cycle goes to the recorder.
-PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log, ReadingRecorder& recorder,
-             const StringTable& strings)
+// Polls for the cycles asked, or until the device goes away; each cycle goes to the recorder,
+// which starts once the port is open.
+PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, CommunicationLog& log, ReadingRecorder& recorder)
 {
     PollRun run;
     if (!session.Open())
@@ -131,11 +136,14 @@ PollRun Poll(ModuleSession& session, PollOptions options, CommunicationLog& log,
         if (!options.addressGiven)
             options.settings.slaveAddress = module.slaveAddress;
     }
+    run.recording = StartRecording(cli, recorder, options.csv);
+    if (!run.recording)
+        return run;
     session.link.SetMessageBoxSwitch(true);  // failures go into the log, as on the page
     ModbusPoller poller(session.link, session.doc, log);
     poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
     poller.StopAfter(options.cycles);
-    poller.Start(options.settings, {}, [&] { RecordMonitoringCycle(recorder, session.doc, strings); });
+    poller.Start(options.settings, {}, [&] { RecordMonitoringCycle(recorder, session.doc, cli.strings); });
     poller.WaitForCycles(options.cycles);
     poller.Stop();
     run.cycles = poller.CompletedCycles();
@@ -220,14 +228,14 @@ int ModbusPollCommand(Cli& cli, Arguments args)
     if (const int status = ParsePollArguments(args, options); status != kOk)
         return status;
     ReadingRecorder recorder;
-    if (!options.csvPath.empty() && !StartRecording(cli, recorder, options.csvPath))
-        return kUsage;
     ModuleSession session(cli);
     CommunicationLog log;
-    const PollRun run = Poll(session, options, log, recorder, cli.strings);
+    const PollRun run = Poll(cli, session, options, log, recorder);
     const bool recorded = EndRecording(cli, recorder);
     if (!run.opened)
         return kFailed;
+    if (!run.recording)
+        return kUsage;
 
     const ModbusImage image = session.doc.GetModbusImage();
     const auto lines = BusFlagLines(static_cast<std::uint16_t>(image.stateTemp[0]) >> 8, std::nullopt, cli.strings);

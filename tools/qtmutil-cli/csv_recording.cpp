@@ -17,10 +17,18 @@ void Warn(Cli& cli, int textId, const std::string& why)
 
 }  // namespace
 
-bool StartRecording(Cli& cli, ReadingRecorder& recorder, const std::string& path)
+bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv)
+{
+    if (i + 1 >= args.size() || (args[i] != "--csv" && args[i] != "--csv-append"))
+        return false;
+    csv = {std::string(args[i + 1]), args[i] == "--csv" ? OutputStart::Replace : OutputStart::Append};
+    return true;
+}
+
+bool StartRecording(Cli& cli, ReadingRecorder& recorder, const CsvOption& csv)
 {
     std::string error;
-    if (recorder.Start(path, cli.strings, &error))
+    if (csv.path.empty() || recorder.Start(csv.path, cli.strings, &error, csv.start))
         return true;
     Warn(cli, ids::kRecordStartFailed, error);
     return false;

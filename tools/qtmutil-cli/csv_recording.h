@@ -1,4 +1,5 @@
-// --csv FILE of the commands that watch the module: the recording's start and its end.
+// --csv FILE and --csv-append FILE of the commands that watch the module: the recording's start
+// and its end.
 #pragma once
 
 #include "cli.h"
@@ -7,8 +8,18 @@
 
 namespace qtm::cli {
 
-// Starts recording to `path`; false after telling why it could not.
-bool StartRecording(Cli& cli, ReadingRecorder& recorder, const std::string& path);
+struct CsvOption {
+    std::string path;  // empty: no recording
+    OutputStart start = OutputStart::Replace;
+};
+
+// Takes "--csv FILE" or "--csv-append FILE" at args[i]; false when args[i] is neither or the
+// file is missing.
+bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv);
+
+// Starts recording as `csv` says, once the module answers; false after telling why it could not.
+// Nothing (and true) without --csv.
+bool StartRecording(Cli& cli, ReadingRecorder& recorder, const CsvOption& csv);
 
 // Tells where the rows went, or why the recording stopped early; false for the latter. Nothing
 // for a command that did not record.

@@ -34,18 +34,19 @@ constexpr Command kCommands[] = {
     {"save-channels", "FILE.utl        write the channels of a configuration file to the module", true,
      SaveChannelsCommand},
     {"measure", "                 read every channel's measurement and status once", true, MeasureCommand},
-    {"monitor", "[--cycles N] [--csv FILE]\n"
+    {"monitor", "[--cycles N] [--csv FILE | --csv-append FILE]\n"
                 "                 run the sensor monitor for N cycles (default 1), then show the channels;\n"
-                "                 record every cycle's readings to FILE",
+                "                 record every cycle's readings to FILE (a new file once the module answers,\n"
+                "                 or after the rows FILE holds)",
      true, MonitorCommand},
     {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
     {"reset-bus", "                 reset the module's 1-Wire bus controller", true, ResetBusCommand},
     {"modbus-poll", "--cycles N [--address A] [--baud-index I] [--parity-index I] [--stop-index I]\n"
                     "                 [--function 3|4] [--channels 64|100] [--scan-interval MS] [--log FILE]\n"
-                    "                 [--csv FILE]\n"
+                    "                 [--csv FILE | --csv-append FILE]\n"
                     "                 poll as a Modbus master; show the monitoring rows and diagnostics;\n"
-                    "                 record every cycle's readings to FILE",
+                    "                 record every cycle's readings to FILE (as monitor does)",
      true, ModbusPollCommand},
     {"doctor", "[--interval SECONDS] [--no-modbus]\n"
                "                 check the installation: counters SECONDS apart (default 10), the 1-Wire bus,\n"
@@ -148,8 +149,10 @@ int Main(std::span<const std::string_view> args)
         if (c.needsModule && options.port.empty())
             return UsageError(name, "needs --port DEVICE");
         Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress(), {}};
-        if (!options.tracePath.empty() && !(cli.trace = CFileTrace::Open(options.tracePath))) {
-            std::cerr << FormatText(cli.strings.Text(ids::kTraceCannotOpen), {"qtmutil-cli", options.tracePath}) << '\n';
+        std::string error;
+        if (!options.tracePath.empty() && !(cli.trace = CFileTrace::Open(options.tracePath, cli.strings, &error))) {
+            std::cerr << FormatText(cli.strings.Text(ids::kTraceCannotOpen), {"qtmutil-cli", options.tracePath}) << '\n'
+                      << error << '\n';
             return kUsage;
         }
         return c.run(cli, args.subspan(i + 1));
