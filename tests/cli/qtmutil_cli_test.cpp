@@ -585,10 +585,11 @@ bool IsUtf8(const std::string& text)
     return done != static_cast<std::size_t>(-1) && inLeft == 0;
 }
 
-// A file the original program wrote on Polish Windows: its texts in Windows-1250.
+// A file the original program wrote on Polish Windows: its texts in Windows-1250. Each test has
+// its own copy, named after it: CTest runs the tests side by side.
 std::string PolishFile()
 {
-    return TempFile("kotlownia.utl", "[general]\ndevaddress=1\n[channels]\nsensorsn03=26FF4C60911604CB\n"
+    return TempFile(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".utl", "[general]\ndevaddress=1\n[channels]\nsensorsn03=26FF4C60911604CB\n"
                                      "sensorfamily03=38\nsensortype03=8\nplace03=Kot\xB3ownia\ntemphi03=600\n"
                                      "templo03=-155\nenable03=1\nset03=1\n");
 }

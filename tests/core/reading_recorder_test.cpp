@@ -59,7 +59,9 @@ TEST(LocalTimestamp, IsIso8601WithMilliseconds)
 
 class Recorder : public ::testing::Test {
 protected:
-    std::string path_ = ::testing::TempDir() + "reading_recorder_test.csv";
+    // A file of each test's own: CTest runs the tests side by side.
+    std::string path_ = ::testing::TempDir() + "reading_recorder_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
     ReadingRecorder recorder_;
 };
 
