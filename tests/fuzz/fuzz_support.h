@@ -16,7 +16,8 @@ public:
     void PlaySound(SoundKind) override {}
 };
 
-// A folder of this process, made on first use, for the files a target reads and writes.
+// A folder of this process, made on first use and removed at its end, for the files a target
+// reads and writes.
 const std::string& ScratchFolder();
 
 // Ends the target with the reason: an input that cannot reach the code would test nothing.
