@@ -20,7 +20,8 @@ Options:
   --mode auto|service|modbus the SW1 switch: answer service frames, Modbus frames, or both
                              (default auto: a valid service frame is served as one)
   --fault KIND=FAULT[:N][@P] make a fault on requests of a kind, with probability P (default 1);
-                             may be given more than once
+                             may be given more than once, also for one kind when the
+                             probabilities add up to 1 at most
   --fault sensor:C=FAULT[@P] make the sensor of channel C fail on the 1-Wire bus: no-reply (a
                              dead sensor) or bad-crc (its readings fail their CRC)
   --seed N                   seed for value drift and fault chances (default 1)

@@ -21,6 +21,9 @@ constexpr std::string_view kFaultNames[] = {
 
 constexpr std::string_view kSensorKind = "sensor:";
 
+// What adding up decimal probabilities may leave above 1 (0.1 + 0.2 + 0.7).
+constexpr double kRounding = 1e-9;
+
 template <typename Enum, std::size_t N>
 std::optional<Enum> Lookup(const std::string_view (&names)[N], std::string_view name)
 {
@@ -50,12 +53,32 @@ bool Strikes(const Fault& fault, std::mt19937& rng)
     return chance(rng) < fault.probability;
 }
 
+void FaultPlan::Set(RequestKind kind, Fault fault)
+{
+    std::vector<Fault>& faults = faults_[static_cast<std::size_t>(kind)];
+    faults.clear();
+    if (fault.type != FaultType::None)
+        faults.push_back(fault);
+}
+
 Fault FaultPlan::Draw(RequestKind kind, std::mt19937& rng) const
 {
-    Fault fault = faults_[static_cast<std::size_t>(kind)];
-    if (fault.type == FaultType::None)
-        fault = faults_[static_cast<std::size_t>(RequestKind::Any)];
-    return Strikes(fault, rng) ? fault : Fault{};
+    const std::vector<Fault>* faults = &faults_[static_cast<std::size_t>(kind)];
+    if (faults->empty())
+        faults = &faults_[static_cast<std::size_t>(RequestKind::Any)];
+    if (faults->empty())
+        return {};
+    if (faults->size() == 1)
+        return Strikes(faults->front(), rng) ? faults->front() : Fault{};
+    // One chance shared out: each fault takes a slice of it as wide as its probability, so the
+    // faults of a kind never hide each other.
+    double chance = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+    for (const Fault& fault : *faults) {
+        if (chance < fault.probability)
+            return fault;
+        chance -= fault.probability;
+    }
+    return {};
 }
 
 bool FaultPlan::Parse(std::string_view text, std::string* error)
@@ -111,7 +134,17 @@ bool FaultPlan::Parse(std::string_view text, std::string* error)
         sensorFaults_[static_cast<std::size_t>(*sensor)] = fault;
         return true;
     }
-    Set(*kind, fault);
+    if (fault.type == FaultType::None) {
+        Set(*kind, fault);
+        return true;
+    }
+    std::vector<Fault>& faults = faults_[static_cast<std::size_t>(*kind)];
+    double total = fault.probability;
+    for (const Fault& other : faults)
+        total += other.probability;
+    if (total > 1 + kRounding)
+        return fail("the faults of a kind may add up to a probability of 1 at most");
+    faults.push_back(fault);
     return true;
 }
 

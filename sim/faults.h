@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qtm::sim {
 
@@ -60,19 +61,22 @@ std::string_view FaultName(FaultType type);
 
 class FaultPlan {
 public:
-    void Set(RequestKind kind, Fault fault) { faults_[static_cast<std::size_t>(kind)] = fault; }
+    // Makes `fault` the only fault of the kind (None: no fault of its own).
+    void Set(RequestKind kind, Fault fault);
     // The fault to make for one request of this kind now, drawn with `rng`; None most of the time.
+    // Several faults of a kind each strike with their own probability, one at a time.
     Fault Draw(RequestKind kind, std::mt19937& rng) const;
 
     // "KIND=FAULT[:ARG][@PROBABILITY]", e.g. "channel-status=bad-crc@0.25", "any=error:5",
-    // "sensor:3=no-reply".
+    // "sensor:3=no-reply". A fault adds to those its kind has; their probabilities may add up
+    // to 1 at most.
     bool Parse(std::string_view text, std::string* error);
 
     using SensorFaults = std::array<Fault, kMaxChannels>;  // by channel
     const SensorFaults& Sensors() const { return sensorFaults_; }
 
 private:
-    std::array<Fault, static_cast<std::size_t>(RequestKind::Any) + 1> faults_{};
+    std::array<std::vector<Fault>, static_cast<std::size_t>(RequestKind::Any) + 1> faults_{};
     SensorFaults sensorFaults_{};
 };
 

@@ -158,13 +158,19 @@ bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* 
     std::string content;
     if (!ReadRegularFile(path, kLargestTextFile, content, error))
         return false;
-
-    CSimpleIniA ini(false, false, false);
-    if (ini.LoadData(content) < 0) {
+    if (!ReadConfigurationText(doc, content, prompts, strings)) {
         if (error != nullptr)
             *error = path + " is not a configuration file";
         return false;
     }
+    return true;
+}
+
+bool ReadConfigurationText(CQtmUtilDoc& doc, const std::string& content, IPrompts* prompts, const StringTable& strings)
+{
+    CSimpleIniA ini(false, false, false);
+    if (ini.LoadData(content) < 0)
+        return false;
 
     doc.DeleteContents();
     const Reader r(ini, prompts, strings);

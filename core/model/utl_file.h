@@ -16,6 +16,8 @@ class CQtmUtilDoc;
 // False, with the document untouched, when the file cannot be read.
 bool ReadConfigurationFile(CQtmUtilDoc& doc, const std::string& path, IPrompts* prompts, const StringTable& strings,
                            std::string* error);
+// The same from the file's text, read already; false when it is no INI text.
+bool ReadConfigurationText(CQtmUtilDoc& doc, const std::string& content, IPrompts* prompts, const StringTable& strings);
 
 // Writes the document's configuration into the file, replacing its keys and keeping every other
 // key, section and comment it holds. The file is replaced whole or not at all.

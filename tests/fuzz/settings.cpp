@@ -5,14 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace qtm;
-    const std::string& folder = fuzz::ScratchFolder();
-    std::ofstream(SettingsFilePath(folder), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // The settings live in DAL-VEN/QTMUtil below the folder: made once, as the program does
+    // when it first saves them, so that every input is read rather than a missing file.
+    static const std::string folder = [] {
+        const std::string& scratch = fuzz::ScratchFolder();
+        int lastError = 0;
+        if (!CreateFolderPath(SettingsFolder(scratch), &lastError))
+            fuzz::Stop("cannot make the settings folder");
+        return scratch;
+    }();
+    fuzz::WriteFile(SettingsFilePath(folder), data, size);
     fuzz::SilentPrompts prompts;
     ReadAppSettings(folder, StringTable::BuiltIn(Language::English), prompts);
     return 0;

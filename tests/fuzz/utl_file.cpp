@@ -1,8 +1,8 @@
-// A configuration file opened, printed as a report, saved and opened again.
+// A configuration file opened, saved and opened again: the way through the file system, which
+// costs a synchronised write per input (utl_text fuzzes the parser and the report in memory).
 #include "fuzz_support.h"
 
 #include "model/qtm_util_doc.h"
-#include "model/report.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CQtmUtilDoc doc(&prompts);
     if (!doc.OnOpenDocument(path, strings))
         return 0;
-    BuildReportLines(doc, strings);
     const std::string saved = fuzz::ScratchFolder() + "/saved.utl";
     if (!doc.OnSaveDocument(saved))
         return 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace qtm::sim;
 
 struct ParseCase {
@@ -96,4 +98,34 @@ TEST(FaultPlan, AChanceRepeatsWithTheSeed)
     const auto hits = std::count(first.begin(), first.end(), true);
     EXPECT_GT(hits, 30);
     EXPECT_LT(hits, 90);
+}
+
+TEST(FaultPlan, EveryFaultOfAKindHappensWithItsOwnChance)
+{
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(plan.Parse("channel-status=bad-crc@0.3", &error)) << error;
+    ASSERT_TRUE(plan.Parse("channel-status=no-reply@0.2", &error)) << error;
+    std::mt19937 rng(7);
+    std::map<FaultType, int> made;
+    for (int i = 0; i < 1000; ++i)
+        ++made[plan.Draw(RequestKind::ChannelStatus, rng).type];
+    EXPECT_GT(made[FaultType::BadCrc], 240);
+    EXPECT_LT(made[FaultType::BadCrc], 360);
+    EXPECT_GT(made[FaultType::NoReply], 150);
+    EXPECT_LT(made[FaultType::NoReply], 250);
+    EXPECT_EQ(made[FaultType::BadCrc] + made[FaultType::NoReply] + made[FaultType::None], 1000);
+}
+
+TEST(FaultPlan, TheFaultsOfAKindAddUpToOneAtMost)
+{
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(plan.Parse("modbus=short@0.1", &error)) << error;
+    ASSERT_TRUE(plan.Parse("modbus=bad-crc@0.2", &error)) << error;
+    ASSERT_TRUE(plan.Parse("modbus=no-reply@0.7", &error)) << error;
+    EXPECT_FALSE(plan.Parse("modbus=wrong-start@0.01", &error));
+    EXPECT_NE(error.find("modbus=wrong-start@0.01"), std::string::npos) << error;
+    // Another kind has a chance of its own.
+    EXPECT_TRUE(plan.Parse("command=wrong-start", &error)) << error;
 }
