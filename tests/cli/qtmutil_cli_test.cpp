@@ -370,6 +370,23 @@ TEST_F(Cli, DoctorNamesTheFaultsOfTheVirtualModule)
     EXPECT_EQ(text.out.find("Modbus"), std::string::npos);
 }
 
+// What the check could not read is unknown, in the text and in the data, and the summary counts it.
+TEST_F(Cli, DoctorCallsUnknownWhatItCouldNotRead)
+{
+    module_->SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0});
+    const RunResult text = Cmd({"doctor", "--interval", "0", "--no-modbus"});
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("[unknown] Channels\n    The configuration of the channels could not be read.\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("[unknown] Sensors\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("; 2 items could not be checked.\n"), std::string::npos) << text.out;
+
+    const RunResult json = Cmd({"--json", "doctor", "--interval", "0", "--no-modbus"});
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_NE(json.out.find("{\"item\": \"channels\", \"verdict\": \"unknown\""), std::string::npos) << json.out;
+}
+
 // The trace's lines: the time in seconds, and what happened then.
 std::vector<std::pair<double, std::string>> TraceLines(const std::string& path)
 {

@@ -26,6 +26,14 @@ std::string Evidence(const HealthItem& item)
     return all;
 }
 
+double Figure(const HealthItem& item, const std::string& name)
+{
+    for (const auto& [n, v] : item.figures)
+        if (n == name)
+            return v;
+    return -1.0;
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(sim::VirtualModule&)> inject;
@@ -99,12 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BrokenModbusReplies",
                   [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0}); },
                   "modbus", -1, Verdict::Fault, ids::kHealthModbusEvidence},
+        // What could not be read is unknown, never good, and no fault seen either.
         FaultCase{"CountersWithBadCrc",
                   [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Counters, {sim::FaultType::BadCrc, 0, 1.0}); },
-                  "rs485", -1, Verdict::Fault, ids::kHealthCountersFailed},
+                  "rs485", -1, Verdict::Unknown, ids::kHealthCountersFailed},
         FaultCase{"SilentModule",
                   [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Any, {sim::FaultType::NoReply, 0, 1.0}); },
-                  "configuration", -1, Verdict::Fault, ids::kHealthConfigurationFailed}),
+                  "configuration", -1, Verdict::Unknown, ids::kHealthConfigurationFailed},
+        FaultCase{"ChannelConfigurationsUnread",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "channels", -1, Verdict::Unknown, ids::kHealthChannelConfigFailed},
+        FaultCase{"ChannelConfigurationsUnreadLeaveTheSensorsUnknown",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "sensors", -1, Verdict::Unknown, ids::kHealthChannelConfigFailed},
+        FaultCase{"ChannelStatusesUnreadLeaveTheSensorsUnknown",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "sensors", -1, Verdict::Unknown, ids::kHealthStatusesFailed}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 class HealthyInstallation : public OperationFixture, public ::testing::Test {
@@ -137,16 +155,26 @@ TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
     EXPECT_NE(Evidence(*report.Find("channel", kBelowLoChannel)).find("below its Lo limit"), std::string::npos);
 
     // The link's own figures: every exchange answered, none lost.
-    const auto figure = [](const HealthItem& item, const std::string& name) {
-        for (const auto& [n, v] : item.figures)
-            if (n == name)
-                return v;
-        return -1.0;
-    };
     const HealthItem& linkItem = *report.Find("link");
-    EXPECT_GT(figure(linkItem, "exchanges"), 64);
-    EXPECT_EQ(figure(linkItem, "timeouts"), 0);
-    EXPECT_EQ(figure(*report.Find("modbus"), "requests"), 10);
+    EXPECT_GT(Figure(linkItem, "exchanges"), 64);
+    EXPECT_EQ(Figure(linkItem, "timeouts"), 0);
+    EXPECT_EQ(Figure(*report.Find("modbus"), "requests"), 10);
     EXPECT_EQ(report.Summary(English()),
               FormatText(English().Text(ids::kHealthSummaryProblems), {report.Count(Verdict::Warning), 0}));
+}
+
+TEST_F(HealthyInstallation, TheSummaryCountsWhatCouldNotBeChecked)
+{
+    module.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0});
+    InstallationCheckOptions options;
+    options.interval = 50ms;
+    options.modbus = false;
+    const HealthReport report = CheckInstallation(ctx, options);
+
+    EXPECT_EQ(report.Count(Verdict::Unknown), 2);  // the sensors and the channels
+    EXPECT_NE(report.Overall(), Verdict::Good);
+    const std::string summary = report.Summary(English());
+    EXPECT_NE(summary.find("; 2 items could not be checked."), std::string::npos) << summary;
+    EXPECT_EQ(VerdictText(Verdict::Unknown, English()), "unknown");
+    EXPECT_EQ(VerdictName(Verdict::Unknown), "unknown");
 }
