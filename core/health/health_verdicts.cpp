@@ -233,11 +233,15 @@ std::vector<HealthItem> JudgeChannels(const HealthReadings& r, const CQtmUtilDoc
             continue;
         ++troubled;
         Worsen(judged.front(), item.verdict);
-        judged.push_back(std::move(item));
+        // When the check stopped asking, one line says so instead of one for each channel.
+        if (item.verdict != Verdict::Unknown || !r.statusesEnded)
+            judged.push_back(std::move(item));
     }
     const int assigned = static_cast<int>(r.assignedChannels.size());
     HealthItem& summary = judged.front();
     summary.evidence.push_back(FormatText(strings.Text(ids::kHealthChannelsEvidence), {assigned, troubled}));
+    if (r.statusesEnded)
+        summary.evidence.push_back(FormatText(strings.Text(ids::kHealthReadingEnded), {kFailuresThatEndAnItem}));
     summary.figures = {{"assigned", assigned}, {"withProblems", troubled}};
     return judged;
 }
@@ -249,6 +253,13 @@ HealthReport JudgeInstallation(const HealthReadings& r, const CQtmUtilDoc& doc, 
     HealthReport report;
     auto& items = report.items;
     items.push_back(JudgeLink(r.service, strings));
+    if (r.deviceGone) {
+        // The one cause: whatever else was not read went unread for it.
+        HealthItem& link = items.front();
+        link.verdict = Verdict::Fault;
+        link.evidence.insert(link.evidence.begin(), strings.Text(ids::kHealthDeviceGone));
+        return report;
+    }
     items.push_back(JudgeConfiguration(r, doc, strings));
     if (r.configRead) {
         using enum Verdict;
