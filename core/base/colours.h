@@ -19,6 +19,7 @@ inline constexpr Rgb kGreen{0, 255, 0};
 inline constexpr Rgb kBlue{0, 0, 255};
 inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kCyan{0, 255, 255};  // the monitoring grid's bars
+inline constexpr Rgb kLightGrey{192, 192, 192};
 }  // namespace colour
 
 }  // namespace qtm

@@ -17,6 +17,10 @@ enum Index : int { kFrame, kParity, kSearch, kRead, kWatchdog, kPowerOn, kButton
 }  // namespace counter
 using CounterValues = std::array<int, 8>;
 
+// Failures of one kind in a row after which the check asks no more for the item they belong to:
+// the rest would fail alike, each after a whole time-out.
+constexpr int kFailuresThatEndAnItem = 3;
+
 // One channel's status and measurement in one pass over the assigned channels.
 struct ChannelSample {
     int channel = 0;
@@ -44,6 +48,9 @@ struct HealthReadings {
     // Each pass over the assigned channels (at the start, in the middle and at the end of the
     // interval), the channels in their order.
     std::vector<std::vector<ChannelSample>> passes;
+    bool statusesEnded = false;  // the status reads failed alike too often: the rest were not asked
+    // The device hung up: the check ended there, and nothing after it was read.
+    bool deviceGone = false;
     ExchangeStatistics service;  // the service protocol's exchanges of the whole check
     std::optional<ModbusProbe> modbus;
 };

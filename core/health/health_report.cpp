@@ -9,13 +9,13 @@ namespace qtm {
 
 std::string_view VerdictName(Verdict verdict)
 {
-    constexpr std::string_view kNames[] = {"good", "warning", "fault"};
+    constexpr std::string_view kNames[] = {"good", "warning", "unknown", "fault"};
     return kNames[static_cast<int>(verdict)];
 }
 
 std::string VerdictText(Verdict verdict, const StringTable& strings)
 {
-    constexpr int kTexts[] = {ids::kHealthGood, ids::kHealthWarning, ids::kHealthFault};
+    constexpr int kTexts[] = {ids::kHealthGood, ids::kHealthWarning, ids::kHealthUnknown, ids::kHealthFault};
     return strings.Text(kTexts[static_cast<int>(verdict)]);
 }
 
@@ -44,6 +44,10 @@ std::string HealthReport::Summary(const StringTable& strings) const
 {
     if (Overall() == Verdict::Good)
         return strings.Text(ids::kHealthSummaryGood);
+    const int unknown = Count(Verdict::Unknown);
+    if (unknown > 0)
+        return FormatText(strings.Text(ids::kHealthSummaryUnknown),
+                          {Count(Verdict::Warning), Count(Verdict::Fault), unknown});
     return FormatText(strings.Text(ids::kHealthSummaryProblems), {Count(Verdict::Warning), Count(Verdict::Fault)});
 }
 

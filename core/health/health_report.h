@@ -1,5 +1,5 @@
-// The verdict of an installation check: one item per thing checked, each good, a warning or a
-// fault, with the evidence that decided it.
+// The verdict of an installation check: one item per thing checked, each good, a warning, unknown
+// or a fault, with the evidence that decided it.
 #pragma once
 
 #include "base/string_table.h"
@@ -11,9 +11,11 @@
 
 namespace qtm {
 
-enum class Verdict { Good, Warning, Fault };
+// Worse to the right. Unknown: the evidence could not be gathered, so nothing vouches for the
+// item; only a fault seen is worse.
+enum class Verdict { Good, Warning, Unknown, Fault };
 
-// "good", "warning", "fault": the stable names of scripts and JSON.
+// "good", "warning", "unknown", "fault": the stable names of scripts and JSON.
 std::string_view VerdictName(Verdict verdict);
 // The same in the user's language.
 std::string VerdictText(Verdict verdict, const StringTable& strings);
@@ -35,7 +37,8 @@ struct HealthReport {
     int Count(Verdict verdict) const;
     // The first item of `key` (and of `channel` for channel items), or null.
     const HealthItem* Find(std::string_view key, int channel = -1) const;
-    // "The installation is healthy." or how many warnings and faults were found.
+    // "The installation is healthy." or how many warnings and faults were found, and how many
+    // items could not be checked.
     std::string Summary(const StringTable& strings) const;
 };
 

@@ -41,10 +41,10 @@ void Worsen(HealthItem& item, Verdict verdict)
     item.verdict = std::max(item.verdict, verdict);
 }
 
-// An item whose readings could not be had: a fault, saying which.
+// An item whose readings could not be had: unknown, saying which.
 HealthItem Unread(HealthItem item, std::string why)
 {
-    item.verdict = Verdict::Fault;
+    item.verdict = Verdict::Unknown;
     item.evidence.push_back(std::move(why));
     return item;
 }
@@ -154,8 +154,13 @@ HealthItem JudgeSensors(const HealthReadings& r, const StringTable& strings)
         return Unread(std::move(item), strings.Text(ids::kHealthChannelConfigFailed));
     const int assigned = static_cast<int>(r.assignedChannels.size());
     const auto& last = r.passes.back();
+    // A status that was not read says nothing of its sensor.
+    const int unread = static_cast<int>(
+        std::count_if(last.begin(), last.end(), [](const ChannelSample& s) { return !s.status.has_value(); }));
+    if (unread > 0)
+        return Unread(std::move(item), FormatText(strings.Text(ids::kHealthStatusesFailed), {unread}));
     const int answering = static_cast<int>(std::count_if(last.begin(), last.end(), [](const ChannelSample& s) {
-        return (s.status.value_or(0) & status::kDetected) != 0;
+        return (*s.status & status::kDetected) != 0;
     }));
     item.evidence.push_back(
         FormatText(strings.Text(ids::kHealthSensorsEvidence), {r.foundSensors, assigned, answering}));
@@ -213,6 +218,34 @@ HealthItem JudgeChannel(const HealthReadings& r, std::size_t at, const CQtmUtilD
     return item;
 }
 
+// The summary of the assigned channels, then each channel with a problem.
+std::vector<HealthItem> JudgeChannels(const HealthReadings& r, const CQtmUtilDoc& doc, const StringTable& strings)
+{
+    HealthItem channels = Item("channels", strings.Text(ids::kHealthItemChannels));
+    if (!r.channelsRead)
+        return {Unread(std::move(channels), strings.Text(ids::kHealthChannelConfigFailed))};
+    std::vector<HealthItem> judged;
+    judged.push_back(std::move(channels));
+    int troubled = 0;
+    for (std::size_t at = 0; at < r.assignedChannels.size(); ++at) {
+        HealthItem item = JudgeChannel(r, at, doc, strings);
+        if (item.verdict == Verdict::Good)
+            continue;
+        ++troubled;
+        Worsen(judged.front(), item.verdict);
+        // When the check stopped asking, one line says so instead of one for each channel.
+        if (item.verdict != Verdict::Unknown || !r.statusesEnded)
+            judged.push_back(std::move(item));
+    }
+    const int assigned = static_cast<int>(r.assignedChannels.size());
+    HealthItem& summary = judged.front();
+    summary.evidence.push_back(FormatText(strings.Text(ids::kHealthChannelsEvidence), {assigned, troubled}));
+    if (r.statusesEnded)
+        summary.evidence.push_back(FormatText(strings.Text(ids::kHealthReadingEnded), {kFailuresThatEndAnItem}));
+    summary.figures = {{"assigned", assigned}, {"withProblems", troubled}};
+    return judged;
+}
+
 }  // namespace
 
 HealthReport JudgeInstallation(const HealthReadings& r, const CQtmUtilDoc& doc, const StringTable& strings)
@@ -220,6 +253,13 @@ HealthReport JudgeInstallation(const HealthReadings& r, const CQtmUtilDoc& doc, 
     HealthReport report;
     auto& items = report.items;
     items.push_back(JudgeLink(r.service, strings));
+    if (r.deviceGone) {
+        // The one cause: whatever else was not read went unread for it.
+        HealthItem& link = items.front();
+        link.verdict = Verdict::Fault;
+        link.evidence.insert(link.evidence.begin(), strings.Text(ids::kHealthDeviceGone));
+        return report;
+    }
     items.push_back(JudgeConfiguration(r, doc, strings));
     if (r.configRead) {
         using enum Verdict;
@@ -241,21 +281,8 @@ HealthReport JudgeInstallation(const HealthReadings& r, const CQtmUtilDoc& doc, 
         items.push_back(JudgeBus(r, strings));
         items.push_back(JudgeSensors(r, strings));
 
-        HealthItem channels = Item("channels", strings.Text(ids::kHealthItemChannels));
-        int troubled = 0;
-        for (std::size_t at = 0; at < r.assignedChannels.size(); ++at) {
-            HealthItem item = JudgeChannel(r, at, doc, strings);
-            if (item.verdict == Verdict::Good)
-                continue;
-            ++troubled;
-            Worsen(channels, item.verdict);
+        for (HealthItem& item : JudgeChannels(r, doc, strings))
             items.push_back(std::move(item));
-        }
-        const int assigned = static_cast<int>(r.assignedChannels.size());
-        channels.evidence.push_back(FormatText(strings.Text(ids::kHealthChannelsEvidence), {assigned, troubled}));
-        channels.figures = {{"assigned", assigned}, {"withProblems", troubled}};
-        // The summary goes before the channels it sums up.
-        items.insert(items.end() - troubled, std::move(channels));
     }
     if (r.modbus) {
         const ModbusProbe& m = *r.modbus;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -368,6 +369,50 @@ TEST_F(Cli, DoctorNamesTheFaultsOfTheVirtualModule)
     EXPECT_EQ(text.status, 1) << text.err;
     EXPECT_NE(text.out.find("[fault] Channel 3\n    CRC errors in the sensor's readings"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find("Modbus"), std::string::npos);
+}
+
+// What the check could not read is unknown, in the text and in the data, and the summary counts it.
+TEST_F(Cli, DoctorCallsUnknownWhatItCouldNotRead)
+{
+    module_->SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0});
+    const RunResult text = Cmd({"doctor", "--interval", "0", "--no-modbus"});
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("[unknown] Channels\n    The configuration of the channels could not be read.\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("[unknown] Sensors\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("; 2 items could not be checked.\n"), std::string::npos) << text.out;
+
+    const RunResult json = Cmd({"--json", "doctor", "--interval", "0", "--no-modbus"});
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_NE(json.out.find("{\"item\": \"channels\", \"verdict\": \"unknown\""), std::string::npos) << json.out;
+}
+
+// The adapter unplugged during the check: one cause, said once, and the check ends there.
+TEST_F(Cli, DoctorEndsAtAnUnplugAndSaysSo)
+{
+    std::atomic<int> received = 0;
+    sim::VirtualModuleOptions options;
+    options.log = [&received](const std::string& line) {
+        if (line.rfind("Rx : ", 0) == 0)
+            ++received;
+    };
+    module_ = std::make_unique<sim::VirtualModule>(options);
+    std::string error;
+    ASSERT_TRUE(module_->Start(&error)) << error;
+    test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
+                                                "1000", "--lang", "en", "doctor", "--interval", "4"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(received, 0);
+    module_->Stop();
+    EXPECT_EQ(run.Finish(), 1) << run.Err();
+    EXPECT_NE(run.Out().find("[fault] Service link\n    The serial device has gone (unplugged?); the check ended "
+                             "there.\n"),
+              std::string::npos)
+        << run.Out();
+    EXPECT_NE(run.Out().find("The check found 0 warnings and 1 faults.\n"), std::string::npos) << run.Out();
 }
 
 // The trace's lines: the time in seconds, and what happened then.

@@ -11,6 +11,7 @@
 #include "sim/virtual_module.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,6 +104,46 @@ private:
                 static_cast<QDialog*>(dialog)->accept();
             }
         });
+    }
+
+    // A row of the installation check's verdict: "verdict|title" ("|line" for evidence), the
+    // verdict cell's colours and what a screen reader reads for that cell.
+    struct HealthRow {
+        QString text;
+        QColor background;
+        QColor foreground;
+        QString accessibleName;
+    };
+    struct HealthVerdict {
+        QList<HealthRow> rows;
+        QString summary;
+    };
+    // Runs the check; its verdict comes in a modal dialog, which is read and closed.
+    HealthVerdict CheckInstallation()
+    {
+        fixture_->Frame().Link().SetPreReadPause(std::chrono::milliseconds(0));
+        qobject_cast<CV502KView*>(page_)->SetCheckInterval(std::chrono::milliseconds(50));
+        HealthVerdict verdict;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("healthDialog"))
+                return;
+            verdict.summary = dialog->findChild<QLabel*>(QStringLiteral("id1212"))->text();
+            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("id1211"));
+            QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(tree)->tableInterface();
+            int row = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it, ++row) {
+                const QAccessibleInterface* cell = cells->cellAt(row, 0);
+                verdict.rows.append({(*it)->text(0) + "|" + (*it)->text(1), (*it)->background(0).color(),
+                                     (*it)->foreground(0).color(), cell ? cell->text(QAccessible::Name) : QString()});
+            }
+            dialog->findChild<QPushButton*>(QStringLiteral("id1"))->click();
+        });
+        watch.start(20);
+        Click(1210);
+        watch.stop();
+        return verdict;
     }
 
 private slots:
@@ -409,24 +452,11 @@ private slots:
     void checkInstallationNamesAnInjectedFault()
     {
         fixture_->Module().SetSensorFault(3, {qtm::sim::FaultType::BadCrc, 0, 1.0});
-        fixture_->Frame().Link().SetPreReadPause(std::chrono::milliseconds(0));
-        qobject_cast<CV502KView*>(page_)->SetCheckInterval(std::chrono::milliseconds(50));
-        // The verdict comes in a modal dialog: read its rows, then close it.
+        const HealthVerdict verdict = CheckInstallation();
         QStringList rows;
-        QString summary;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog->objectName() != QStringLiteral("healthDialog"))
-                return;
-            summary = dialog->findChild<QLabel*>(QStringLiteral("id1212"))->text();
-            for (QTreeWidgetItemIterator it(dialog->findChild<QTreeWidget*>(QStringLiteral("id1211"))); *it; ++it)
-                rows << (*it)->text(0) + "|" + (*it)->text(1);
-            dialog->findChild<QPushButton*>(QStringLiteral("id1"))->click();
-        });
-        watch.start(20);
-        Click(1210);
-        watch.stop();
+        for (const HealthRow& row : verdict.rows)
+            rows << row.text;
+        const QString& summary = verdict.summary;
 
         QVERIFY2(rows.contains(QStringLiteral("fault|Channel 3")), qPrintable(rows.join('\n')));
         const auto channel3 = rows.indexOf(QStringLiteral("fault|Channel 3"));
@@ -436,6 +466,19 @@ private slots:
         // Failures are the verdict's, not message boxes; the document is as it was.
         QVERIFY(fixture_->MessageTexts().empty());
         QVERIFY(!fixture_->Frame().Doc().configRead);
+    }
+
+    void checkInstallationShowsWhatItCouldNotReadAsUnknown()
+    {
+        fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelRead, {qtm::sim::FaultType::BadCrc, 0, 1.0});
+        const HealthVerdict verdict = CheckInstallation();
+        const auto channels = std::find_if(verdict.rows.begin(), verdict.rows.end(),
+                                           [](const HealthRow& row) { return row.text == "unknown|Channels"; });
+        QVERIFY(channels != verdict.rows.end());
+        QCOMPARE(channels->background, QColor(192, 192, 192));
+        QCOMPARE(channels->foreground, QColor(0, 0, 0));
+        QCOMPARE(channels->accessibleName, QStringLiteral("unknown"));
+        QVERIFY2(verdict.summary.endsWith(QStringLiteral("; 2 items could not be checked.")), qPrintable(verdict.summary));
     }
 
     void firmwareChosenInTheDialogIsUploaded()

@@ -4,6 +4,7 @@
 
 #include "base/string_ids.h"
 #include "base/text_format.h"
+#include "health/health_readings.h"
 
 #include <functional>
 
@@ -24,6 +25,14 @@ std::string Evidence(const HealthItem& item)
     for (const std::string& line : item.evidence)
         all += line + "\n";
     return all;
+}
+
+double Figure(const HealthItem& item, const std::string& name)
+{
+    for (const auto& [n, v] : item.figures)
+        if (n == name)
+            return v;
+    return -1.0;
 }
 
 struct FaultCase {
@@ -99,12 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BrokenModbusReplies",
                   [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0}); },
                   "modbus", -1, Verdict::Fault, ids::kHealthModbusEvidence},
+        // What could not be read is unknown, never good, and no fault seen either.
         FaultCase{"CountersWithBadCrc",
                   [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Counters, {sim::FaultType::BadCrc, 0, 1.0}); },
-                  "rs485", -1, Verdict::Fault, ids::kHealthCountersFailed},
+                  "rs485", -1, Verdict::Unknown, ids::kHealthCountersFailed},
         FaultCase{"SilentModule",
                   [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::Any, {sim::FaultType::NoReply, 0, 1.0}); },
-                  "configuration", -1, Verdict::Fault, ids::kHealthConfigurationFailed}),
+                  "configuration", -1, Verdict::Unknown, ids::kHealthConfigurationFailed},
+        FaultCase{"ChannelConfigurationsUnread",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "channels", -1, Verdict::Unknown, ids::kHealthChannelConfigFailed},
+        FaultCase{"ChannelConfigurationsUnreadLeaveTheSensorsUnknown",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "sensors", -1, Verdict::Unknown, ids::kHealthChannelConfigFailed},
+        FaultCase{"ChannelStatusesUnreadLeaveTheSensorsUnknown",
+                  [](sim::VirtualModule& m) { m.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::BadCrc, 0, 1.0}); },
+                  "sensors", -1, Verdict::Unknown, ids::kHealthStatusesFailed}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 class HealthyInstallation : public OperationFixture, public ::testing::Test {
@@ -137,16 +156,105 @@ TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
     EXPECT_NE(Evidence(*report.Find("channel", kBelowLoChannel)).find("below its Lo limit"), std::string::npos);
 
     // The link's own figures: every exchange answered, none lost.
-    const auto figure = [](const HealthItem& item, const std::string& name) {
-        for (const auto& [n, v] : item.figures)
-            if (n == name)
-                return v;
-        return -1.0;
-    };
     const HealthItem& linkItem = *report.Find("link");
-    EXPECT_GT(figure(linkItem, "exchanges"), 64);
-    EXPECT_EQ(figure(linkItem, "timeouts"), 0);
-    EXPECT_EQ(figure(*report.Find("modbus"), "requests"), 10);
+    EXPECT_GT(Figure(linkItem, "exchanges"), 64);
+    EXPECT_EQ(Figure(linkItem, "timeouts"), 0);
+    EXPECT_EQ(Figure(*report.Find("modbus"), "requests"), 10);
     EXPECT_EQ(report.Summary(English()),
               FormatText(English().Text(ids::kHealthSummaryProblems), {report.Count(Verdict::Warning), 0}));
+}
+
+TEST_F(HealthyInstallation, TheSummaryCountsWhatCouldNotBeChecked)
+{
+    module.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0});
+    InstallationCheckOptions options;
+    options.interval = 50ms;
+    options.modbus = false;
+    const HealthReport report = CheckInstallation(ctx, options);
+
+    EXPECT_EQ(report.Count(Verdict::Unknown), 2);  // the sensors and the channels
+    EXPECT_NE(report.Overall(), Verdict::Good);
+    const std::string summary = report.Summary(English());
+    EXPECT_NE(summary.find("; 2 items could not be checked."), std::string::npos) << summary;
+    EXPECT_EQ(VerdictText(Verdict::Unknown, English()), "unknown");
+    EXPECT_EQ(VerdictName(Verdict::Unknown), "unknown");
+}
+
+// The adapter unplugged while the check waits out its interval: the check ends at the first
+// exchange that finds the device gone, and says that and nothing else.
+TEST_F(HealthyInstallation, AnUnplugEndsTheCheckWithThatOneCause)
+{
+    OperationContext unplugging{link, doc, ctx.strings, prompts, progress,
+                                [this](std::chrono::milliseconds) { module.Stop(); }};
+    InstallationCheckOptions options;
+    options.interval = std::chrono::hours(1);  // the pauses take no time here
+    const HealthReport report = CheckInstallation(unplugging, options);
+
+    ASSERT_EQ(report.items.size(), 1u) << report.Summary(English());
+    const HealthItem& item = report.items.front();
+    EXPECT_EQ(item.key, "link");
+    EXPECT_EQ(item.verdict, Verdict::Fault);
+    ASSERT_FALSE(item.evidence.empty());
+    EXPECT_EQ(item.evidence.front(), English().Text(ids::kHealthDeviceGone));
+    // One exchange found it gone; none was sent after it.
+    EXPECT_EQ(Figure(item, "otherFailures"), 1);
+    EXPECT_EQ(Figure(item, "timeouts"), 0);
+    EXPECT_TRUE(prompts.Texts().empty());
+}
+
+struct StreakCase {
+    const char* name;
+    sim::RequestKind kind;
+    sim::Fault fault;
+    const char* key;     // the item whose figure counts the failed requests
+    const char* figure;
+};
+
+class RepeatedFailures : public OperationFixture, public ::testing::TestWithParam<StreakCase> {
+protected:
+    RepeatedFailures() : OperationFixture(64) {}
+};
+
+// Requests of one item failing the same way, each after a whole time-out at worst: the check
+// stops asking for that item after three.
+TEST_P(RepeatedFailures, EndTheirItemAfterThree)
+{
+    const StreakCase& c = GetParam();
+    module.SetFault(c.kind, c.fault);
+    InstallationCheckOptions options;
+    options.interval = 50ms;
+    const HealthReport report = CheckInstallation(ctx, options);
+
+    const HealthItem* item = report.Find(c.key);
+    ASSERT_NE(item, nullptr) << c.key;
+    EXPECT_EQ(Figure(*item, c.figure), kFailuresThatEndAnItem) << Evidence(*item);
+    EXPECT_NE(report.Overall(), Verdict::Good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, RepeatedFailures,
+    ::testing::Values(StreakCase{"UnansweredChannelStatuses", sim::RequestKind::ChannelStatus,
+                                 {sim::FaultType::NoReply, 0, 1.0}, "link", "timeouts"},
+                      StreakCase{"BrokenModbusReplies", sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0},
+                                 "modbus", "requests"}),
+    [](const ::testing::TestParamInfo<StreakCase>& info) { return info.param.name; });
+
+// The channels whose status the check gave up on are one unknown line, not one item each.
+TEST_F(HealthyInstallation, UnansweredStatusesAreOneUnknownItem)
+{
+    module.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::NoReply, 0, 1.0});
+    InstallationCheckOptions options;
+    options.interval = 50ms;
+    options.modbus = false;
+    const HealthReport report = CheckInstallation(ctx, options);
+
+    const HealthItem* channels = report.Find("channels");
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->verdict, Verdict::Unknown);
+    EXPECT_NE(Evidence(*channels).find(FormatText(English().Text(ids::kHealthReadingEnded), {kFailuresThatEndAnItem})),
+              std::string::npos)
+        << Evidence(*channels);
+    for (const HealthItem& item : report.items)
+        EXPECT_NE(item.key, "channel") << item.title;
+    EXPECT_EQ(report.Find("sensors")->verdict, Verdict::Unknown);
 }

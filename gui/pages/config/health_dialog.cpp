@@ -23,12 +23,14 @@ struct VerdictColours {
     qtm::Rgb text;
 };
 
-// The colours of the bus diagnostics' good and bad lines; a warning between them.
+// The colours of the bus diagnostics' good and bad lines; a warning between them, and what could
+// not be checked in neither.
 VerdictColours ColoursOf(qtm::Verdict verdict)
 {
     switch (verdict) {
     case qtm::Verdict::Good: return {qtm::colour::kGreen, qtm::colour::kBlack};
     case qtm::Verdict::Warning: return {qtm::colour::kLightYellow, qtm::colour::kBlack};
+    case qtm::Verdict::Unknown: return {qtm::colour::kLightGrey, qtm::colour::kBlack};
     case qtm::Verdict::Fault: break;
     }
     return {qtm::colour::kRed, qtm::colour::kWhite};
