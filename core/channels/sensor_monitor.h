@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qtm {
 
@@ -17,8 +18,8 @@ namespace qtm {
 struct MonitorHooks {
     std::function<void(Lamp)> lamp;
     std::function<void()> redrawGrid;
-    // After each completed cycle: every channel's status read.
-    std::function<void()> cycleRead;
+    // After each completed cycle: every channel's status read, with how each read went (by channel).
+    std::function<void(const std::vector<TransactionResult>&)> cycleRead;
     // The worker has ended, asked to or by itself (the device went away).
     std::function<void()> ended;
 };

@@ -120,7 +120,9 @@ int MonitorCommand(Cli& cli, Arguments args)
         return kUsage;
     SensorMonitor monitor(session.link, session.doc);
     MonitorHooks hooks;
-    hooks.cycleRead = [&] { RecordChannelCycle(recorder, session.doc, cli.strings); };
+    hooks.cycleRead = [&](const std::vector<TransactionResult>& reads) {
+        RecordChannelCycle(recorder, session.doc, cli.strings, reads);
+    };
     monitor.Start(std::move(hooks));
     while (monitor.Running() && monitor.CompletedCycles() < cycles)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -143,7 +143,9 @@ PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, Communicatio
     ModbusPoller poller(session.link, session.doc, log);
     poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
     poller.StopAfter(options.cycles);
-    poller.Start(options.settings, {}, [&] { RecordMonitoringCycle(recorder, session.doc, cli.strings); });
+    poller.Start(options.settings, {}, [&](const std::vector<PollOutcome>& cycle) {
+        RecordMonitoringCycle(recorder, session.doc, cli.strings, cycle);
+    });
     poller.WaitForCycles(options.cycles);
     poller.Stop();
     run.cycles = poller.CompletedCycles();

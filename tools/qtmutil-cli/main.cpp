@@ -37,7 +37,8 @@ constexpr Command kCommands[] = {
     {"monitor", "[--cycles N] [--csv FILE | --csv-append FILE]\n"
                 "                 run the sensor monitor for N cycles (default 1), then show the channels;\n"
                 "                 record every cycle's readings to FILE (a new file once the module answers,\n"
-                "                 or after the rows FILE holds)",
+                "                 or after the rows FILE holds); a channel whose read failed gets a row that\n"
+                "                 says so",
      true, MonitorCommand},
     {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
