@@ -454,6 +454,13 @@ TEST_P(CliOneFailedRead, RecordsTheFailureNotTheLastValue)
     EXPECT_EQ(failed, oneChannel ? 1 : static_cast<int>(cycles[1].size()));
 }
 
+// A run in which a read failed fails, also when its last cycle went well: one rule for both.
+TEST_P(CliOneFailedRead, FailsTheRunWhenAnEarlierCycleFailed)
+{
+    const RunResult r = Run(2, 1);
+    EXPECT_EQ(r.status, 1) << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, CliOneFailedRead, ::testing::ValuesIn(OneFailedReads()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -134,6 +134,7 @@ int MonitorCommand(Cli& cli, Arguments args)
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     if (!recorded)
         return kUsage;
+    // Any failed request fails the run, as for modbus-poll.
     return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
 }
 

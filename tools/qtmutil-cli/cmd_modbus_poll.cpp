@@ -264,7 +264,8 @@ int ModbusPollCommand(Cli& cli, Arguments args)
     }
     if (!recorded)
         return kUsage;
-    return ended && run.FailedInLastCycle() == 0 ? kOk : kFailed;
+    // Any failed request fails the run, also one of an earlier cycle, as for monitor.
+    return ended && run.failed == 0 ? kOk : kFailed;
 }
 
 }  // namespace qtm::cli

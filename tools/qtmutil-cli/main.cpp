@@ -86,7 +86,9 @@ void Usage(std::ostream& out)
            "Commands:\n";
     for (const Command& c : kCommands)
         out << "  " << c.name << ' ' << c.usage << '\n';
-    out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n";
+    out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n"
+           "monitor and modbus-poll: 1 when any request of any cycle failed or the run ended before its\n"
+           "cycles.\n";
 }
 
 }  // namespace
