@@ -46,6 +46,8 @@ public:
     // that has not ended by then still holds the link for its last exchange and starts no other;
     // Running() tells when it has really ended.
     MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
+    // Asks the worker to stop after the exchange in progress, without waiting: also from its hooks.
+    void RequestStop() { stop_ = true; }
     bool Running() const { return running_; }
     int CompletedCycles() const { return cycles_; }
     // The text of the last failed request of the run (search, conversion or status read, or the

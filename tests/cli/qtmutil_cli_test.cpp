@@ -464,6 +464,36 @@ TEST_P(CliOneFailedRead, FailsTheRunWhenAnEarlierCycleFailed)
 INSTANTIATE_TEST_SUITE_P(Commands, CliOneFailedRead, ::testing::ValuesIn(OneFailedReads()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+class CliFullDisk : public Cli, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+// A recording that cannot be written (a full disk, here a file-size limit of 512 bytes) is told at
+// once and ends the run, a file error: the cycles asked for would go unrecorded.
+TEST_P(CliFullDisk, StopsTheRunAtOnce)
+{
+    const std::string path = ::testing::TempDir() + "full-disk-" + GetParam() + ".csv";
+    std::remove(path.c_str());
+    test::ChildProcess run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh", QTMUTIL_CLI_BINARY,
+                                       "--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout", "1000",
+                                       "--lang", "en", GetParam(), "--cycles", "100000", "--csv", path});
+    EXPECT_EQ(run.Finish(), 2) << run.Err();
+    EXPECT_NE(run.Err().find("The recording stopped: " + path + ": File too large\n"), std::string::npos) << run.Err();
+    // What was written stays whole: the heading, and no row of the cycle that did not fit.
+    const auto rows = test::ParseCsv(test::ReadWholeFile(path));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliFullDisk, ::testing::Values("monitor", "modbus-poll"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 TEST_F(Cli, ASilentModuleFails)
 {
     module_->SetMode(sim::Sw1Mode::Modbus);

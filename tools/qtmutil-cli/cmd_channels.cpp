@@ -121,7 +121,8 @@ int MonitorCommand(Cli& cli, Arguments args)
     SensorMonitor monitor(session.link, session.doc);
     MonitorHooks hooks;
     hooks.cycleRead = [&](const std::vector<TransactionResult>& reads) {
-        RecordChannelCycle(recorder, session.doc, cli.strings, reads);
+        if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
+            monitor.RequestStop();
     };
     monitor.Start(std::move(hooks));
     while (monitor.Running() && monitor.CompletedCycles() < cycles)

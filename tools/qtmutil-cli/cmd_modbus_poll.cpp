@@ -119,7 +119,7 @@ struct PollRun {
 };
 
 // Polls for the cycles asked, or until the device goes away; each cycle goes to the recorder,
-// which starts once the port is open.
+// which starts once the port is open, and a cycle it cannot write ends the poll.
 PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, CommunicationLog& log, ReadingRecorder& recorder)
 {
     PollRun run;
@@ -144,7 +144,8 @@ PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, Communicatio
     poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
     poller.StopAfter(options.cycles);
     poller.Start(options.settings, {}, [&](const std::vector<PollOutcome>& cycle) {
-        RecordMonitoringCycle(recorder, session.doc, cli.strings, cycle);
+        if (!RecordMonitoringCycle(recorder, session.doc, cli.strings, cycle) && !RecordingGoesOn(cli, recorder))
+            poller.RequestStop();
     });
     poller.WaitForCycles(options.cycles);
     poller.Stop();

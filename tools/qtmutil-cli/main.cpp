@@ -88,7 +88,7 @@ void Usage(std::ostream& out)
         out << "  " << c.name << ' ' << c.usage << '\n';
     out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n"
            "monitor and modbus-poll: 1 when any request of any cycle failed or the run ended before its\n"
-           "cycles.\n";
+           "cycles; 2 also when the recording could not be written, which ends the run at once.\n";
 }
 
 }  // namespace
