@@ -4,7 +4,10 @@
 #include "base/system_error.h"
 #include "base/text_format.h"
 
+#include <algorithm>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qtm {
@@ -24,6 +27,34 @@ std::string Unpadded(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The fields of the heading line of the file at `path`; 0 for a file that is empty, missing or
+// not a regular file (which the open refuses then).
+std::size_t HeadingFields(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::string heading(4096, '\0');
+    const ssize_t n = ::read(fd, heading.data(), heading.size());
+    ::close(fd);
+    heading.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    heading.resize(std::min(heading.size(), heading.find('\n')));
+    if (heading.empty())
+        return 0;
+    std::size_t fields = 1;
+    bool quoted = false;
+    for (const char c : heading) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            ++fields;
+    }
+    return fields;
 }
 
 }  // namespace
@@ -69,6 +100,7 @@ std::vector<std::string> ReadingHeadings(const StringTable& strings)
     };
     for (const int id : kStatusHeadings)
         headings.push_back(strings.Text(id));
+    headings.push_back(strings.Text(ids::kRecordRead));
     return headings;
 }
 
@@ -84,9 +116,13 @@ bool ReadingRecorder::Start(const std::string& path, const StringTable& strings,
     Close();
     failure_.clear();
     rows_ = 0;
+    const std::vector<std::string> headings = ReadingHeadings(strings);
+    // A recording made before rows said whether they were read goes on in its own columns.
+    const bool withoutRead = start == OutputStart::Append && HeadingFields(path) == headings.size() - 1;
     OutputFile file;
-    if (!OpenOutputFile(path, start, CsvLine(ReadingHeadings(strings)), strings, file, error))
+    if (!OpenOutputFile(path, start, CsvLine(headings), strings, file, error))
         return false;
+    columns_ = headings.size() - (withoutRead ? 1 : 0);
     fd_ = file.fd;
     size_ = file.size;
     path_ = path;
@@ -104,6 +140,8 @@ bool ReadingRecorder::Append(const std::vector<Reading>& readings, std::chrono::
     for (const Reading& r : readings) {
         std::vector<std::string> fields = {time, std::to_string(r.channel), r.serialNumber, r.location, r.value, r.unit};
         fields.insert(fields.end(), r.status.begin(), r.status.end());
+        fields.push_back(r.read);
+        fields.resize(columns_);
         for (std::size_t i = 2; i < fields.size(); ++i)
             fields[i] = Unpadded(fields[i]);
         cycle += CsvLine(fields);

@@ -1,6 +1,6 @@
 // Recording readings to a CSV file a spreadsheet opens: one row per channel per cycle, every
 // cycle written whole, so that a program killed or a port unplugged mid-run leaves a file of
-// complete rows.
+// complete rows. A row holds a reading taken in its cycle, or says that the channel's read failed.
 #pragma once
 
 #include "base/output_file.h"
@@ -29,7 +29,8 @@ std::string LocalTimestamp(std::chrono::system_clock::time_point when);
 // Below Lo, above Hi, enabled, assigned, busy, detected, CRC: as the grids show them.
 inline constexpr int kReadingStatusBits = 7;
 
-// One channel's reading as its grid shows it.
+// One channel's reading as its grid shows it. A channel whose read failed has only its sensor,
+// location and why.
 struct Reading {
     int channel = 0;
     std::string serialNumber;
@@ -37,9 +38,11 @@ struct Reading {
     std::string value;  // in the sensor's units
     std::string unit;
     std::array<std::string, kReadingStatusBits> status;
+    std::string read;  // "OK", or why the channel was not read in its cycle
 };
 
-// The recording's columns: time, channel, serial number, location, value, unit, the status bits.
+// The recording's columns: time, channel, serial number, location, value, unit, the status bits,
+// read.
 std::vector<std::string> ReadingHeadings(const StringTable& strings);
 
 // A recording in progress. Started and stopped on one thread, fed on another (a poller's worker):
@@ -52,8 +55,8 @@ public:
     ReadingRecorder& operator=(const ReadingRecorder&) = delete;
 
     // Starts a file with the heading line, replacing an existing one whole, or goes on after an
-    // existing file's rows. False with the reason in *error, the file as it was; a recording in
-    // progress ends first.
+    // existing file's rows, in its columns: rows after a heading without the read column leave it
+    // out. False with the reason in *error, the file as it was; a recording in progress ends first.
     bool Start(const std::string& path, const StringTable& strings, std::string* error,
                OutputStart start = OutputStart::Replace);
     // A cycle's readings, each row stamped `when`, in one write. Nothing while not recording.
@@ -75,6 +78,7 @@ private:
     mutable std::mutex mutex_;
     int fd_ = -1;
     off_t size_ = 0;
+    std::size_t columns_ = 0;
     std::string path_;
     std::string failure_;
     std::atomic<bool> recording_{false};

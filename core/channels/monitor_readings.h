@@ -2,17 +2,21 @@
 #pragma once
 
 #include "base/reading_recorder.h"
+#include "link/transaction_result.h"
 #include "model/qtm_util_doc.h"
 
 #include <vector>
 
 namespace qtm {
 
-// The channels whose status has been read, each as the channel grid shows it.
-std::vector<Reading> ChannelReadings(CQtmUtilDoc& doc, const StringTable& strings);
+// The channels of a monitor's cycle, `reads` its status reads by channel: each channel read as the
+// channel grid shows it (none whose status is unknown), each whose read failed as failed.
+std::vector<Reading> ChannelReadings(CQtmUtilDoc& doc, const StringTable& strings,
+                                     const std::vector<TransactionResult>& reads);
 
-// Appends the channels as they stand now: a monitor's completed cycle. On the thread that may
+// Appends a monitor's completed cycle, the channels read as they stand now. On the thread that may
 // edit the channels' records (the grid's), as their cells are.
-bool RecordChannelCycle(ReadingRecorder& recorder, CQtmUtilDoc& doc, const StringTable& strings);
+bool RecordChannelCycle(ReadingRecorder& recorder, CQtmUtilDoc& doc, const StringTable& strings,
+                        const std::vector<TransactionResult>& reads);
 
 }  // namespace qtm

@@ -111,6 +111,7 @@ void SensorMonitor::NoteFailure(TransactionResult r, int textId)
 void SensorMonitor::Work(MonitorHooks hooks)
 {
     const int n = doc_.channelCount;
+    std::vector<TransactionResult> reads(static_cast<std::size_t>(n));
     while (!stop_) {
         // The pauses around a status read only space the requests: fast transfers leave them to
         // the link's frame gap. Those after the commands give the module time for its work.
@@ -122,13 +123,15 @@ void SensorMonitor::Work(MonitorHooks hooks)
         NoteFailure(Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand),
                ids::kMonitorConversionFailed);
         for (int i = 0; i < n && !stop_; ++i) {
-            NoteFailure(Exchange(ChannelStatusRead(i), hooks, around, around), ids::kMonitorStatusNotRead);
+            const TransactionResult read = Exchange(ChannelStatusRead(i), hooks, around, around);
+            reads[static_cast<std::size_t>(i)] = read;
+            NoteFailure(read, ids::kMonitorStatusNotRead);
             Light(hooks, Lamp::Grey);
         }
         if (stop_)
             break;
         if (hooks.cycleRead)
-            hooks.cycleRead();
+            hooks.cycleRead(reads);
         ++cycles_;
     }
     Light(hooks, Lamp::Grey);

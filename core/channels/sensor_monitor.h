@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qtm {
 
@@ -17,8 +18,8 @@ namespace qtm {
 struct MonitorHooks {
     std::function<void(Lamp)> lamp;
     std::function<void()> redrawGrid;
-    // After each completed cycle: every channel's status read.
-    std::function<void()> cycleRead;
+    // After each completed cycle: every channel's status read, with how each read went (by channel).
+    std::function<void(const std::vector<TransactionResult>&)> cycleRead;
     // The worker has ended, asked to or by itself (the device went away).
     std::function<void()> ended;
 };
@@ -45,6 +46,8 @@ public:
     // that has not ended by then still holds the link for its last exchange and starts no other;
     // Running() tells when it has really ended.
     MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
+    // Asks the worker to stop after the exchange in progress, without waiting: also from its hooks.
+    void RequestStop() { stop_ = true; }
     bool Running() const { return running_; }
     int CompletedCycles() const { return cycles_; }
     // The text of the last failed request of the run (search, conversion or status read, or the

@@ -98,6 +98,20 @@ std::string ResultText(ReplyKind kind, TransactionResult r, const StringTable& s
     return FormatText(strings.Text(MessageForResult(kind, r).textId), {ResultCode(r)});
 }
 
+std::string ReadFailureText(TransactionResult r, const StringTable& strings)
+{
+    switch (r) {
+    case result::kNoConnection: return strings.Text(ids::kRecordNoReply);
+    case result::kDeviceGone: return strings.Text(ids::kRecordDeviceGone);
+    case result::kIncompleteFrame: return strings.Text(ids::kRecordIncompleteReply);
+    case result::kReplyCrcError: return strings.Text(ids::kRecordReplyCrcError);
+    case result::kReplyInvalidFunction:
+    case result::kReplyInvalidAddress:
+    case result::kReplyInvalidQuantity: return strings.Text(ids::kRecordWrongReply);
+    default: return FormatText(strings.Text(ids::kRecordErrorReply), {ResultCode(r)});
+    }
+}
+
 std::string_view ResultName(TransactionResult r)
 {
     for (const Name& n : kNames)

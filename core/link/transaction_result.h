@@ -62,6 +62,9 @@ constexpr int ResultCode(TransactionResult result)
     return static_cast<int>(result);
 }
 
+// Why a reading is missing, in a few words, for a recording's rows: "Reply CRC error".
+std::string ReadFailureText(TransactionResult result, const StringTable& strings);
+
 // A short name for traces: "success", "reply-crc-error", "module-error" for a module code the
 // link does not know.
 std::string_view ResultName(TransactionResult result);

@@ -53,7 +53,7 @@ ModbusPoller::~ModbusPoller()
 }
 
 bool ModbusPoller::Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator,
-                         std::function<void()> cycleRead)
+                         std::function<void(const std::vector<PollOutcome>&)> cycleRead)
 {
     if (running_)
         return false;
@@ -117,7 +117,8 @@ void ModbusPoller::Stop()
     link_.ReconfigureLine(ServiceLineSettings());
 }
 
-void ModbusPoller::Work(std::function<void(Lamp)> indicator, std::function<void()> cycleRead)
+void ModbusPoller::Work(std::function<void(Lamp)> indicator,
+                        std::function<void(const std::vector<PollOutcome>&)> cycleRead)
 {
     auto light = [&](Lamp lamp) {
         if (indicator)
@@ -168,7 +169,7 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator, std::function<void(
             lastCycle_ = outcomes;
         }
         if (cycleRead)
-            cycleRead();
+            cycleRead(outcomes);
         ++cycles_;
         Notify();
         light(Lamp::Grey);

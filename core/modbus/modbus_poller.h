@@ -57,9 +57,10 @@ public:
     ModbusPoller& operator=(const ModbusPoller&) = delete;
 
     // Switches the port to the monitoring line and starts the worker; false while one runs.
-    // `cycleRead` is called on the worker after each completed cycle, the image complete.
+    // `cycleRead` is called on the worker after each completed cycle, the image complete, with
+    // how each of the cycle's requests went.
     bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {},
-               std::function<void()> cycleRead = {});
+               std::function<void(const std::vector<PollOutcome>&)> cycleRead = {});
     // Asks the worker to end before its next request, without waiting: a caller that must keep
     // serving the worker's message boxes waits for Running() to fall, then calls Stop().
     void RequestStop();
@@ -87,7 +88,7 @@ public:
     void StopAfter(int cycles) { cycleLimit_ = cycles; }
 
 private:
-    void Work(std::function<void(Lamp)> indicator, std::function<void()> cycleRead);
+    void Work(std::function<void(Lamp)> indicator, std::function<void(const std::vector<PollOutcome>&)> cycleRead);
     // Waits until `until` or a stop, whichever comes first.
     void WaitForNextScan(std::chrono::steady_clock::time_point until);
     // Wakes whoever waits on the worker: a cycle ended, the worker ended or a stop was asked.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/reading_recorder.h"
+#include "modbus/modbus_poller.h"
 #include "model/modbus_image.h"
 
 #include <vector>
@@ -10,10 +11,14 @@ namespace qtm {
 
 class CQtmUtilDoc;
 
-// The channels with data, each as the monitoring grid shows it.
-std::vector<Reading> MonitoringReadings(const ModbusImage& image, int channelCount, const StringTable& strings);
+// The channels with data that a poller's cycle asked for, `cycle` how its requests went: each
+// channel whose value, unit and status were read as the monitoring grid shows it, each whose
+// read failed as failed.
+std::vector<Reading> MonitoringReadings(const ModbusImage& image, int channelCount, const StringTable& strings,
+                                        const std::vector<PollOutcome>& cycle);
 
-// Appends the document's Modbus image as it stands now: a poller's completed cycle.
-bool RecordMonitoringCycle(ReadingRecorder& recorder, const CQtmUtilDoc& doc, const StringTable& strings);
+// Appends a poller's completed cycle from the document's Modbus image as it stands now.
+bool RecordMonitoringCycle(ReadingRecorder& recorder, const CQtmUtilDoc& doc, const StringTable& strings,
+                           const std::vector<PollOutcome>& cycle);
 
 }  // namespace qtm

@@ -43,8 +43,13 @@ protected:
     std::atomic<int> redraws{0};
     std::atomic<int> lastLamp{-1};
     std::atomic<int> cyclesRead{0};
+    std::vector<TransactionResult> lastReads;  // the worker's, until it has ended
     MonitorHooks hooks{[this](Lamp l) { lastLamp = static_cast<int>(l); }, [this] { ++redraws; },
-                       [this] { ++cyclesRead; }, {}};
+                       [this](const std::vector<TransactionResult>& reads) {
+                           lastReads = reads;
+                           ++cyclesRead;
+                       },
+                       {}};
 };
 
 }  // namespace
@@ -68,6 +73,7 @@ TEST_F(Monitor, CyclesWhileTheGuiReadsAndStopsWhenAsked)
     EXPECT_EQ(lastLamp, static_cast<int>(Lamp::Grey));
     EXPECT_GE(redraws, 2 * 64);
     EXPECT_EQ(cyclesRead, monitor.CompletedCycles());  // told of each, and of no cycle cut short
+    EXPECT_EQ(lastReads, std::vector<TransactionResult>(64, result::kSuccess));  // each channel's read
     EXPECT_EQ(doc.GetChannelState(1).status, 0x2E);  // the cold room below its Lo
     EXPECT_EQ(monitor.LastFailureTextId(), 0);
     EXPECT_EQ(monitor.Stop(), MonitorStop::NotRunning);

@@ -1,7 +1,11 @@
 // qtmutil-cli as a technician's script runs it: a separate process against the virtual module.
+#include "channels/channel_transfers.h"
 #include "child_process.h"
 #include "csv_reader.h"
 #include "libmodbus_server.h"
+#include "link/frame_log.h"
+#include "link/service_frame.h"
+#include "modbus/modbus_poller.h"
 #include "null_modem.h"
 #include "sim/command_line.h"
 #include "sim/virtual_module.h"
@@ -179,11 +183,12 @@ std::vector<test::CsvRows> RecordedCycles(const std::string& path)
     std::vector<test::CsvRows> cycles;
     if (!rows || rows->empty())
         return cycles;
-    EXPECT_EQ(rows->front().size(), 13u);
+    EXPECT_EQ(rows->front().size(), 14u);
     EXPECT_EQ(rows->front()[0], "Time");
+    EXPECT_EQ(rows->front().back(), "Read");
     for (std::size_t i = 1; i < rows->size(); ++i) {
         const auto& row = (*rows)[i];
-        EXPECT_EQ(row.size(), 13u) << i;
+        EXPECT_EQ(row.size(), 14u) << i;
         if (cycles.empty() || cycles.back().front()[0] != row[0]) {
             if (!cycles.empty()) {
                 EXPECT_LT(cycles.back().front()[0], row[0]) << i;  // ISO 8601 sorts as it runs
@@ -333,6 +338,162 @@ INSTANTIATE_TEST_SUITE_P(
                                  "... Closing Temperature Monitoring and sensors condition - ABORTED\n",
                                  "condition - CORRECT"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A request as the virtual module logs it when it arrives.
+std::string Arrival(std::span<const std::uint8_t> frame)
+{
+    return FormatFrameLog(frame.data(), frame.size(), FrameLogMode::Hex, "Rx : ");
+}
+
+std::string StatusReadArrival(int channel)
+{
+    std::uint8_t frame[kRequestBufferSize];
+    return Arrival({frame, BuildServiceRequest(ChannelStatusRead(channel), frame)});
+}
+
+// The first request of a Modbus cycle of 64 channels: the values.
+std::string ValuesReadArrival()
+{
+    const PollRequest values = PollCycle(64, 0).front();
+    return Arrival(BuildModbusRequest({1, 3, values.start, values.count}));
+}
+
+// One read of a run fails: the reply to one request that arrives as `arrival` has a bad CRC,
+// every other reply is good.
+struct OneFailedRead {
+    const char* name;
+    std::vector<std::string> command;
+    sim::RequestKind kind;
+    std::string arrival;
+};
+
+std::ostream& operator<<(std::ostream& os, const OneFailedRead& c)
+{
+    return os << c.name;
+}
+
+class CliOneFailedRead : public Cli, public ::testing::WithParamInterface<OneFailedRead> {
+protected:
+    // Runs the command for `cycles` cycles, with `more` arguments, against a module that spoils
+    // the reply to the read of cycle `failing` (from 1).
+    RunResult Run(int cycles, int failing, std::vector<std::string> more = {})
+    {
+        struct Spoiler {
+            sim::VirtualModule* module = nullptr;
+            int seen = 0;
+            bool spoiling = false;
+        };
+        auto spoiler = std::make_shared<Spoiler>();
+        sim::VirtualModuleOptions options;
+        // Told on the module's thread as each request arrives, before its reply is made.
+        options.log = [spoiler, failing, c = GetParam()](const std::string& line) {
+            if (line.rfind("Rx : ", 0) != 0)
+                return;
+            if (spoiler->spoiling)
+                spoiler->module->SetFault(c.kind, {});
+            spoiler->spoiling = line == c.arrival && ++spoiler->seen == failing;
+            if (spoiler->spoiling)
+                spoiler->module->SetFault(c.kind, {sim::FaultType::BadCrc, 0, 1.0});
+        };
+        module_ = std::make_unique<sim::VirtualModule>(options);
+        spoiler->module = module_.get();
+        std::string error;
+        EXPECT_TRUE(module_->Start(&error)) << error;
+        std::vector<std::string> args = GetParam().command;
+        args.insert(args.end(), {"--cycles", std::to_string(cycles)});
+        args.insert(args.end(), more.begin(), more.end());
+        return Cmd(args);
+    }
+};
+
+std::vector<OneFailedRead> OneFailedReads()
+{
+    return {
+        // A status read of channel 5.
+        {"monitor", {"--fast", "monitor"}, sim::RequestKind::ChannelStatus, StatusReadArrival(5)},
+        // The values: none of the cycle's channels is read.
+        {"modbus_poll", {"modbus-poll", "--channels", "64"}, sim::RequestKind::Modbus, ValuesReadArrival()},
+    };
+}
+
+}  // namespace
+
+// A row is a reading taken in its cycle, or says that the channel's read failed: a failed read
+// does not repeat the last value as a fresh one.
+TEST_P(CliOneFailedRead, RecordsTheFailureNotTheLastValue)
+{
+    const std::string path = ::testing::TempDir() + "one-failed-read-" + GetParam().name + ".csv";
+    Run(3, 2, {"--csv", path});
+    const auto cycles = RecordedCycles(path);
+    ASSERT_EQ(cycles.size(), 3u);
+    std::map<std::string, std::string> locations;
+    for (const auto& row : cycles[2])
+        locations[row[1]] = row[3];
+    const bool oneChannel = GetParam().kind == sim::RequestKind::ChannelStatus;
+    int failed = 0;
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        ASSERT_EQ(cycles[c].size(), cycles[0].size()) << c;
+        for (const auto& row : cycles[c]) {
+            ASSERT_EQ(row.size(), 14u);
+            const bool read = c != 1 || (oneChannel && row[1] != "5");
+            EXPECT_EQ(row[13], read ? "OK" : "Reply CRC error") << c << " " << row[1];
+            if (read) {
+                EXPECT_NE(row[12], "") << c << " " << row[1];  // its status, whether or not a sensor gives a value
+            } else {
+                ++failed;
+                // The channel and its sensor are named; nothing of a reading is.
+                EXPECT_EQ(std::vector<std::string>(row.begin() + 4, row.end() - 1), std::vector<std::string>(9))
+                    << row[1];
+            }
+            if (!row[3].empty()) {
+                EXPECT_EQ(row[3], locations[row[1]]) << c << " " << row[1];
+            }
+        }
+    }
+    EXPECT_EQ(failed, oneChannel ? 1 : static_cast<int>(cycles[1].size()));
+}
+
+// A run in which a read failed fails, also when its last cycle went well: one rule for both.
+TEST_P(CliOneFailedRead, FailsTheRunWhenAnEarlierCycleFailed)
+{
+    const RunResult r = Run(2, 1);
+    EXPECT_EQ(r.status, 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliOneFailedRead, ::testing::ValuesIn(OneFailedReads()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+class CliFullDisk : public Cli, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+// A recording that cannot be written (a full disk, here a file-size limit of 512 bytes) is told at
+// once and ends the run, a file error: the cycles asked for would go unrecorded.
+TEST_P(CliFullDisk, StopsTheRunAtOnce)
+{
+    const std::string path = ::testing::TempDir() + "full-disk-" + GetParam() + ".csv";
+    std::remove(path.c_str());
+    test::ChildProcess run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh", QTMUTIL_CLI_BINARY,
+                                       "--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout", "1000",
+                                       "--lang", "en", GetParam(), "--cycles", "100000", "--csv", path});
+    EXPECT_EQ(run.Finish(), 2) << run.Err();
+    EXPECT_NE(run.Err().find("The recording stopped: " + path + ": File too large\n"), std::string::npos) << run.Err();
+    // What was written stays whole: the heading, and no row of the cycle that did not fit.
+    const auto rows = test::ParseCsv(test::ReadWholeFile(path));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliFullDisk, ::testing::Values("monitor", "modbus-poll"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST_F(Cli, ASilentModuleFails)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 using namespace qtm;
 using test::ParseCsv;
@@ -19,7 +20,14 @@ const StringTable& English()
 
 Reading Hall(std::string location = "Hall A")
 {
-    return {0, "28000000000000F0", std::move(location), "  21.50", "°C", {"---", "---", "Yes", "Yes", "No", "Yes", "OK"}};
+    return {0,         "28000000000000F0", std::move(location), "  21.50", "°C",
+            {"---", "---", "Yes", "Yes", "No", "Yes", "OK"}, "OK"};
+}
+
+// The hall's channel, its status read failed.
+Reading HallNotRead()
+{
+    return {0, "28000000000000F0", "Hall A", {}, {}, {}, "Reply CRC error"};
 }
 
 struct FieldCase {
@@ -81,9 +89,9 @@ TEST_F(Recorder, WritesTheHeadingsThenOneRowPerReadingOfEachCycle)
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 4u);
     EXPECT_EQ((*rows)[0], (std::vector<std::string>{"Time", "Channel", "Sensor SN", "Location", "Value", "U.m.", "V<VL",
-                                                    "V>VH", "Enable", "Assigned", "Busy", "Detected", "CRC"}));
+                                                    "V>VH", "Enable", "Assigned", "Busy", "Detected", "CRC", "Read"}));
     EXPECT_EQ((*rows)[1], (std::vector<std::string>{LocalTimestamp(t0), "0", "28000000000000F0", "Hall A", "21.50", "°C",
-                                                    "---", "---", "Yes", "Yes", "No", "Yes", "OK"}));
+                                                    "---", "---", "Yes", "Yes", "No", "Yes", "OK", "OK"}));
     EXPECT_EQ((*rows)[2][3], "Boiler, \"B\"");
     EXPECT_EQ((*rows)[2][0], (*rows)[1][0]);  // one time for a cycle
     EXPECT_EQ((*rows)[3][0], LocalTimestamp(t0 + std::chrono::seconds(1)));
@@ -106,6 +114,71 @@ TEST_F(Recorder, StartingAgainEmptiesTheFile)
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0][0], "Czas");
 }
+
+TEST_F(Recorder, ARowOfAFailedReadSaysSoAndShowsNoReading)
+{
+    ASSERT_TRUE(recorder_.Start(path_, English(), nullptr));
+    const auto t0 = std::chrono::system_clock::now();
+    ASSERT_TRUE(recorder_.Append({HallNotRead()}, t0));
+    const auto rows = ParseCsv(ReadWholeFile(path_));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[1], (std::vector<std::string>{LocalTimestamp(t0), "0", "28000000000000F0", "Hall A", "", "", "",
+                                                    "", "", "", "", "", "", "Reply CRC error"}));
+}
+
+// --csv-append onto a recording: the rows go on in the columns its heading has. One made before
+// rows said whether they were read keeps its 13; a failed read shows there as a row without a
+// reading.
+struct AppendCase {
+    const char* name;
+    const char* before;  // the file's text
+    std::size_t columns;
+};
+
+class RecorderAppend : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(RecorderAppend, GoesOnInTheFilesColumns)
+{
+    const std::string path = ::testing::TempDir() + "reading_recorder_append_" + GetParam().name + ".csv";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << GetParam().before;
+    ReadingRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Start(path, English(), &error, OutputStart::Append)) << error;
+    ASSERT_TRUE(recorder.Append({Hall(), HallNotRead()}, std::chrono::system_clock::now()));
+    recorder.Stop();
+    const std::string text = ReadWholeFile(path);
+    EXPECT_EQ(text.rfind(GetParam().before, 0), 0u);
+    const auto rows = ParseCsv(text);
+    ASSERT_TRUE(rows) << text;
+    ASSERT_GE(rows->size(), 3u);
+    for (const auto& row : *rows)
+        EXPECT_EQ(row.size(), GetParam().columns) << text;
+    const auto& read = (*rows)[rows->size() - 2];
+    const auto& failed = rows->back();
+    EXPECT_EQ(read[4], "21.50");
+    EXPECT_EQ(read[12], "OK");
+    EXPECT_EQ(failed[3], "Hall A");
+    EXPECT_EQ(std::vector<std::string>(failed.begin() + 4, failed.begin() + 13), std::vector<std::string>(9));
+    if (GetParam().columns == 14) {
+        EXPECT_EQ(read[13], "OK");
+        EXPECT_EQ(failed[13], "Reply CRC error");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headings, RecorderAppend,
+    ::testing::Values(AppendCase{"empty", "", 14},
+                      AppendCase{"current",
+                                 "Time,Channel,Sensor SN,Location,Value,U.m.,V<VL,V>VH,Enable,Assigned,Busy,Detected,"
+                                 "CRC,Read\r\n",
+                                 14},
+                      AppendCase{"without_read",
+                                 "Czas,Kanał,Nr seryjny,Lokalizacja,Wartość,J.m.,V<VL,V>VH,Odblok.,Przypisany,Zajęty,"
+                                 "Wykryty,CRC\r\n2026-01-01T10:00:00.000,1,,\"Hala, A\",20.00,°C,---,---,Tak,Tak,"
+                                 "Nie,Tak,OK\r\n",
+                                 13}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
     const char* path;

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "control_lookup.h"
 #include "csv_reader.h"
+#include "failed_reads.h"
 #include "file_choice.h"
 
 #include "app/navigation.h"
@@ -35,6 +36,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -537,7 +539,8 @@ private slots:
         std::map<std::string, int> perCycle;
         for (std::size_t i = 1; i < rows->size(); ++i) {
             const auto& row = (*rows)[i];
-            QCOMPARE(row.size(), std::size_t(13));
+            QCOMPARE(row.size(), std::size_t(14));
+            QCOMPARE(row.back(), std::string("OK"));
             QVERIFY(i == 1 || (*rows)[i - 1][0] <= row[0]);
             ++perCycle[row[0]];
             const int k = std::stoi(row[1]);
@@ -554,6 +557,32 @@ private slots:
         QTRY_COMPARE(Control<QLabel>(qtm::ids::kRecordProgress)->toolTip(),
                      path + QStringLiteral(": %1 rows").arg(rows->size() - 1));
         QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    // A status read that fails is recorded as failed, not as the value the grid still shows.
+    void aRecordingSaysWhichReadsFailed()
+    {
+        QVERIFY(ReadAll());
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/failed.csv");
+        ClickAndChooseFile(*Control<QAbstractButton>(qtm::ids::kRecordStart), path);
+        const auto rows = [&] {
+            return qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString())).value_or(qtm::test::CsvRows{});
+        };
+        const auto failedRows = [&] {
+            const auto all = rows();
+            return std::count_if(all.begin(), all.end(), [](const auto& row) { return row.back() != "OK"; });
+        };
+        Click(1081);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().size() > std::size_t(Doc().channelCount), 20000);
+        fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::BadCrc, 0, 1.0});
+        // The heading, and two cycles' rows: one of them failed whole.
+        QTRY_VERIFY_WITH_TIMEOUT(failedRows() > 2 * Doc().channelCount, 20000);
+        Click(1081);
+        QVERIFY(!page_->MonitorRunning());
+        const std::string problem = FailedFromSomeCycleOn(rows(), [&](int channel, int column) {
+            return Shown(channel, column == 2 ? grid::kSerialNumber : grid::kPlace).trimmed().toStdString();
+        });
+        QVERIFY2(problem.empty(), problem.c_str());
     }
 
     void anUnplugEndsTheMonitorAndSaysSo()

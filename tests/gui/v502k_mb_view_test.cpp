@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "control_lookup.h"
 #include "csv_reader.h"
+#include "failed_reads.h"
 #include "file_choice.h"
 
 #include "app/navigation.h"
@@ -531,7 +532,7 @@ private slots:
 
         const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString()));
         QVERIFY(rows && rows->size() > 1);
-        QCOMPARE(rows->front().size(), std::size_t(13));
+        QCOMPARE(rows->front().size(), std::size_t(14));
         const std::string last = rows->back()[0];
         int lastRows = 0;
         for (std::size_t i = 1; i < rows->size(); ++i) {
@@ -555,6 +556,26 @@ private slots:
         QCOMPARE(record->text(), QStringLiteral("Record…"));
         QCOMPARE(progress->text(), QString());
         QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    // A cycle whose reads fail is recorded as failed, not as the values the grid still shows.
+    void aRecordingSaysWhichReadsFailed()
+    {
+        Frame().SetMessageBoxSwitch(true);  // failures go into the log
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/failed.csv");
+        ClickAndChoose(qtm::ids::kRecordStart, path);
+        QVERIFY(StartMonitoring());
+        QVERIFY(WaitCycles(1));
+        fixture_->Module().SetFault(sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0});
+        QVERIFY(WaitCycles(2));  // the second of them failed whole
+        Click(1042);
+        fixture_->Module().SetFault(sim::RequestKind::Modbus, {});
+        const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString()));
+        QVERIFY(rows);
+        const std::string problem = FailedFromSomeCycleOn(*rows, [&](int channel, int column) {
+            return Cell(channel, column == 2 ? mon::kSerialNumber : mon::kPlace).trimmed().toStdString();
+        });
+        QVERIFY2(problem.empty(), problem.c_str());
     }
 
     void aLongPathIsShortenedNotWideningThePage()

@@ -128,7 +128,7 @@ TEST_F(PollerOnModule, AnUnpluggedDeviceEndsThePollWithOneLogLine)
 {
     link.SetMessageBoxSwitch(true);
     std::atomic<int> cyclesRead{0};
-    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}, {}, [&] { ++cyclesRead; }));
+    ASSERT_TRUE(poller.Start({1, 7, 3, 0, 0, 3}, {}, [&](const std::vector<PollOutcome>&) { ++cyclesRead; }));
     ASSERT_TRUE(Cycles(poller, 1));
     module.Stop();
     const auto until = std::chrono::steady_clock::now() + 5s;

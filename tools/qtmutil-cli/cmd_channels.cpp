@@ -120,7 +120,10 @@ int MonitorCommand(Cli& cli, Arguments args)
         return kUsage;
     SensorMonitor monitor(session.link, session.doc);
     MonitorHooks hooks;
-    hooks.cycleRead = [&] { RecordChannelCycle(recorder, session.doc, cli.strings); };
+    hooks.cycleRead = [&](const std::vector<TransactionResult>& reads) {
+        if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
+            monitor.RequestStop();
+    };
     monitor.Start(std::move(hooks));
     while (monitor.Running() && monitor.CompletedCycles() < cycles)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -132,6 +135,7 @@ int MonitorCommand(Cli& cli, Arguments args)
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     if (!recorded)
         return kUsage;
+    // Any failed request fails the run, as for modbus-poll.
     return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
 }
 

@@ -119,7 +119,7 @@ struct PollRun {
 };
 
 // Polls for the cycles asked, or until the device goes away; each cycle goes to the recorder,
-// which starts once the port is open.
+// which starts once the port is open, and a cycle it cannot write ends the poll.
 PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, CommunicationLog& log, ReadingRecorder& recorder)
 {
     PollRun run;
@@ -143,7 +143,10 @@ PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, Communicatio
     ModbusPoller poller(session.link, session.doc, log);
     poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
     poller.StopAfter(options.cycles);
-    poller.Start(options.settings, {}, [&] { RecordMonitoringCycle(recorder, session.doc, cli.strings); });
+    poller.Start(options.settings, {}, [&](const std::vector<PollOutcome>& cycle) {
+        if (!RecordMonitoringCycle(recorder, session.doc, cli.strings, cycle) && !RecordingGoesOn(cli, recorder))
+            poller.RequestStop();
+    });
     poller.WaitForCycles(options.cycles);
     poller.Stop();
     run.cycles = poller.CompletedCycles();
@@ -262,7 +265,8 @@ int ModbusPollCommand(Cli& cli, Arguments args)
     }
     if (!recorded)
         return kUsage;
-    return ended && run.FailedInLastCycle() == 0 ? kOk : kFailed;
+    // Any failed request fails the run, also one of an earlier cycle, as for monitor.
+    return ended && run.failed == 0 ? kOk : kFailed;
 }
 
 }  // namespace qtm::cli

@@ -34,15 +34,22 @@ bool StartRecording(Cli& cli, ReadingRecorder& recorder, const CsvOption& csv)
     return false;
 }
 
+bool RecordingGoesOn(Cli& cli, const ReadingRecorder& recorder)
+{
+    const std::string failure = recorder.Failure();
+    if (failure.empty())
+        return true;
+    Warn(cli, ids::kRecordWriteFailed, failure);
+    return false;
+}
+
 bool EndRecording(Cli& cli, ReadingRecorder& recorder)
 {
     recorder.Stop();
     if (recorder.Path().empty())
         return true;
-    if (const std::string failure = recorder.Failure(); !failure.empty()) {
-        Warn(cli, ids::kRecordWriteFailed, failure);
+    if (!recorder.Failure().empty())
         return false;
-    }
     std::cerr << FormatText(cli.strings.Text(ids::kRecordProgress), {recorder.Path(), recorder.Rows()}) << '\n';
     return true;
 }

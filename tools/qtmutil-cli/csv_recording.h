@@ -21,8 +21,13 @@ bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv);
 // Nothing (and true) without --csv.
 bool StartRecording(Cli& cli, ReadingRecorder& recorder, const CsvOption& csv);
 
-// Tells where the rows went, or why the recording stopped early; false for the latter. Nothing
-// for a command that did not record.
+// After a cycle whose rows the file refused (a full disk): tells at once why the recording
+// stopped, and false: a run whose recording cannot be written is not worth going on with. True
+// while it records, and without --csv.
+bool RecordingGoesOn(Cli& cli, const ReadingRecorder& recorder);
+
+// Tells where the rows went; false when the recording stopped early (told then). Nothing for a
+// command that did not record.
 bool EndRecording(Cli& cli, ReadingRecorder& recorder);
 
 }  // namespace qtm::cli

@@ -37,7 +37,8 @@ constexpr Command kCommands[] = {
     {"monitor", "[--cycles N] [--csv FILE | --csv-append FILE]\n"
                 "                 run the sensor monitor for N cycles (default 1), then show the channels;\n"
                 "                 record every cycle's readings to FILE (a new file once the module answers,\n"
-                "                 or after the rows FILE holds)",
+                "                 or after the rows FILE holds); a channel whose read failed gets a row that\n"
+                "                 says so",
      true, MonitorCommand},
     {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
@@ -85,7 +86,9 @@ void Usage(std::ostream& out)
            "Commands:\n";
     for (const Command& c : kCommands)
         out << "  " << c.name << ' ' << c.usage << '\n';
-    out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n";
+    out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n"
+           "monitor and modbus-poll: 1 when any request of any cycle failed or the run ended before its\n"
+           "cycles; 2 also when the recording could not be written, which ends the run at once.\n";
 }
 
 }  // namespace

@@ -457,9 +457,9 @@ void CV502KInView::StartMonitor()
                 Qt::QueuedConnection);
     };
     // The grid's editors stay open while the monitor runs: the records are read on their thread.
-    hooks.cycleRead = [this] {
+    hooks.cycleRead = [this](const std::vector<qtm::TransactionResult>& reads) {
         QMetaObject::invokeMethod(
-            this, [this] { qtm::RecordChannelCycle(recorder_, frame_.Doc(), frame_.Strings()); },
+            this, [this, reads] { qtm::RecordChannelCycle(recorder_, frame_.Doc(), frame_.Strings(), reads); },
             Qt::QueuedConnection);
     };
     // A monitor that ended by itself (the device went away) is stopped as the check box would.

@@ -395,7 +395,9 @@ void CV502KMBView::StartMonitoring()
             QMetaObject::invokeMethod(lamp, [lamp, colour] { lamp->SetBkColor(LampColour(colour)); },
                                       Qt::QueuedConnection);
         },
-        [this] { qtm::RecordMonitoringCycle(recorder_, frame_.Doc(), frame_.Strings()); });
+        [this](const std::vector<qtm::PollOutcome>& cycle) {
+            qtm::RecordMonitoringCycle(recorder_, frame_.Doc(), frame_.Strings(), cycle);
+        });
     refresh_.start(kRefreshMs);
     alarm_.start(kAlarmMs);
     EnableSettings(false);
