@@ -95,8 +95,14 @@ AppSettings ReadAppSettings(const std::string& applicationData, const StringTabl
     if (!LoadProfileForUpdate(ini, SettingsFilePath(applicationData), nullptr))
         return settings;  // an unreadable file reads as defaults
     ReadComPort(ProfileText(ini, kSection, kComPortKey, "1"), settings);
-    // Taken as written, without a range check: a text without digits is 0.
-    settings.replyTimeout = static_cast<int>(LeadingInteger(ProfileText(ini, kSection, kTimeoutKey, "10000")));
+    // A time-out the connection page would refuse (a text without digits is 0) would make every
+    // exchange fail, or wait for days, and be written back as it is (or wrapped): it keeps the default.
+    const long timeout = LeadingInteger(ProfileText(ini, kSection, kTimeoutKey, "10000"));
+    if (timeout >= kShortestReplyTimeout && timeout <= kLongestReplyTimeout)
+        settings.replyTimeout = static_cast<int>(timeout);
+    else
+        prompts.ShowMessage({FormatText(strings.Text(ids::kRangeMessage), {kShortestReplyTimeout, kLongestReplyTimeout}),
+                             strings.Text(ids::kCaptionWarning), MessageIcon::Warning, false});
     const std::string messageSwitch = ProfileText(ini, kSection, kMessageSwitchKey, "0");
     settings.messageBoxSwitch = !messageSwitch.empty() && LeadingInteger(messageSwitch) == 1;
     settings.fastTransfers = LeadingInteger(ProfileText(ini, kSection, kFastTransfersKey, "0")) == 1;

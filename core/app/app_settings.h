@@ -13,6 +13,10 @@
 
 namespace qtm {
 
+// The reply time-outs the connection page accepts, in milliseconds.
+inline constexpr int kShortestReplyTimeout = 5000;
+inline constexpr int kLongestReplyTimeout = 999999;
+
 struct AppSettings {
     int comPort = 1;          // COM n; 0 when there is no port to use
     std::string devicePath;   // the port's device when it is not COM n's /dev/ttyS(n-1)
@@ -32,7 +36,8 @@ std::string SettingsFolder(const std::string& applicationData);
 std::string SettingsFilePath(const std::string& applicationData);
 
 // Reads the settings; an empty `applicationData` is shown as "Config file | No Access" and gives
-// no port. A missing file or key gives the default.
+// no port. A missing file or key gives the default, and so does a time-out the connection page
+// would refuse, with the page's range message.
 AppSettings ReadAppSettings(const std::string& applicationData, const StringTable& strings, IPrompts& prompts);
 // Creates the folders that are missing and writes the keys, keeping whatever else the
 // file holds.

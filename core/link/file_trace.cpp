@@ -8,21 +8,38 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace qtm {
 
-std::shared_ptr<CFileTrace> CFileTrace::Open(const std::string& path, const StringTable& strings, std::string* error)
+std::shared_ptr<CFileTrace> CFileTrace::Open(const std::string& path, const StringTable& strings, std::string* error,
+                                             FailureHandler onFailure)
 {
     OutputFile file;
     if (!OpenOutputFile(path, OutputStart::Replace, {}, strings, file, error))
         return nullptr;
-    return std::shared_ptr<CFileTrace>(new CFileTrace(file.fd, Clock::now()));
+    return std::shared_ptr<CFileTrace>(new CFileTrace(file.fd, path, strings, std::move(onFailure)));
+}
+
+CFileTrace::CFileTrace(int fd, std::string path, const StringTable& strings, FailureHandler onFailure)
+    : fd_(fd), path_(std::move(path)), strings_(strings), onFailure_(std::move(onFailure)), start_(Clock::now())
+{
 }
 
 CFileTrace::~CFileTrace()
 {
+    End();
     ::close(fd_);
+}
+
+bool CFileTrace::End()
+{
+    if (!ended_) {
+        WriteLine(Clock::now(), "End");
+        ended_ = true;
+    }
+    return !failed_;
 }
 
 void CFileTrace::Frame(Clock::time_point at, FrameDirection direction, std::span<const std::uint8_t> bytes)
@@ -43,16 +60,20 @@ void CFileTrace::WriteLine(Clock::time_point at, const std::string& text)
     const double seconds = std::chrono::duration<double>(at - start_).count();
     char time[32];
     std::snprintf(time, sizeof time, "+%.6f s ", seconds);
-    WriteAllTo(fd_, time + text + "\n");
+    if (ended_ || failed_ || WriteAllTo(fd_, time + text + "\n"))
+        return;
+    failed_ = true;
+    if (onFailure_)
+        onFailure_(FormatText(strings_.Text(ids::kTraceWriteFailed), {path_, std::strerror(errno)}));
 }
 
-std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings)
+std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings, CFileTrace::FailureHandler onFailure)
 {
     const char* path = std::getenv(kTraceVariable);
     if (path == nullptr || *path == '\0')
         return {};
     std::string error;
-    std::shared_ptr<CFileTrace> trace = CFileTrace::Open(path, strings, &error);
+    std::shared_ptr<CFileTrace> trace = CFileTrace::Open(path, strings, &error, std::move(onFailure));
     if (!trace)
         return FormatText(strings.Text(ids::kTraceCannotOpen), {kTraceVariable, path}) + "\n" + error;
     link.SetTrace(std::move(trace));

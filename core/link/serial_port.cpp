@@ -54,6 +54,13 @@ tcflag_t CharacterSize(std::uint8_t dataBits)
     }
 }
 
+// The errors by which a tty says its device is gone (EIO on a pseudo-terminal whose master has
+// closed, ENXIO or ENODEV on an unplugged adapter).
+bool DeviceIsGone(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
 // Milliseconds left until `deadline`, for poll(); 0 once it has passed.
 int MillisecondsLeft(Clock::time_point deadline)
 {
@@ -90,7 +97,7 @@ void CCSerial::DeviceFailed(bool endOfFile)
 {
     if (!endOfFile)
         Fail();
-    if (endOfFile || errno == EIO || errno == ENXIO || errno == ENODEV)
+    if (endOfFile || DeviceIsGone(errno))
         hungUp_ = true;
 }
 
@@ -204,18 +211,18 @@ int CCSerial::Close()
 {
     if (fd_ < 0)
         return 1;
-    // A device that is gone has no settings to take back.
-    if (hungUp_) {
-        appliedTimeouts_ = restoreTimeouts_;
-        ReleaseDevice();
-        return 1;
-    }
     // A failed purge is remembered but does not stop the device from getting its settings back.
-    if (tcflush(fd_, TCIOFLUSH) != 0)
-        Fail();
-    const bool restored = tcsetattr(fd_, TCSANOW, &restoreTermios_) == 0 || Fail();
+    if (!hungUp_ && tcflush(fd_, TCIOFLUSH) != 0)
+        DeviceFailed(false);
+    const bool restored = hungUp_ || tcsetattr(fd_, TCSANOW, &restoreTermios_) == 0;
+    if (!restored)
+        DeviceFailed(false);
     appliedTimeouts_ = restoreTimeouts_;
     const bool released = ReleaseDevice();
+    // A device that is gone has no settings to take back, whether an exchange saw it go (the
+    // module died after its last reply) or only this close does.
+    if (hungUp_)
+        return 1;
     return restored && released ? 1 : 0;
 }
 

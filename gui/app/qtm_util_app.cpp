@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QStatusBar>
 
 #include <iostream>
 
@@ -117,7 +118,14 @@ bool CQtmUtilApp::InitInstance(const Options& options)
     frame_ = std::make_unique<CMainFrame>(
         FrameServices{strings, language_, *doc_, *prompts_, qtm::ApplicationDataFolder(), ports_});
     const std::string caption = strings.Text(qtm::ids::kCaptionProgram);
-    if (const std::string error = qtm::TraceFromEnvironment(frame_->Link(), strings); !error.empty())
+    // The trace is written on the thread of each exchange: its failure reaches the window queued.
+    CMainFrame* frame = frame_.get();
+    auto traceFailed = [frame](const std::string& text) {
+        QMetaObject::invokeMethod(
+            frame, [frame, message = QString::fromStdString(text)] { frame->statusBar()->showMessage(message); },
+            Qt::QueuedConnection);
+    };
+    if (const std::string error = qtm::TraceFromEnvironment(frame_->Link(), strings, traceFailed); !error.empty())
         prompts_->ShowMessage({error, caption, qtm::MessageIcon::Error, false});
 
     if (options.simulator) {

@@ -1,5 +1,6 @@
 #include "gui/pages/comm_view.h"
 
+#include "app/app_settings.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "gui/app/main_frame.h"
@@ -40,7 +41,7 @@ CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     page->addStretch();
 
     ports_->setMinimumContentsLength(40);
-    timeout_->setValidator(new QIntValidator(0, kMaxTimeout, timeout_));
+    timeout_->setValidator(new QIntValidator(0, qtm::kLongestReplyTimeout, timeout_));
     timeout_->setMaximumWidth(120);
 
     connect(ports_, &CComPortCombo::droppingDown, this, [this] { ports_->Fill(frame_.PortDevice()); });
@@ -128,9 +129,9 @@ void CCommView::OnTimeoutEdited()
 {
     bool isNumber = false;
     const int value = timeout_->text().toInt(&isNumber);
-    if (!isNumber || value < kMinTimeout || value > kMaxTimeout) {
+    if (!isNumber || value < qtm::kShortestReplyTimeout || value > qtm::kLongestReplyTimeout) {
         const std::string range = frame_.Strings().Text(qtm::ids::kRangeMessage);
-        frame_.Prompts().ShowMessage({qtm::FormatText(range, {kMinTimeout, kMaxTimeout}),
+        frame_.Prompts().ShowMessage({qtm::FormatText(range, {qtm::kShortestReplyTimeout, qtm::kLongestReplyTimeout}),
                                       frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
         timeout_->setText(QString::number(frame_.Settings().replyTimeout));
         return;

@@ -26,9 +26,6 @@ public:
     void OnInitialUpdate();
     int PagePort() const { return pagePort_.number; }
 
-    static constexpr int kMinTimeout = 5000;
-    static constexpr int kMaxTimeout = 999999;
-
 protected:
     void showEvent(QShowEvent* event) override;
 

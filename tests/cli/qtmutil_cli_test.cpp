@@ -24,6 +24,7 @@
 #include <set>
 #include <thread>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace qtm;
@@ -576,7 +577,8 @@ TEST_F(Cli, DoctorEndsAtAnUnplugAndSaysSo)
     EXPECT_NE(run.Out().find("The check found 0 warnings and 1 faults.\n"), std::string::npos) << run.Out();
 }
 
-// The trace's lines: the time in seconds, and what happened then.
+// The trace's lines: the time in seconds, and what happened then. A trace written whole ends with
+// its "End" line, which is not among them.
 std::vector<std::pair<double, std::string>> TraceLines(const std::string& path)
 {
     std::vector<std::pair<double, std::string>> lines;
@@ -591,6 +593,9 @@ std::vector<std::pair<double, std::string>> TraceLines(const std::string& path)
         EXPECT_EQ(unit, "s") << line;
         lines.emplace_back(seconds, rest);
     }
+    EXPECT_TRUE(!lines.empty() && lines.back().second == "End") << path << " has no closing line";
+    if (!lines.empty() && lines.back().second == "End")
+        lines.pop_back();
     return lines;
 }
 
@@ -634,6 +639,27 @@ TEST_F(Cli, TraceShowsAFailedExchangesResult)
     EXPECT_EQ(lines[0].second.substr(0, 3), "Tx ");
     EXPECT_EQ(lines[1].second.substr(0, 3), "Rx ");
     EXPECT_EQ(lines[2].second, "Result 132 reply-crc-error");
+}
+
+// A trace the disk cannot hold (here: the file size limit of one 512-byte block) is told once,
+// makes a command that did its work a file error, and has no closing line.
+TEST_F(Cli, ATraceThatCannotBeWrittenWholeIsToldOnceAndIsAFileError)
+{
+    const std::string path = ::testing::TempDir() + "cut.trace";
+    const RunResult r = RunProgram("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", QTMUTIL_CLI_BINARY,
+                                               "--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
+                                               "1000", "--lang", "en", "--trace", path, "read-channels", "--from",
+                                               "1", "--to", "4"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.out.find("Boiler"), std::string::npos) << r.out;
+    const std::string told = "qtmutil-cli: The link trace " + path + " is incomplete: File too large\n";
+    const std::size_t at = r.err.find(told);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("is incomplete", at + told.size()), std::string::npos) << r.err;
+    std::ifstream file(path, std::ios::binary);
+    const std::string trace{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(trace.size(), 512u);
+    EXPECT_EQ(trace.find(" s End\n"), std::string::npos) << trace;
 }
 
 TEST_F(Cli, ATraceFileThatCannotBeOpenedIsAFileError)

@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
     ReadCase{"PortZero", "[serial]\ncomport=0\n", {1, "", 10000, false}},
     ReadCase{"PortWithoutDigits", "[serial]\ncomport=abc\n", {1, "", 10000, false}},
     ReadCase{"PortEmpty", "[serial]\ncomport=\n", {1, "", 10000, false}},
-    ReadCase{"TimeoutWithoutDigits", "[serial]\ntimeout=abc\n", {1, "", 0, false}},
-    ReadCase{"TimeoutNotRangeChecked", "[serial]\ntimeout=12\n", {1, "", 12, false}},
+    ReadCase{"ShortestTimeout", "[serial]\ntimeout=5000\n", {1, "", 5000, false}},
+    ReadCase{"LongestTimeout", "[serial]\ntimeout=999999\n", {1, "", 999999, false}},
     ReadCase{"SwitchTwoIsOff", "[serial]\ncom_msg_win=2\n", {1, "", 10000, false}},
     ReadCase{"SwitchEmptyIsOff", "[serial]\ncom_msg_win=\n", {1, "", 10000, false}},
     ReadCase{"FastTransfersOn", "[serial]\nfast_transfers=1\nscan_interval=250\n", {1, "", 10000, false, true, 250}},
@@ -81,6 +81,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
     ReadCase{"UnknownCodePageKeepsTheDefault", "[serial]\ncodepage=1251\n", {1, "", 10000, false}},
     ReadCase{"KeysIgnoreCaseAndBlanks", "[SERIAL]\n  ComPort =  7  \nTIMEOUT=6000\n", {7, "", 6000, false}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class AppSettingsBadTimeoutTest : public AppSettingsTest, public ::testing::WithParamInterface<const char*> {};
+
+// A time-out the connection page would refuse keeps the default, says so once, and is not
+// written back as it was found.
+TEST_P(AppSettingsBadTimeoutTest, FallsBackToTheDefaultWithTheRangeMessage)
+{
+    WriteIni(std::string("[serial]\ncomport=3\ntimeout=") + GetParam() + "\n");
+    const AppSettings settings = ReadAppSettings(root_, strings_, prompts_);
+    EXPECT_EQ(settings, (AppSettings{3, "", 10000, false}));
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text, "Please enter an integer between 5000 and 999999.");
+    EXPECT_EQ(prompts_.Messages()[0].caption, "WARRING !");
+    WriteAppSettings(root_, settings, strings_, prompts_);
+    EXPECT_NE(ReadIni().find("\ntimeout=10000\n"), std::string::npos) << ReadIni();
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, AppSettingsBadTimeoutTest,
+                         ::testing::Values("abc", "", "12", "4999", "-1", "1000000", "2147483647", "99999999999"));
 
 TEST_F(AppSettingsTest, NoApplicationDataFolderGivesNoPort)
 {

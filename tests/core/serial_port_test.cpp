@@ -186,6 +186,21 @@ TEST_F(SerialPortTest, ClosedPortDoesNothingAndClosesTwice)
     EXPECT_EQ(pty_.Receive(1, 50ms).size(), 0u);
 }
 
+// The module died after its last reply: no exchange saw the device go, only the close does. A
+// device that is gone has nothing to restore, so that close is no failure.
+TEST_F(SerialPortTest, CloseAfterAnUnseenHangUpSucceeds)
+{
+    ASSERT_EQ(OpenService(), 1);
+    pty_.Send(kFrame);
+    std::uint8_t buffer[8];
+    ASSERT_EQ(port_.Read(buffer, 8), 8);
+    pty_.HangUp();
+    EXPECT_FALSE(port_.HungUp());
+    EXPECT_EQ(port_.Close(), 1);
+    EXPECT_TRUE(port_.HungUp());
+    EXPECT_FALSE(port_.IsOpen());
+}
+
 TEST_F(SerialPortTest, OpenWhileOpenKeepsTheSettingsInForce)
 {
     ASSERT_EQ(OpenService(), 1);

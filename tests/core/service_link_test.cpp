@@ -446,6 +446,24 @@ TEST_F(ServiceLinkTest, AnUnpluggedDeviceEndsTheWaitAndIsReportedOnceUntilReopen
     EXPECT_TRUE(store_.Calls().empty());
 }
 
+// The module died after its last reply, so no exchange saw it go: closing the port, and closing it
+// as the program ends, says nothing either.
+TEST_F(ServiceLinkTest, ClosingAfterAnUnseenUnplugIsNoError)
+{
+    ASSERT_EQ(link_.OpenPort(), 1);
+    pty_.HangUp();
+    EXPECT_EQ(link_.ClosePort(), 1);
+    EXPECT_FALSE(link_.IsPortOpen());
+
+    PtyPair again;
+    link_.SetPort(1, again.SlavePath());
+    ASSERT_EQ(link_.OpenPort(), 1);
+    again.HangUp();
+    link_.Shutdown();
+    EXPECT_FALSE(link_.IsPortOpen());
+    EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{});
+}
+
 TEST_F(ServiceLinkTest, OpenClosePortAndTheirMessages)
 {
     ASSERT_EQ(link_.OpenPort(), 1);

@@ -3,6 +3,8 @@
 #include "app_fixture.h"
 
 #include "base/string_ids.h"
+#include "channels/channel_transfers.h"
+#include "link/file_trace.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/com_port_combo.h"
@@ -15,9 +17,15 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -115,6 +123,41 @@ private slots:
 
         Choose(frame, qtm::ids::kNavigationModule);
         QCOMPARE(updates.count(), 2);
+    }
+
+    // The link trace of QTMUTIL_TRACE meets a full disk (here: a file size limit below its second
+    // line): the status bar says so once, however many exchanges follow.
+    void aTraceThatCannotBeWrittenIsToldOnceInTheStatusBar()
+    {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("support.trace")).toStdString();
+        qputenv(qtm::kTraceVariable, QByteArray::fromStdString(path));
+        AppFixture fixture;
+        const bool started = fixture.StartWithModule({"--lang", "en"});
+        qunsetenv(qtm::kTraceVariable);
+        QVERIFY(started);
+        CMainFrame& frame = fixture.Frame();
+        QSignalSpy shown(frame.statusBar(), &QStatusBar::messageChanged);
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const qtm::TransactionResult results[] = {
+            frame.Link().Transact(frame.Doc(), qtm::ChannelStatusRead(0)),
+            frame.Link().Transact(frame.Doc(), qtm::ChannelStatusRead(1)),
+        };
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+        for (const qtm::TransactionResult r : results)
+            QCOMPARE(r, qtm::result::kSuccess);
+
+        QCoreApplication::processEvents();
+        const QString told = QStringLiteral("The link trace %1 is incomplete: File too large").arg(QString::fromStdString(path));
+        QCOMPARE(frame.statusBar()->currentMessage(), told);
+        QCOMPARE(std::count_if(shown.begin(), shown.end(), [&](const QList<QVariant>& s) { return s[0] == told; }), 1);
     }
 };
 

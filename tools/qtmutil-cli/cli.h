@@ -6,7 +6,7 @@
 
 #include "base/code_page.h"
 #include "base/string_table.h"
-#include "link/link_trace.h"
+#include "link/file_trace.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +38,7 @@ struct Cli {
     const StringTable& strings;
     TerminalPrompts prompts;
     TerminalProgress progress;
-    std::shared_ptr<ILinkTrace> trace;  // null: no --trace
+    std::shared_ptr<CFileTrace> trace;  // null: no --trace
 };
 
 using Arguments = std::span<const std::string_view>;

@@ -153,12 +153,18 @@ int Main(std::span<const std::string_view> args)
             return UsageError(name, "needs --port DEVICE");
         Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress(), {}};
         std::string error;
-        if (!options.tracePath.empty() && !(cli.trace = CFileTrace::Open(options.tracePath, cli.strings, &error))) {
+        auto traceFailed = [](const std::string& text) { std::cerr << "qtmutil-cli: " + text + "\n"; };
+        if (!options.tracePath.empty() &&
+            !(cli.trace = CFileTrace::Open(options.tracePath, cli.strings, &error, traceFailed))) {
             std::cerr << FormatText(cli.strings.Text(ids::kTraceCannotOpen), {"qtmutil-cli", options.tracePath}) << '\n'
                       << error << '\n';
             return kUsage;
         }
-        return c.run(cli, args.subspan(i + 1));
+        const int status = c.run(cli, args.subspan(i + 1));
+        // A trace that is not whole is a file error, unless the command has failed already.
+        if (cli.trace && !cli.trace->End() && status == kOk)
+            return kUsage;
+        return status;
     }
     return UsageError(name, "no such command");
 }
