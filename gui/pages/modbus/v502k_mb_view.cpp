@@ -12,6 +12,7 @@
 #include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/diagnostic_list.h"
+#include "gui/widgets/group_title.h"
 #include "gui/widgets/rgb.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
@@ -100,7 +101,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     grid_ = WithId(new CV502KMBUG(*model_, Text(qtm::ids::kMonitorGridChannel)), 1099);
     grid_->setAccessibleName(Text(qtm::ids::kModbusTitle));
 
-    auto* diagnostics = WithId(new QGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
+    auto* diagnostics = WithId(NewGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
     diagnostics_ = WithId(new QListWidget, 1191);
     diagnostics_->setAccessibleName(diagnostics->title());
     diagnostics_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -188,7 +189,7 @@ QComboBox* CV502KMBView::Combo(int id, std::span<const int> items)
 QGroupBox* CV502KMBView::BuildSettings()
 {
     using namespace qtm::ids;
-    auto* settings = WithId(new QGroupBox(Text(kModbusTitle)), 1150);
+    auto* settings = WithId(NewGroupBox(Text(kModbusTitle)), 1150);
     address_ = WithId(new QLineEdit, 1034);
     timeout_ = WithId(new QLineEdit, 1190);
     for (QLineEdit* edit : {address_, timeout_})
@@ -237,7 +238,7 @@ QGroupBox* CV502KMBView::BuildSettings()
 
 QGroupBox* CV502KMBView::BuildLog()
 {
-    auto* group = WithId(new QGroupBox(Text(qtm::ids::kModbusLogGroup)), 1166);
+    auto* group = WithId(NewGroupBox(Text(qtm::ids::kModbusLogGroup)), 1166);
     logList_ = WithId(new QListView, 1043);
     logList_->setAccessibleName(group->title());
     logList_->setModel(logModel_);
