@@ -222,6 +222,8 @@ QWidget* CV502KInView::BuildButtons()
     monitorRow->addWidget(lamp_);
     monitorRow->addStretch();
     grid->addLayout(monitorRow, 2, 1);
+    // Made after the spin below it, the box comes before it when tabbing, as on the page.
+    QWidget::setTabOrder(monitoring_, spin_);
     // Each cycle of the monitor, recorded while this says so.
     record_ = new RecordControl(frame_, recorder_);
     grid->addWidget(record_, 4, 0, 1, 3);
