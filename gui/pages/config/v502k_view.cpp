@@ -34,7 +34,9 @@ namespace {
 
 constexpr int kEditWidth = 70;
 constexpr int kCheckInstallationId = 1210;
-constexpr int kVersionWidth = 70;
+// A version edit holds "MMM.mmm" and its frame, in any font.
+const QString kVersionShape = QStringLiteral("000.000");
+constexpr int kVersionPadding = 16;
 
 // The counter displays and their counters; the restart counters always show their value.
 struct CounterDisplay {
@@ -191,7 +193,7 @@ QWidget* CV502KView::BuildTop()
     fwVersion_->setAccessibleName(Text(kAccessFirmwareVersion));
     for (QLineEdit* version : {hwVersion_, fwVersion_}) {
         version->setReadOnly(true);
-        version->setFixedWidth(kVersionWidth);
+        version->setFixedWidth(version->fontMetrics().horizontalAdvance(kVersionShape) + kVersionPadding);
         row->addWidget(version);
     }
     QPushButton* firmware = Button(1030, kConfigChangeFirmwareButton);

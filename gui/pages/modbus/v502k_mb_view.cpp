@@ -34,6 +34,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -139,12 +140,21 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     left->addWidget(grid_, 1);
     left->addWidget(record_);
 
-    auto* page = new QGridLayout(this);
-    page->addLayout(left, 0, 0);
-    page->addLayout(right, 0, 1);
-    page->addWidget(BuildLog(), 1, 0, 1, 2);
-    page->setColumnStretch(0, 1);
-    page->setRowStretch(0, 1);
+    // In a large font the page scrolls rather than squeeze its fields.
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+    grid->addWidget(BuildLog(), 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
 
     // The channels in alarm stand on the status bar, beside its messages.
     alarmLabel_ = new QLabel;
