@@ -8,9 +8,11 @@
 #include "app/navigation.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
+#include "gui/pages/modbus/v502k_mb_view.h"
 #include "gui/pages/page_view.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -22,9 +24,22 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int kModuleAddressLabel = 1109;
+constexpr int kReadConfigurationButton = 1033;
+constexpr int kReadChannelsButton = 1015;
+constexpr int kAutoAssignBox = 1095;
+constexpr int kAutoAssignTemperature = 1096;
+constexpr int kChannelMonitoringBox = 1081;
+constexpr int kModbusMonitoringBox = 1042;
+// Long enough for a monitor to start or stop on the virtual module.
+constexpr int kSettleMs = 20000;
+
+// What a check box starts or stops, seen on the page; true while it is on.
+using BoxEffect = std::function<bool(CPageView& page)>;
 
 QString AccessibleName(QWidget* widget)
 {
@@ -101,6 +116,8 @@ QStringList AccessibilityFaults(QWidget& page)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(BoxEffect)
+
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
@@ -146,6 +163,61 @@ private slots:
         const QStringList faults = AccessibilityFaults(*page);
         QCOMPARE(faults.size(), 1);
         QVERIFY2(faults.front().contains(QLatin1String("id1000")), qPrintable(faults.front()));
+        fixture.Stop();
+    }
+
+    // A box ticked by assistive technology (QAbstractButton::toggle, no click) starts what a click
+    // starts, and stops it again.
+    void checkBoxesActOnTheirStateHoweverChanged_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<int>("readButton");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<BoxEffect>("effect");
+        QTest::newRow("automatic assignment") << static_cast<int>(qtm::PageId::Module) << kReadConfigurationButton << kAutoAssignBox
+                                              << BoxEffect([](CPageView& page) {
+                                                     return FindControl<QWidget>(page, kAutoAssignTemperature)->isEnabled();
+                                                 });
+        // The monitor holds the read button while it runs.
+        QTest::newRow("sensor monitoring") << static_cast<int>(qtm::PageId::Channels) << kReadChannelsButton << kChannelMonitoringBox
+                                           << BoxEffect([](CPageView& page) {
+                                                  return !FindControl<QWidget>(page, kReadChannelsButton)->isEnabled();
+                                              });
+        QTest::newRow("Modbus monitoring") << static_cast<int>(qtm::PageId::Modbus) << 0 << kModbusMonitoringBox
+                                           << BoxEffect([](CPageView& page) {
+                                                  return static_cast<CV502KMBView&>(page).Monitoring();
+                                              });
+    }
+    void checkBoxesActOnTheirStateHoweverChanged()
+    {
+        QFETCH(int, pageNumber);
+        const auto pageId = static_cast<qtm::PageId>(pageNumber);
+        QFETCH(int, readButton);
+        QFETCH(int, box);
+        QFETCH(BoxEffect, effect);
+        AppFixture fixture;
+        QVERIFY(fixture.StartWithModule({}));
+        CMainFrame& frame = fixture.Frame();
+        frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
+        QVERIFY(frame.Pages().ShowView(pageId));
+        QApplication::processEvents();
+        CPageView& page = *frame.Pages().View(pageId);
+        if (readButton != 0)
+            FindControl<QAbstractButton>(page, readButton)->click();
+        fixture.Prompts().Clear();
+
+        auto* check = FindControl<QCheckBox>(page, box);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(check);
+        QVERIFY(face != nullptr && face->actionInterface() != nullptr);
+        QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool on = !check->isChecked();
+            face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QCOMPARE(check->isChecked(), on);
+            QTRY_COMPARE_WITH_TIMEOUT(effect(page), on, kSettleMs);
+        }
+        const std::vector<std::string> messages = fixture.MessageTexts();
+        QVERIFY2(messages.empty(), messages.empty() ? "" : messages.front().c_str());
         fixture.Stop();
     }
 };

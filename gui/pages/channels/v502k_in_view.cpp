@@ -9,6 +9,7 @@
 #include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/group_title.h"
+#include "gui/widgets/quiet_check.h"
 #include "gui/widgets/v_static.h"
 #include "model/qtm_util_doc.h"
 
@@ -113,7 +114,7 @@ CV502KInView::CV502KInView(CMainFrame& frame, QWidget* parent)
     // The monitor writes into the document: it ends before another document takes its place.
     connect(&frame_, &CMainFrame::documentAboutToBeReplaced, this, [this] {
         if (monitoring_->isChecked()) {
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
             OnMonitoringClicked();
         }
     });
@@ -214,7 +215,7 @@ QWidget* CV502KInView::BuildButtons()
     // The monitor's check box and its lamp.
     monitoring_ = WithId(new QCheckBox(Text(kChannelsMonitoringButton)), 1081);
     controls_.insert(1081, monitoring_);
-    connect(monitoring_, &QCheckBox::clicked, this, &CV502KInView::OnMonitoringClicked);
+    connect(monitoring_, &QCheckBox::toggled, this, &CV502KInView::OnMonitoringClicked);
     lamp_ = WithId(new CVStatic, 1188);
     lamp_->setFixedSize(kLampSize, kLampSize);
     auto* monitorRow = new QHBoxLayout;
@@ -298,7 +299,7 @@ void CV502KInView::OnUpdate()
         EnableChannelControls(ChannelsAvailable());
     if (doc.documentReplaced) {
         if (monitoring_->isChecked()) {
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
             OnMonitoringClicked();
         }
         doc.documentReplaced = false;
@@ -319,7 +320,7 @@ void CV502KInView::hideEvent(QHideEvent* event)
     CPageView::hideEvent(event);
     // Another page, or the window going away: the monitor must not outlive the page's view.
     if (!event->spontaneous() && monitoring_->isChecked()) {
-        monitoring_->setChecked(false);
+        SetCheckedQuietly(*monitoring_, false);
         OnMonitoringClicked();
     }
 }
@@ -441,7 +442,7 @@ void CV502KInView::OnMonitoringClicked()
         // The monitor's exchanges are the page's too.
         Command([this] { StartMonitor(); });
         if (!monitor_->Running())
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
     } else if (!on && monitor_->Running() && !stopping_) {
         StopMonitor();
     }
@@ -477,7 +478,7 @@ void CV502KInView::StartMonitor()
             this,
             [this] {
                 if (monitoring_->isChecked() && !stopping_) {
-                    monitoring_->setChecked(false);
+                    SetCheckedQuietly(*monitoring_, false);
                     StopMonitor();
                 }
             },

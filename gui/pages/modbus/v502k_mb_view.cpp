@@ -13,6 +13,7 @@
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/diagnostic_list.h"
 #include "gui/widgets/group_title.h"
+#include "gui/widgets/quiet_check.h"
 #include "gui/widgets/rgb.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
@@ -168,7 +169,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     // The poller writes into the document: it ends before another document takes its place.
     connect(&frame_, &CMainFrame::documentAboutToBeReplaced, this, [this] {
         if (poller_.Running()) {
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
             StopMonitoring();
         }
     });
@@ -239,10 +240,10 @@ QGroupBox* CV502KMBView::BuildSettings()
     start->addStretch();
     grid->addLayout(start, grid->rowCount(), 0, 1, 2);
 
-    connect(monitoring_, &QCheckBox::clicked, this, &CV502KMBView::OnMonitoring);
+    connect(monitoring_, &QCheckBox::toggled, this, &CV502KMBView::OnMonitoring);
     connect(function_, &QComboBox::currentIndexChanged, this, &CV502KMBView::OnFunctionChange);
     connect(timeout_, &QLineEdit::textChanged, this, &CV502KMBView::OnTimeoutChange);
-    connect(soundAlarm_, &QCheckBox::clicked, this, [this] { ReadControls(); });
+    connect(soundAlarm_, &QCheckBox::toggled, this, [this] { ReadControls(); });
     return settings;
 }
 
@@ -296,7 +297,7 @@ void CV502KMBView::OnUpdate()
 {
     // Another document (a new one, or one opened from a file) ends the monitoring of this one.
     if (frame_.Doc().documentReplaced && poller_.Running()) {
-        monitoring_->setChecked(false);
+        SetCheckedQuietly(*monitoring_, false);
         StopMonitoring();
     }
     // A running poller keeps the settings it started with; the controls show them.
@@ -395,7 +396,7 @@ void CV502KMBView::StartMonitoring()
     if (poller_.Running())
         return;
     if (!ReadControls()) {
-        monitoring_->setChecked(false);
+        SetCheckedQuietly(*monitoring_, false);
         return;
     }
     frame_.SetMonitoringRuns(true);
@@ -545,7 +546,7 @@ void CV502KMBView::hideEvent(QHideEvent* event)
     if (event->spontaneous() || !shown_)
         return;
     shown_ = false;
-    monitoring_->setChecked(false);
+    SetCheckedQuietly(*monitoring_, false);
     StopMonitoring();
     // Leaving the page says how to set the switches back; the window closing says nothing.
     if (window()->isVisible())
