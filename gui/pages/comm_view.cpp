@@ -6,6 +6,7 @@
 #include "gui/app/main_frame.h"
 #include "gui/pages/com_port_combo.h"
 #include "gui/widgets/control_id.h"
+#include "gui/widgets/group_title.h"
 #include "link/device_paths.h"
 #include "link/port_names.h"
 
@@ -36,6 +37,8 @@ CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     layout->addWidget(messageSwitch_, 2, 0, 1, 2);
     layout->addWidget(fastTransfers_, 3, 0, 1, 2);
     layout->setColumnStretch(2, 1);
+    portLabel_->setBuddy(ports_);
+    timeoutLabel_->setBuddy(timeout_);
     auto* page = new QVBoxLayout(this);
     page->addWidget(group_);
     page->addStretch();
@@ -55,7 +58,7 @@ void CCommView::OnInitialUpdate()
 {
     const qtm::StringTable& strings = frame_.Strings();
     const auto text = [&](int id) { return QString::fromStdString(strings.Text(id)); };
-    group_->setTitle(text(qtm::ids::kConnectionTitle));
+    SetGroupTitle(*group_, text(qtm::ids::kConnectionTitle));
     portLabel_->setText(text(qtm::ids::kConnectionSelectPort));
     timeoutLabel_->setText(text(qtm::ids::kConnectionTimeout));
     messageSwitch_->setText(text(qtm::ids::kConnectionHideErrorBoxes));

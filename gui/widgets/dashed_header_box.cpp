@@ -1,5 +1,7 @@
 #include "gui/widgets/dashed_header_box.h"
 
+#include "gui/widgets/group_title.h"
+
 #include <QLayout>
 #include <QRegularExpression>
 
@@ -10,8 +12,9 @@ constexpr int kTitleMargin = 24;
 
 }  // namespace
 
-DashedHeaderBox::DashedHeaderBox(const QString& header, QWidget* parent) : QGroupBox(header, parent), header_(header)
+DashedHeaderBox::DashedHeaderBox(const QString& header, QWidget* parent) : QGroupBox(parent), header_(header)
 {
+    SetGroupTitle(*this, header);
 }
 
 QSize DashedHeaderBox::minimumSizeHint() const
@@ -41,6 +44,6 @@ void DashedHeaderBox::resizeEvent(QResizeEvent* event)
             break;
         title.remove(longest.capturedStart(), 1);
     }
-    setTitle(title);
+    SetGroupTitle(*this, title);
     QGroupBox::resizeEvent(event);
 }

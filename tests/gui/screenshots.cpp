@@ -1,8 +1,10 @@
-// qtmutil-screenshots FOLDER: pictures of every page for the README. QTMUtil runs on its virtual
-// module in English and in Polish at 1024 x 768, reads the module's configuration and its 1-Wire
-// diagnostics so that the pages show values, and each tree item in turn is chosen and the window
-// saved as FOLDER/page-<page>-<language>.png; the Modbus page after a full pass of monitoring, and
-// its trend chart of a few channels after half a minute more, as page-trend-<language>.png.
+// qtmutil-screenshots FOLDER [--large]: pictures of every page for the README. QTMUtil runs on
+// its virtual module in English and in Polish at 1024 x 768, reads the module's configuration and
+// its 1-Wire diagnostics so that the pages show values, and each tree item in turn is chosen and
+// the window saved as FOLDER/page-<page>-<language>.png; the Modbus page after a full pass of
+// monitoring, and its trend chart of a few channels after half a minute more, as
+// page-trend-<language>.png. With --large the screen is scaled twice and the font made half as
+// large again, as on a high-density screen read by someone who needs large print.
 // Run offscreen by scripts/screenshots.
 #include "app_fixture.h"
 
@@ -17,11 +19,13 @@
 #include <QListWidget>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFont>
 #include <QScrollBar>
 #include <QTableView>
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +48,8 @@ constexpr int kTrendButton = 1305;
 constexpr int kTrendChannels = 1300;
 constexpr int kTrendedChannels = 4;
 constexpr int kTrendMs = 30000;
+constexpr const char* kLargeScale = "2";
+constexpr double kLargeFont = 1.5;
 
 const Page kPages[] = {
     {qtm::ids::kNavigationConfiguration, "welcome", {}},
@@ -129,10 +135,18 @@ bool Save(QWidget& window, const QDir& folder, const char* name, const char* lan
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qtmutil-screenshots FOLDER\n");
+    const bool large = argc == 3 && std::strcmp(argv[2], "--large") == 0;
+    if (argc != 2 && !large) {
+        std::fprintf(stderr, "usage: qtmutil-screenshots FOLDER [--large]\n");
         return 2;
+    }
+    if (large)
+        qputenv("QT_SCALE_FACTOR", kLargeScale);
+    QApplication application(argc, argv);
+    if (large) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * kLargeFont);
+        QApplication::setFont(font);
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     for (const char* language : {"en", "pl"}) {

@@ -8,6 +8,8 @@
 #include "gui/pages/channels/v502k_cfg_ug.h"
 #include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
+#include "gui/widgets/group_title.h"
+#include "gui/widgets/quiet_check.h"
 #include "gui/widgets/v_static.h"
 #include "model/qtm_util_doc.h"
 
@@ -74,13 +76,14 @@ CV502KInView::CV502KInView(CMainFrame& frame, QWidget* parent)
     WithId(grid_, 1098);
     connect(grid_, &ChannelTableView::rowChosen, this, &CV502KInView::OnRowChosen);
 
-    auto* channels = WithId(new QGroupBox(Text(kChannelsTitle)), 1136);
+    auto* channels = WithId(NewGroupBox(Text(kChannelsTitle)), 1136);
+    grid_->setAccessibleName(channels->accessibleName());
     auto* column = new QVBoxLayout(channels);
     column->addWidget(grid_, 1);
     column->addWidget(BuildButtons());
 
     // The communication diagnostic of the page: built, never shown.
-    auto* communication = WithId(new QGroupBox(Text(kChannelsCommDiagnosticGroup)), 1065);
+    auto* communication = WithId(NewGroupBox(Text(kChannelsCommDiagnosticGroup)), 1065);
     auto* log = WithId(new QListWidget, 1189);
     QPushButton* clear = Button(1171, kChannelsDeleteDiagnosticButton, {});
     connect(clear, &QPushButton::clicked, log, &QListWidget::clear);
@@ -111,7 +114,7 @@ CV502KInView::CV502KInView(CMainFrame& frame, QWidget* parent)
     // The monitor writes into the document: it ends before another document takes its place.
     connect(&frame_, &CMainFrame::documentAboutToBeReplaced, this, [this] {
         if (monitoring_->isChecked()) {
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
             OnMonitoringClicked();
         }
     });
@@ -162,15 +165,17 @@ QWidget* CV502KInView::BuildButtons()
     auto* grid = new QGridLayout(block);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    // A button with its two channel numbers under it.
+    // A button with its two channel numbers under it. Their labels ("from", "to") say too little
+    // for assistive technology, which reads each number by what it is for.
     const auto pair = [&](int row, int column, QPushButton* button, std::array<std::pair<int, int>, 2> labels,
-                          std::array<int, 2> edits) {
+                          std::array<int, 2> edits, std::array<int, 2> names) {
         grid->addWidget(button, row, column);
         auto* numbers = new QHBoxLayout;
         for (std::size_t i = 0; i < 2; ++i) {
             QWidget* label = Label(labels[i].first, labels[i].second);
             QLineEdit* edit = NumberEdit(edits[i]);
             qobject_cast<QLabel*>(label)->setBuddy(edit);
+            edit->setAccessibleName(Text(names[i]));
             numbers->addWidget(label);
             numbers->addWidget(edit);
         }
@@ -180,17 +185,20 @@ QWidget* CV502KInView::BuildButtons()
     // The rearrangements one above the other, the range read beside them.
     using qtm::Rearrangement;
     pair(0, 0, Button(1067, kChannelsMoveSensorLabel, [this] { OnRearrange(Rearrangement::Move, 1070, 1073); }),
-         {{{1138, kChannelsMoveFrom}, {1140, kChannelsMoveTo}}}, {1070, 1073});
+         {{{1138, kChannelsMoveFrom}, {1140, kChannelsMoveTo}}}, {1070, 1073}, {kAccessMoveFrom, kAccessMoveTo});
     pair(2, 0, Button(1056, kChannelsChangeSensorsLabel, [this] { OnRearrange(Rearrangement::Swap, 1059, 1061); }),
-         {{{1142, kChannelsChangeFrom}, {1144, kChannelsChangeOn}}}, {1059, 1061});
+         {{{1142, kChannelsChangeFrom}, {1144, kChannelsChangeOn}}}, {1059, 1061},
+         {kAccessChangeFrom, kAccessChangeOn});
     pair(0, 1, Button(1051, kChannelsReadRangeLabel, [this] { OnReadRange(); }),
-         {{{1146, kChannelsReadRangeFrom}, {1148, kChannelsReadRangeTo}}}, {1052, 1054});
+         {{{1146, kChannelsReadRangeFrom}, {1148, kChannelsReadRangeTo}}}, {1052, 1054},
+         {kAccessReadRangeFrom, kAccessReadRangeTo});
 
     // The spin that walks the chosen row up and down.
     spin_ = WithId(new ChannelSpinBox, 1083);
     spin_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     spin_->setKeyboardTracking(false);
     controls_.insert(1083, spin_);
+    spin_->setAccessibleName(Text(kAccessChosenRow));
     auto* buddy = WithId(new QLabel(QStringLiteral("0")), 1087);
     buddy->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     buddy->setMinimumWidth(kNumberEditWidth);
@@ -207,7 +215,7 @@ QWidget* CV502KInView::BuildButtons()
     // The monitor's check box and its lamp.
     monitoring_ = WithId(new QCheckBox(Text(kChannelsMonitoringButton)), 1081);
     controls_.insert(1081, monitoring_);
-    connect(monitoring_, &QCheckBox::clicked, this, &CV502KInView::OnMonitoringClicked);
+    connect(monitoring_, &QCheckBox::toggled, this, &CV502KInView::OnMonitoringClicked);
     lamp_ = WithId(new CVStatic, 1188);
     lamp_->setFixedSize(kLampSize, kLampSize);
     auto* monitorRow = new QHBoxLayout;
@@ -215,6 +223,8 @@ QWidget* CV502KInView::BuildButtons()
     monitorRow->addWidget(lamp_);
     monitorRow->addStretch();
     grid->addLayout(monitorRow, 2, 1);
+    // Made after the spin below it, the box comes before it when tabbing, as on the page.
+    QWidget::setTabOrder(monitoring_, spin_);
     // Each cycle of the monitor, recorded while this says so.
     record_ = new RecordControl(frame_, recorder_);
     grid->addWidget(record_, 4, 0, 1, 3);
@@ -289,7 +299,7 @@ void CV502KInView::OnUpdate()
         EnableChannelControls(ChannelsAvailable());
     if (doc.documentReplaced) {
         if (monitoring_->isChecked()) {
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
             OnMonitoringClicked();
         }
         doc.documentReplaced = false;
@@ -310,7 +320,7 @@ void CV502KInView::hideEvent(QHideEvent* event)
     CPageView::hideEvent(event);
     // Another page, or the window going away: the monitor must not outlive the page's view.
     if (!event->spontaneous() && monitoring_->isChecked()) {
-        monitoring_->setChecked(false);
+        SetCheckedQuietly(*monitoring_, false);
         OnMonitoringClicked();
     }
 }
@@ -432,7 +442,7 @@ void CV502KInView::OnMonitoringClicked()
         // The monitor's exchanges are the page's too.
         Command([this] { StartMonitor(); });
         if (!monitor_->Running())
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
     } else if (!on && monitor_->Running() && !stopping_) {
         StopMonitor();
     }
@@ -468,7 +478,7 @@ void CV502KInView::StartMonitor()
             this,
             [this] {
                 if (monitoring_->isChecked() && !stopping_) {
-                    monitoring_->setChecked(false);
+                    SetCheckedQuietly(*monitoring_, false);
                     StopMonitor();
                 }
             },

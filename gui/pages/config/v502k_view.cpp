@@ -13,6 +13,7 @@
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/dashed_header_box.h"
 #include "gui/widgets/diagnostic_list.h"
+#include "gui/widgets/group_title.h"
 #include "link/line_settings.h"
 #include "model/module_config_fields.h"
 #include "model/qtm_util_doc.h"
@@ -33,7 +34,9 @@ namespace {
 
 constexpr int kEditWidth = 70;
 constexpr int kCheckInstallationId = 1210;
-constexpr int kVersionWidth = 70;
+// A version edit holds "MMM.mmm" and its frame, in any font.
+const QString kVersionShape = QStringLiteral("000.000");
+constexpr int kVersionPadding = 16;
 
 // The counter displays and their counters; the restart counters always show their value.
 struct CounterDisplay {
@@ -92,7 +95,7 @@ QString CV502KView::Text(int id) const
 
 QGroupBox* CV502KView::Group(int id, int textId)
 {
-    auto* group = WithId(new QGroupBox(Text(textId)), id);
+    auto* group = WithId(NewGroupBox(Text(textId)), id);
     controls_.insert(id, group);
     return group;
 }
@@ -125,7 +128,7 @@ QCheckBox* CV502KView::Check(int id, int textId, const char* field, std::functio
     auto* check = WithId(new QCheckBox(Text(textId)), id);
     controls_.insert(id, check);
     bindings_.push_back({check, field});
-    connect(check, &QCheckBox::clicked, this, [this, handler] { Command(handler); });
+    connect(check, &QCheckBox::toggled, this, [this, handler] { Command(handler); });
     return check;
 }
 
@@ -158,6 +161,11 @@ void CV502KView::Row(QGridLayout& grid, int labelId, int labelTextId, QWidget* c
     // Long captions wrap rather than widen the page beyond a small screen.
     QLabel* label = Label(labelId, labelTextId);
     label->setWordWrap(true);
+    // The label names its control for assistive technology; a display, which a buddy does not
+    // name, is named after it.
+    label->setBuddy(control);
+    if (qobject_cast<QLabel*>(control) != nullptr)
+        control->setAccessibleName(label->text().remove(QLatin1Char('&')));
     grid.addWidget(label, row, 0);
     if (rangeId == 0) {
         grid.addWidget(control, row, 1);
@@ -181,9 +189,11 @@ QWidget* CV502KView::BuildTop()
     fwVersion_ = WithId(new QLineEdit, 1002);
     auto* row = new QHBoxLayout(module);
     row->addWidget(moduleLine_, 1);
+    hwVersion_->setAccessibleName(Text(kAccessHardwareVersion));
+    fwVersion_->setAccessibleName(Text(kAccessFirmwareVersion));
     for (QLineEdit* version : {hwVersion_, fwVersion_}) {
         version->setReadOnly(true);
-        version->setFixedWidth(kVersionWidth);
+        version->setFixedWidth(version->fontMetrics().horizontalAdvance(kVersionShape) + kVersionPadding);
         row->addWidget(version);
     }
     QPushButton* firmware = Button(1030, kConfigChangeFirmwareButton);
@@ -216,6 +226,7 @@ QWidget* CV502KView::BuildConfiguration()
     groupCount_ = WithId(new QLabel, 1012);
     Row(*oneWireGrid, 1115, kConfigSearchGroupsLabel, groupCount_);
     groups_ = WithId(new QListWidget, 1010);
+    groups_->setAccessibleName(Text(kAccessSearchGroups));
     groups_->setMaximumHeight(groups_->fontMetrics().height() * 6);
     controls_.insert(1010, groups_);
     oneWireGrid->addWidget(groups_, oneWireGrid->rowCount(), 0, 1, 3);
@@ -304,6 +315,7 @@ QWidget* CV502KView::BuildDiagnostics()
     buttonRow(*oneWireGrid, {{1066, kConfigOneWireReadCountersButton}, {1050, kConfigOneWireDeleteCountersButton},
                              {1028, kConfigReadDiagnosticsButton}});
     busList_ = WithId(new QListWidget, 1060);
+    busList_->setAccessibleName(oneWire->title());
     busList_->setMinimumHeight(busList_->fontMetrics().height() * 7);
     controls_.insert(1060, busList_);
     oneWireGrid->addWidget(busList_, oneWireGrid->rowCount(), 0, 1, 2);

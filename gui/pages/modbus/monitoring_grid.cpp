@@ -11,8 +11,11 @@
 
 namespace {
 
+// The heading row and the row headings at least this large, more in a large font.
 constexpr int kHeadingHeight = 25;
 constexpr int kRowHeadingWidth = 50;
+constexpr int kHeadingPadding = 8;
+const QString kWidestRowHeading = QStringLiteral("100");
 
 // What both views share: fixed sections, the heading row's height, white cells, no editing.
 void SetUp(QTableView& view)
@@ -23,7 +26,7 @@ void SetUp(QTableView& view)
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.horizontalHeader()->setFixedHeight(kHeadingHeight);
+    view.horizontalHeader()->setFixedHeight(std::max(kHeadingHeight, view.fontMetrics().height() + kHeadingPadding));
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
     QPalette palette = view.palette();
@@ -51,7 +54,10 @@ CV502KMBUG::CV502KMBUG(MonitoringModel& model, const QString& channelHeading, QW
     setModel(&model);
     SetUp(*this);
     setItemDelegateForColumn(qtm::monitoring::kBar, bars_);
-    verticalHeader()->setFixedWidth(kRowHeadingWidth);
+    // The row headings hold the channel numbers and, above them, the corner's heading.
+    const int widest = std::max(fontMetrics().horizontalAdvance(kWidestRowHeading),
+                                fontMetrics().horizontalAdvance(channelHeading));
+    verticalHeader()->setFixedWidth(std::max(kRowHeadingWidth, widest + 2 * kHeadingPadding));
     setCornerButtonEnabled(false);
     corner_->setAlignment(Qt::AlignCenter);
     corner_->setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -12,6 +12,8 @@
 #include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/diagnostic_list.h"
+#include "gui/widgets/group_title.h"
+#include "gui/widgets/quiet_check.h"
 #include "gui/widgets/rgb.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
@@ -33,6 +35,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -100,7 +103,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     grid_ = WithId(new CV502KMBUG(*model_, Text(qtm::ids::kMonitorGridChannel)), 1099);
     grid_->setAccessibleName(Text(qtm::ids::kModbusTitle));
 
-    auto* diagnostics = WithId(new QGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
+    auto* diagnostics = WithId(NewGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
     diagnostics_ = WithId(new QListWidget, 1191);
     diagnostics_->setAccessibleName(diagnostics->title());
     diagnostics_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -138,12 +141,21 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     left->addWidget(grid_, 1);
     left->addWidget(record_);
 
-    auto* page = new QGridLayout(this);
-    page->addLayout(left, 0, 0);
-    page->addLayout(right, 0, 1);
-    page->addWidget(BuildLog(), 1, 0, 1, 2);
-    page->setColumnStretch(0, 1);
-    page->setRowStretch(0, 1);
+    // In a large font the page scrolls rather than squeeze its fields.
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+    grid->addWidget(BuildLog(), 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
 
     // The channels in alarm stand on the status bar, beside its messages.
     alarmLabel_ = new QLabel;
@@ -157,7 +169,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     // The poller writes into the document: it ends before another document takes its place.
     connect(&frame_, &CMainFrame::documentAboutToBeReplaced, this, [this] {
         if (poller_.Running()) {
-            monitoring_->setChecked(false);
+            SetCheckedQuietly(*monitoring_, false);
             StopMonitoring();
         }
     });
@@ -188,7 +200,7 @@ QComboBox* CV502KMBView::Combo(int id, std::span<const int> items)
 QGroupBox* CV502KMBView::BuildSettings()
 {
     using namespace qtm::ids;
-    auto* settings = WithId(new QGroupBox(Text(kModbusTitle)), 1150);
+    auto* settings = WithId(NewGroupBox(Text(kModbusTitle)), 1150);
     address_ = WithId(new QLineEdit, 1034);
     timeout_ = WithId(new QLineEdit, 1190);
     for (QLineEdit* edit : {address_, timeout_})
@@ -228,16 +240,16 @@ QGroupBox* CV502KMBView::BuildSettings()
     start->addStretch();
     grid->addLayout(start, grid->rowCount(), 0, 1, 2);
 
-    connect(monitoring_, &QCheckBox::clicked, this, &CV502KMBView::OnMonitoring);
+    connect(monitoring_, &QCheckBox::toggled, this, &CV502KMBView::OnMonitoring);
     connect(function_, &QComboBox::currentIndexChanged, this, &CV502KMBView::OnFunctionChange);
     connect(timeout_, &QLineEdit::textChanged, this, &CV502KMBView::OnTimeoutChange);
-    connect(soundAlarm_, &QCheckBox::clicked, this, [this] { ReadControls(); });
+    connect(soundAlarm_, &QCheckBox::toggled, this, [this] { ReadControls(); });
     return settings;
 }
 
 QGroupBox* CV502KMBView::BuildLog()
 {
-    auto* group = WithId(new QGroupBox(Text(qtm::ids::kModbusLogGroup)), 1166);
+    auto* group = WithId(NewGroupBox(Text(qtm::ids::kModbusLogGroup)), 1166);
     logList_ = WithId(new QListView, 1043);
     logList_->setAccessibleName(group->title());
     logList_->setModel(logModel_);
@@ -285,7 +297,7 @@ void CV502KMBView::OnUpdate()
 {
     // Another document (a new one, or one opened from a file) ends the monitoring of this one.
     if (frame_.Doc().documentReplaced && poller_.Running()) {
-        monitoring_->setChecked(false);
+        SetCheckedQuietly(*monitoring_, false);
         StopMonitoring();
     }
     // A running poller keeps the settings it started with; the controls show them.
@@ -384,7 +396,7 @@ void CV502KMBView::StartMonitoring()
     if (poller_.Running())
         return;
     if (!ReadControls()) {
-        monitoring_->setChecked(false);
+        SetCheckedQuietly(*monitoring_, false);
         return;
     }
     frame_.SetMonitoringRuns(true);
@@ -536,7 +548,7 @@ void CV502KMBView::hideEvent(QHideEvent* event)
     if (event->spontaneous() || !shown_)
         return;
     shown_ = false;
-    monitoring_->setChecked(false);
+    SetCheckedQuietly(*monitoring_, false);
     StopMonitoring();
     // Leaving the page says how to set the switches back; the window closing says nothing.
     if (window()->isVisible())
