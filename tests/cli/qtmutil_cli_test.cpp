@@ -312,7 +312,7 @@ class CliUnplug : public Cli, public ::testing::WithParamInterface<UnplugCase> {
 
 TEST_P(CliUnplug, EndsTheCommandAndNamesTheCause)
 {
-    const std::string path = ::testing::TempDir() + GetParam().name + ".csv";
+    const std::string path = ::testing::TempDir() + "unplug-" + GetParam().name + ".csv";
     std::remove(path.c_str());
     test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
                                                 "1000", "--lang", "en", GetParam().command, "--cycles", "100000",
