@@ -11,4 +11,9 @@ public:
 
     // The document changed: show it again. Pages that show nothing of it keep the default.
     virtual void OnUpdate();
+
+protected:
+    // The page's content, which scrolls when the window is too small for it (a small screen, a
+    // large font) rather than squeeze its fields.
+    void SetScrolledContent(QWidget* content);
 };

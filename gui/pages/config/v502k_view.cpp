@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace {
 
@@ -78,14 +77,7 @@ CV502KView::CV502KView(CMainFrame& frame, QWidget* parent) : CPageView(parent), 
     column->addWidget(BuildConfiguration());
     column->addWidget(BuildDiagnostics());
     column->addStretch();
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(scroll);
+    SetScrolledContent(content);
 }
 
 QString CV502KView::Text(int id) const

@@ -35,7 +35,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -141,7 +140,6 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     left->addWidget(grid_, 1);
     left->addWidget(record_);
 
-    // In a large font the page scrolls rather than squeeze its fields.
     auto* content = new QWidget;
     auto* grid = new QGridLayout(content);
     grid->addLayout(left, 0, 0);
@@ -149,13 +147,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     grid->addWidget(BuildLog(), 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(0, 1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(scroll);
+    SetScrolledContent(content);
 
     // The channels in alarm stand on the status bar, beside its messages.
     alarmLabel_ = new QLabel;
