@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kChannelGrid = 1098;
 constexpr int kMonitoringGrid = 1099;
+constexpr int kReadConfigurationButton = 1033;
 
 // The controls Tab reaches on `page`, in the order it reaches them.
 QList<QWidget*> TabChain(QWidget& page)
@@ -154,6 +156,24 @@ private slots:
         QCOMPARE(columnHeadings.size(), 1);
         QCOMPARE(columnHeadings.front()->text(QAccessible::Name),
                  model->headerData(column - 1, Qt::Horizontal).toString());
+        fixture.Stop();
+    }
+
+    // Enter on a page's default button runs it as a click does: the module's configuration is read.
+    void enterRunsTheDefaultButton()
+    {
+        AppFixture fixture;
+        QVERIFY(fixture.StartWithModule({}));
+        CMainFrame& frame = fixture.Frame();
+        frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
+        QVERIFY(frame.Pages().ShowView(qtm::PageId::Module));
+        QApplication::processEvents();
+        auto* read = FindControl<QPushButton>(*frame.Pages().View(qtm::PageId::Module), kReadConfigurationButton);
+        QVERIFY(read->isDefault());
+        QVERIFY(!frame.Doc().configRead);
+        read->setFocus();
+        QTest::keyClick(read, Qt::Key_Return);
+        QTRY_VERIFY(frame.Doc().configRead);
         fixture.Stop();
     }
 };
