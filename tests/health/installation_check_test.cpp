@@ -1,6 +1,6 @@
 #include "health/installation_check.h"
 
-#include "../config/operation_fixture.h"
+#include "operation_fixture.h"
 
 #include "base/string_ids.h"
 #include "base/text_format.h"
