@@ -13,27 +13,27 @@
 
 namespace qtm {
 
-std::shared_ptr<CFileTrace> CFileTrace::Open(const std::string& path, const StringTable& strings, std::string* error,
+std::shared_ptr<FileTrace> FileTrace::Open(const std::string& path, const StringTable& strings, std::string* error,
                                              FailureHandler onFailure)
 {
     OutputFile file;
     if (!OpenOutputFile(path, OutputStart::Replace, {}, strings, file, error))
         return nullptr;
-    return std::shared_ptr<CFileTrace>(new CFileTrace(file.fd, path, strings, std::move(onFailure)));
+    return std::shared_ptr<FileTrace>(new FileTrace(file.fd, path, strings, std::move(onFailure)));
 }
 
-CFileTrace::CFileTrace(int fd, std::string path, const StringTable& strings, FailureHandler onFailure)
+FileTrace::FileTrace(int fd, std::string path, const StringTable& strings, FailureHandler onFailure)
     : fd_(fd), path_(std::move(path)), strings_(strings), onFailure_(std::move(onFailure)), start_(Clock::now())
 {
 }
 
-CFileTrace::~CFileTrace()
+FileTrace::~FileTrace()
 {
     End();
     ::close(fd_);
 }
 
-bool CFileTrace::End()
+bool FileTrace::End()
 {
     if (!ended_) {
         WriteLine(Clock::now(), "End");
@@ -42,7 +42,7 @@ bool CFileTrace::End()
     return !failed_;
 }
 
-void CFileTrace::Frame(Clock::time_point at, FrameDirection direction, std::span<const std::uint8_t> bytes)
+void FileTrace::Frame(Clock::time_point at, FrameDirection direction, std::span<const std::uint8_t> bytes)
 {
     std::string line = FormatFrameLog(bytes.data(), bytes.size(), FrameLogMode::Hex,
                                       direction == FrameDirection::Tx ? "Tx " : "Rx ");
@@ -50,12 +50,12 @@ void CFileTrace::Frame(Clock::time_point at, FrameDirection direction, std::span
     WriteLine(at, line);
 }
 
-void CFileTrace::Result(Clock::time_point at, TransactionResult result)
+void FileTrace::Result(Clock::time_point at, TransactionResult result)
 {
     WriteLine(at, "Result " + std::to_string(ResultCode(result)) + " " + std::string(ResultName(result)));
 }
 
-void CFileTrace::WriteLine(Clock::time_point at, const std::string& text)
+void FileTrace::WriteLine(Clock::time_point at, const std::string& text)
 {
     const double seconds = std::chrono::duration<double>(at - start_).count();
     char time[32];
@@ -67,13 +67,13 @@ void CFileTrace::WriteLine(Clock::time_point at, const std::string& text)
         onFailure_(FormatText(strings_.Text(ids::kTraceWriteFailed), {path_, std::strerror(errno)}));
 }
 
-std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings, CFileTrace::FailureHandler onFailure)
+std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings, FileTrace::FailureHandler onFailure)
 {
     const char* path = std::getenv(kTraceVariable);
     if (path == nullptr || *path == '\0')
         return {};
     std::string error;
-    std::shared_ptr<CFileTrace> trace = CFileTrace::Open(path, strings, &error, std::move(onFailure));
+    std::shared_ptr<FileTrace> trace = FileTrace::Open(path, strings, &error, std::move(onFailure));
     if (!trace)
         return FormatText(strings.Text(ids::kTraceCannotOpen), {kTraceVariable, path}) + "\n" + error;
     link.SetTrace(std::move(trace));

@@ -22,7 +22,7 @@ namespace qtm {
 
 class CServiceLink;
 
-class CFileTrace : public ILinkTrace {
+class FileTrace : public ILinkTrace {
 public:
     // Told once, on the thread of the exchange, when the trace could not be written: `text` says
     // which trace and why, in one line.
@@ -30,12 +30,12 @@ public:
 
     // The trace writing to `path` (a new file, or a terminal), or null with the reason in *error
     // when it cannot be opened or is something else.
-    static std::shared_ptr<CFileTrace> Open(const std::string& path, const StringTable& strings, std::string* error,
+    static std::shared_ptr<FileTrace> Open(const std::string& path, const StringTable& strings, std::string* error,
                                             FailureHandler onFailure = {});
     // Ends the trace, unless End has.
-    ~CFileTrace() override;
-    CFileTrace(const CFileTrace&) = delete;
-    CFileTrace& operator=(const CFileTrace&) = delete;
+    ~FileTrace() override;
+    FileTrace(const FileTrace&) = delete;
+    FileTrace& operator=(const FileTrace&) = delete;
 
     void Frame(Clock::time_point at, FrameDirection direction, std::span<const std::uint8_t> bytes) override;
     void Result(Clock::time_point at, TransactionResult result) override;
@@ -45,7 +45,7 @@ public:
     bool End();
 
 private:
-    CFileTrace(int fd, std::string path, const StringTable& strings, FailureHandler onFailure);
+    FileTrace(int fd, std::string path, const StringTable& strings, FailureHandler onFailure);
     // Writes the line at once, so that a trace holds the last exchange even if the program ends
     // without End. After a failure it writes nothing.
     void WriteLine(Clock::time_point at, const std::string& text);
@@ -65,6 +65,6 @@ inline constexpr const char* kTraceVariable = "QTMUTIL_TRACE";
 // When QTMUTIL_TRACE names a file, traces `link` to it, telling `onFailure` when it cannot be
 // written. Returns what went wrong, empty when the trace runs or the variable is not set.
 std::string TraceFromEnvironment(CServiceLink& link, const StringTable& strings,
-                                 CFileTrace::FailureHandler onFailure = {});
+                                 FileTrace::FailureHandler onFailure = {});
 
 }  // namespace qtm

@@ -242,7 +242,7 @@ void CMainFrame::Navigate(const QString& itemText)
 
 void CMainFrame::UpdateAllViews()
 {
-    for (CPageView* page : pages_->Views())
+    for (PageView* page : pages_->Views())
         page->OnUpdate();
     emit allViewsUpdated();
 }

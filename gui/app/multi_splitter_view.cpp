@@ -5,7 +5,7 @@
 
 CMultiSplitterView::CMultiSplitterView(QWidget* parent) : QStackedWidget(parent) {}
 
-void CMultiSplitterView::AddView(qtm::PageId id, CPageView* page, bool show)
+void CMultiSplitterView::AddView(qtm::PageId id, PageView* page, bool show)
 {
     WithId(page, static_cast<int>(id));
     pages_.insert(id, page);
@@ -16,7 +16,7 @@ void CMultiSplitterView::AddView(qtm::PageId id, CPageView* page, bool show)
 
 bool CMultiSplitterView::ShowView(qtm::PageId id)
 {
-    CPageView* page = pages_.value(id);
+    PageView* page = pages_.value(id);
     if (page == nullptr || page == currentWidget())
         return false;
     const bool hadFocus = currentWidget() != nullptr && currentWidget()->isAncestorOf(focusWidget());
@@ -27,9 +27,9 @@ bool CMultiSplitterView::ShowView(qtm::PageId id)
     return true;
 }
 
-CPageView* CMultiSplitterView::ShownView() const
+PageView* CMultiSplitterView::ShownView() const
 {
-    return static_cast<CPageView*>(currentWidget());
+    return static_cast<PageView*>(currentWidget());
 }
 
 qtm::PageId CMultiSplitterView::ShownPage() const

@@ -6,7 +6,7 @@
 #include <QMap>
 #include <QStackedWidget>
 
-class CPageView;
+class PageView;
 
 class CMultiSplitterView : public QStackedWidget {
     Q_OBJECT
@@ -15,18 +15,18 @@ public:
     explicit CMultiSplitterView(QWidget* parent = nullptr);
 
     // Takes the page; the first page added, or one added with `show`, is the one shown.
-    void AddView(qtm::PageId id, CPageView* page, bool show);
+    void AddView(qtm::PageId id, PageView* page, bool show);
     // Shows the page. False when it is shown already or was never added.
     bool ShowView(qtm::PageId id);
 
-    CPageView* View(qtm::PageId id) const { return pages_.value(id); }
-    CPageView* ShownView() const;
+    PageView* View(qtm::PageId id) const { return pages_.value(id); }
+    PageView* ShownView() const;
     qtm::PageId ShownPage() const;
-    QList<CPageView*> Views() const { return pages_.values(); }
+    QList<PageView*> Views() const { return pages_.values(); }
 
 signals:
     void pageShown(qtm::PageId id);
 
 private:
-    QMap<qtm::PageId, CPageView*> pages_;
+    QMap<qtm::PageId, PageView*> pages_;
 };

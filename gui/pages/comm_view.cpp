@@ -19,7 +19,7 @@
 #include <QLineEdit>
 
 CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
-    : CPageView(parent),
+    : PageView(parent),
       frame_(frame),
       group_(WithId(new QGroupBox(this), 1104)),
       portLabel_(WithId(new QLabel, 1105)),
@@ -79,7 +79,7 @@ void CCommView::OnInitialUpdate()
 
 void CCommView::showEvent(QShowEvent* event)
 {
-    CPageView::showEvent(event);
+    PageView::showEvent(event);
     // What the port waits for a reply now: the Modbus page may have set it for the open port alone.
     timeout_->setText(QString::number(frame_.Link().PortReplyTimeout()));
 }

@@ -16,7 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-class CCommView : public CPageView {
+class CCommView : public PageView {
     Q_OBJECT
 
 public:

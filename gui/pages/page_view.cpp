@@ -3,12 +3,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-void CPageView::OnUpdate()
+void PageView::OnUpdate()
 {
     update();
 }
 
-void CPageView::SetScrolledContent(QWidget* content)
+void PageView::SetScrolledContent(QWidget* content)
 {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

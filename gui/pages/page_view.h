@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-class CPageView : public QWidget {
+class PageView : public QWidget {
     Q_OBJECT
 
 public:

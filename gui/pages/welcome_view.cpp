@@ -11,7 +11,7 @@
 
 // The description and the notice keep 8 pixels from the edges and 16 between them; the logo
 // stands 36 from the right.
-CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : CPageView(parent)
+CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : PageView(parent)
 {
     auto* description =
         WithId(new QLabel(QString::fromStdString(

@@ -4,7 +4,7 @@
 #include "base/string_table.h"
 #include "gui/pages/page_view.h"
 
-class CQtmUtilView : public CPageView {
+class CQtmUtilView : public PageView {
     Q_OBJECT
 
 public:

@@ -550,7 +550,7 @@ TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
 {
     const std::string path = ::testing::TempDir() + "link-trace.txt";
     std::string error;
-    auto trace = CFileTrace::Open(path, StringTable::BuiltIn(Language::English), &error);
+    auto trace = FileTrace::Open(path, StringTable::BuiltIn(Language::English), &error);
     ASSERT_TRUE(trace) << error;
     link_.SetTrace(trace);
     ASSERT_EQ(link_.OpenPort(), 1);
@@ -569,7 +569,7 @@ TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
         ASSERT_TRUE(std::regex_match(lines[i], m, timed)) << lines[i];
         EXPECT_EQ(m[1], expected[i]);
     }
-    EXPECT_FALSE(CFileTrace::Open(::testing::TempDir() + "no-such-folder/trace.txt",
+    EXPECT_FALSE(FileTrace::Open(::testing::TempDir() + "no-such-folder/trace.txt",
                                   StringTable::BuiltIn(Language::English), &error));
 }
 

@@ -39,7 +39,7 @@ constexpr int kModbusMonitoringBox = 1042;
 constexpr int kSettleMs = 20000;
 
 // What a check box starts or stops, seen on the page; true while it is on.
-using BoxEffect = std::function<bool(CPageView& page)>;
+using BoxEffect = std::function<bool(PageView& page)>;
 
 QString AccessibleName(QWidget* widget)
 {
@@ -140,7 +140,7 @@ private slots:
         for (const qtm::NavigationItem& item : qtm::kNavigationItems) {
             frame.Tree().setCurrentItem(frame.Tree().ItemOf(item.textId));
             QApplication::processEvents();
-            CPageView* page = frame.Pages().View(item.page);
+            PageView* page = frame.Pages().View(item.page);
             QVERIFY(page != nullptr && page->isVisible());
             for (const QString& fault : AccessibilityFaults(*page))
                 faults << page->metaObject()->className() + QStringLiteral(": ") + fault;
@@ -155,7 +155,7 @@ private slots:
         AppFixture fixture;
         QVERIFY(fixture.StartWithModule({}));
         CMainFrame& frame = fixture.Frame();
-        CPageView* page = frame.Pages().View(qtm::PageId::Module);
+        PageView* page = frame.Pages().View(qtm::PageId::Module);
         frame.Pages().ShowView(qtm::PageId::Module);
         QApplication::processEvents();
         QVERIFY(AccessibilityFaults(*page).isEmpty());
@@ -175,16 +175,16 @@ private slots:
         QTest::addColumn<int>("box");
         QTest::addColumn<BoxEffect>("effect");
         QTest::newRow("automatic assignment") << static_cast<int>(qtm::PageId::Module) << kReadConfigurationButton << kAutoAssignBox
-                                              << BoxEffect([](CPageView& page) {
+                                              << BoxEffect([](PageView& page) {
                                                      return FindControl<QWidget>(page, kAutoAssignTemperature)->isEnabled();
                                                  });
         // The monitor holds the read button while it runs.
         QTest::newRow("sensor monitoring") << static_cast<int>(qtm::PageId::Channels) << kReadChannelsButton << kChannelMonitoringBox
-                                           << BoxEffect([](CPageView& page) {
+                                           << BoxEffect([](PageView& page) {
                                                   return !FindControl<QWidget>(page, kReadChannelsButton)->isEnabled();
                                               });
         QTest::newRow("Modbus monitoring") << static_cast<int>(qtm::PageId::Modbus) << 0 << kModbusMonitoringBox
-                                           << BoxEffect([](CPageView& page) {
+                                           << BoxEffect([](PageView& page) {
                                                   return static_cast<CV502KMBView&>(page).Monitoring();
                                               });
     }
@@ -201,7 +201,7 @@ private slots:
         frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
         QVERIFY(frame.Pages().ShowView(pageId));
         QApplication::processEvents();
-        CPageView& page = *frame.Pages().View(pageId);
+        PageView& page = *frame.Pages().View(pageId);
         if (readButton != 0)
             FindControl<QAbstractButton>(page, readButton)->click();
         fixture.Prompts().Clear();

@@ -109,7 +109,7 @@ private slots:
         QStringList faults;
         for (const qtm::NavigationItem& item : qtm::kNavigationItems) {
             Choose(frame, item);
-            CPageView* page = frame.Pages().View(item.page);
+            PageView* page = frame.Pages().View(item.page);
             for (const QString& fault : TabOrderFaults(*page))
                 faults << page->metaObject()->className() + QStringLiteral(": ") + fault;
         }

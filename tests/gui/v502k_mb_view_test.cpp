@@ -426,7 +426,7 @@ private slots:
     void theTrendChartFollowsTheTickedChannels()
     {
         QVERIFY(StartMonitoring());
-        CTrendPanel& trend = page_->Trend();
+        TrendPanel& trend = page_->Trend();
         auto* show = Control<QPushButton>(1305);
         show->click();
         auto* dock = Frame().findChild<QDockWidget*>(QStringLiteral("id1306"));

@@ -67,7 +67,7 @@ class V502KViewTest : public QObject {
 
 private:
     AppFixture* fixture_ = nullptr;
-    CPageView* page_ = nullptr;
+    PageView* page_ = nullptr;
 
     template <class T>
     T* Control(int id) const

@@ -38,7 +38,7 @@ struct Cli {
     const StringTable& strings;
     TerminalPrompts prompts;
     TerminalProgress progress;
-    std::shared_ptr<CFileTrace> trace;  // null: no --trace
+    std::shared_ptr<FileTrace> trace;  // null: no --trace
 };
 
 using Arguments = std::span<const std::string_view>;

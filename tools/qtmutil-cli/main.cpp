@@ -155,7 +155,7 @@ int Main(std::span<const std::string_view> args)
         std::string error;
         auto traceFailed = [](const std::string& text) { std::cerr << "qtmutil-cli: " + text + "\n"; };
         if (!options.tracePath.empty() &&
-            !(cli.trace = CFileTrace::Open(options.tracePath, cli.strings, &error, traceFailed))) {
+            !(cli.trace = FileTrace::Open(options.tracePath, cli.strings, &error, traceFailed))) {
             std::cerr << FormatText(cli.strings.Text(ids::kTraceCannotOpen), {"qtmutil-cli", options.tracePath}) << '\n'
                       << error << '\n';
             return kUsage;

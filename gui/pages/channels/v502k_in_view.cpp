@@ -66,7 +66,7 @@ public:
 }  // namespace
 
 CV502KInView::CV502KInView(CMainFrame& frame, QWidget* parent)
-    : CPageView(parent),
+    : PageView(parent),
       frame_(frame),
       model_(new ChannelTableModel(frame.Doc(), frame.Strings(), frame.Prompts(), this)),
       grid_(new CV502KCfgUG(*model_, frame.Prompts(), Text(qtm::ids::kGridChannel))),
@@ -305,19 +305,19 @@ void CV502KInView::OnUpdate()
         doc.documentReplaced = false;
     }
     grid_->RedrawAll();
-    CPageView::OnUpdate();
+    PageView::OnUpdate();
 }
 
 void CV502KInView::showEvent(QShowEvent* event)
 {
-    CPageView::showEvent(event);
+    PageView::showEvent(event);
     if (!monitor_->Running())
         EnableChannelControls(ChannelsAvailable());
 }
 
 void CV502KInView::hideEvent(QHideEvent* event)
 {
-    CPageView::hideEvent(event);
+    PageView::hideEvent(event);
     // Another page, or the window going away: the monitor must not outlive the page's view.
     if (!event->spontaneous() && monitoring_->isChecked()) {
         SetCheckedQuietly(*monitoring_, false);

@@ -27,7 +27,7 @@ class QSpinBox;
 class RecordControl;
 class QTimer;
 
-class CV502KInView : public CPageView {
+class CV502KInView : public PageView {
     Q_OBJECT
 
 public:

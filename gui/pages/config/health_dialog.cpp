@@ -38,7 +38,7 @@ VerdictColours ColoursOf(qtm::Verdict verdict)
 
 }  // namespace
 
-CHealthDialog::CHealthDialog(const qtm::HealthReport& report, const qtm::StringTable& strings, QWidget* parent)
+HealthDialog::HealthDialog(const qtm::HealthReport& report, const qtm::StringTable& strings, QWidget* parent)
     : QDialog(parent)
 {
     const auto text = [&](int id) { return QString::fromStdString(strings.Text(id)); };

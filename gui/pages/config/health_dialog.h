@@ -7,9 +7,9 @@
 
 #include <QDialog>
 
-class CHealthDialog : public QDialog {
+class HealthDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CHealthDialog(const qtm::HealthReport& report, const qtm::StringTable& strings, QWidget* parent = nullptr);
+    HealthDialog(const qtm::HealthReport& report, const qtm::StringTable& strings, QWidget* parent = nullptr);
 };

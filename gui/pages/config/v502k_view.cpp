@@ -69,7 +69,7 @@ int& FieldOf(qtm::ModuleConfig& config, const char* field)
 
 }  // namespace
 
-CV502KView::CV502KView(CMainFrame& frame, QWidget* parent) : CPageView(parent), frame_(frame)
+CV502KView::CV502KView(CMainFrame& frame, QWidget* parent) : PageView(parent), frame_(frame)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -391,7 +391,7 @@ void CV502KView::OnUpdate()
     if (doc.loadedFromFile)
         EnableControls(true);
     ShowControls();
-    CPageView::OnUpdate();
+    PageView::OnUpdate();
 }
 
 void CV502KView::ShowControls()
@@ -529,7 +529,7 @@ void CV502KView::OnCheckInstallation()
     qtm::InstallationCheckOptions options;
     options.interval = checkInterval_;
     const qtm::HealthReport report = qtm::CheckInstallation(ctx, options);
-    CHealthDialog dialog(report, frame_.Strings(), this);
+    HealthDialog dialog(report, frame_.Strings(), this);
     dialog.exec();
 }
 

@@ -22,7 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class CV502KView : public CPageView {
+class CV502KView : public PageView {
     Q_OBJECT
 
 public:

@@ -42,7 +42,7 @@ QList<QPointF> ToPoints(const std::vector<qtm::TrendPoint>& points)
 
 }  // namespace
 
-CTrendPanel::CTrendPanel(const qtm::StringTable& strings, QWidget* parent)
+TrendPanel::TrendPanel(const qtm::StringTable& strings, QWidget* parent)
     : QWidget(parent),
       strings_(strings),
       channels_(WithId(new QListWidget, 1300)),
@@ -94,20 +94,20 @@ CTrendPanel::CTrendPanel(const qtm::StringTable& strings, QWidget* parent)
     layout->addLayout(controls);
     layout->addWidget(splitter, 1);
 
-    connect(channels_, &QListWidget::itemChanged, this, &CTrendPanel::OnTicked);
-    connect(channels_, &QListWidget::currentItemChanged, this, &CTrendPanel::Redraw);
+    connect(channels_, &QListWidget::itemChanged, this, &TrendPanel::OnTicked);
+    connect(channels_, &QListWidget::currentItemChanged, this, &TrendPanel::Redraw);
     connect(window_, &QComboBox::currentIndexChanged, this, [this] {
         chart_->zoomReset();
         Redraw();
     });
-    connect(pause_, &QCheckBox::toggled, this, &CTrendPanel::Redraw);
+    connect(pause_, &QCheckBox::toggled, this, &TrendPanel::Redraw);
     connect(resetZoom, &QPushButton::clicked, this, [this] {
         chart_->zoomReset();
         Redraw();
     });
 }
 
-void CTrendPanel::SetChannels(int count, const std::vector<std::string>& places)
+void TrendPanel::SetChannels(int count, const std::vector<std::string>& places)
 {
     const QSignalBlocker quiet(channels_);
     for (int channel = channels_->count(); channel < count; ++channel) {
@@ -126,7 +126,7 @@ void CTrendPanel::SetChannels(int count, const std::vector<std::string>& places)
     }
 }
 
-void CTrendPanel::AddReadings(double time, const std::map<int, qtm::ChannelReading>& readings)
+void TrendPanel::AddReadings(double time, const std::map<int, qtm::ChannelReading>& readings)
 {
     for (const auto& [channel, reading] : readings) {
         history_.Append(channel, time, reading.value);
@@ -137,13 +137,13 @@ void CTrendPanel::AddReadings(double time, const std::map<int, qtm::ChannelReadi
         Redraw();
 }
 
-QList<QPointF> CTrendPanel::DrawnPoints(int channel) const
+QList<QPointF> TrendPanel::DrawnPoints(int channel) const
 {
     const auto found = series_.find(channel);
     return found == series_.end() ? QList<QPointF>() : found->second->points();
 }
 
-void CTrendPanel::OnTicked(QListWidgetItem* item)
+void TrendPanel::OnTicked(QListWidgetItem* item)
 {
     const int channel = item->data(kChannelRole).toInt();
     if (item->checkState() == Qt::Checked) {
@@ -156,7 +156,7 @@ void CTrendPanel::OnTicked(QListWidgetItem* item)
     Redraw();
 }
 
-QLineSeries* CTrendPanel::SeriesOf(int channel)
+QLineSeries* TrendPanel::SeriesOf(int channel)
 {
     QLineSeries*& series = series_[channel];
     if (series == nullptr) {
@@ -169,7 +169,7 @@ QLineSeries* CTrendPanel::SeriesOf(int channel)
     return series;
 }
 
-void CTrendPanel::Redraw()
+void TrendPanel::Redraw()
 {
     const double to = newest_;
     const double from = to - kWindowMinutes[std::max(window_->currentIndex(), 0)] * 60.0;

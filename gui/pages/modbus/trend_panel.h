@@ -1,4 +1,4 @@
-// CTrendPanel: the monitored values over time. The user ticks channels in the list; their values
+// TrendPanel: the monitored values over time. The user ticks channels in the list; their values
 // are drawn over the last 1, 10 or 60 minutes, each in its own colour, with the low and high
 // limits of the channel selected in the list as dashed lines. Pause holds the picture while
 // readings go on being kept; a rectangle dragged over the chart zooms into it.
@@ -21,11 +21,11 @@ class QLineSeries;
 class QListWidget;
 class QListWidgetItem;
 
-class CTrendPanel : public QWidget {
+class TrendPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CTrendPanel(const qtm::StringTable& strings, QWidget* parent = nullptr);
+    explicit TrendPanel(const qtm::StringTable& strings, QWidget* parent = nullptr);
 
     // The channels offered for ticking: 0 to count - 1, named by their location where they have one.
     void SetChannels(int count, const std::vector<std::string>& places);

@@ -91,7 +91,7 @@ int BusFlags(const qtm::ModbusImage& image)
 }  // namespace
 
 CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
-    : CPageView(parent),
+    : PageView(parent),
       frame_(frame),
       poller_(frame.Link(), frame.Doc(), log_),
       model_(new MonitoringModel(frame.Strings(), this)),
@@ -113,7 +113,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
 
     // The chart opens as a window of its own, beside the page or on a second screen, because at
     // 1024 x 768 the page has no room to share; it docks at the foot of the main window too.
-    trend_ = new CTrendPanel(frame.Strings());
+    trend_ = new TrendPanel(frame.Strings());
     trendDock_ = WithId(new QDockWidget(Text(qtm::ids::kTrendTitle), &frame_), 1306);
     trendDock_->setWidget(trend_);
     frame_.addDockWidget(Qt::BottomDockWidgetArea, trendDock_);
@@ -299,7 +299,7 @@ void CV502KMBView::OnUpdate()
     }
     model_->Refresh();
     frame_.Doc().documentReplaced = false;
-    CPageView::OnUpdate();
+    PageView::OnUpdate();
 }
 
 void CV502KMBView::LoadSettings()
@@ -524,7 +524,7 @@ void CV502KMBView::OnSaveLog()
 
 void CV502KMBView::showEvent(QShowEvent* event)
 {
-    CPageView::showEvent(event);
+    PageView::showEvent(event);
     // A window restored from the task bar is no new visit.
     if (event->spontaneous() || shown_)
         return;
@@ -536,7 +536,7 @@ void CV502KMBView::showEvent(QShowEvent* event)
 
 void CV502KMBView::hideEvent(QHideEvent* event)
 {
-    CPageView::hideEvent(event);
+    PageView::hideEvent(event);
     if (event->spontaneous() || !shown_)
         return;
     shown_ = false;

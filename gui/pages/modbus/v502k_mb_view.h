@@ -17,7 +17,7 @@
 #include <vector>
 
 class CMainFrame;
-class CTrendPanel;
+class TrendPanel;
 class CV502KMBUG;
 class CVStatic;
 class LogModel;
@@ -33,7 +33,7 @@ class QListWidget;
 class QPushButton;
 class RecordControl;
 
-class CV502KMBView : public CPageView {
+class CV502KMBView : public PageView {
     Q_OBJECT
 
 public:
@@ -51,7 +51,7 @@ public:
     int CompletedCycles() const { return poller_.CompletedCycles(); }
     const qtm::CommunicationLog& Log() const { return log_; }
     MonitoringModel& Model() { return *model_; }
-    CTrendPanel& Trend() { return *trend_; }
+    TrendPanel& Trend() { return *trend_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +114,6 @@ private:
     QTimer refresh_;
     QTimer alarm_;
     QLabel* alarmLabel_ = nullptr;  // on the main window's status bar
-    CTrendPanel* trend_ = nullptr;
+    TrendPanel* trend_ = nullptr;
     QDockWidget* trendDock_ = nullptr;  // the main window's
 };
