@@ -12,7 +12,6 @@
 #include "gui/pages/page_view.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -35,11 +34,18 @@ constexpr int kAutoAssignBox = 1095;
 constexpr int kAutoAssignTemperature = 1096;
 constexpr int kChannelMonitoringBox = 1081;
 constexpr int kModbusMonitoringBox = 1042;
+constexpr int kSoundAlarmBox = 1097;
+constexpr int kSingleReadingBox = 1196;
+constexpr int kWriteThTlBox = 1197;
+constexpr int kTrendButton = 1305;
+constexpr int kTrendWindow = 1306;
+constexpr int kMessageSwitchBox = 1091;
+constexpr int kFastTransfersBox = 1093;
 // Long enough for a monitor to start or stop on the virtual module.
 constexpr int kSettleMs = 20000;
 
 // What a check box starts or stops, seen on the page; true while it is on.
-using BoxEffect = std::function<bool(PageView& page)>;
+using BoxEffect = std::function<bool(CMainFrame& frame, PageView& page)>;
 
 QString AccessibleName(QWidget* widget)
 {
@@ -174,19 +180,30 @@ private slots:
         QTest::addColumn<int>("readButton");
         QTest::addColumn<int>("box");
         QTest::addColumn<BoxEffect>("effect");
-        QTest::newRow("automatic assignment") << static_cast<int>(qtm::PageId::Module) << kReadConfigurationButton << kAutoAssignBox
-                                              << BoxEffect([](PageView& page) {
-                                                     return FindControl<QWidget>(page, kAutoAssignTemperature)->isEnabled();
-                                                 });
+        const auto row = [](const char* name, qtm::PageId page, int readButton, int box, BoxEffect effect) {
+            QTest::newRow(name) << static_cast<int>(page) << readButton << box << effect;
+        };
+        const auto field = [](int qtm::ModuleConfig::*member) {
+            return BoxEffect([member](CMainFrame& frame, PageView&) { return frame.Doc().Config().*member != 0; });
+        };
+        using qtm::PageId;
+        row("sound alarm", PageId::Module, kReadConfigurationButton, kSoundAlarmBox, field(&qtm::ModuleConfig::sysalarmsnd));
+        row("single reading", PageId::Module, kReadConfigurationButton, kSingleReadingBox,
+            field(&qtm::ModuleConfig::singleRead));
+        row("TL and TH", PageId::Module, kReadConfigurationButton, kWriteThTlBox, field(&qtm::ModuleConfig::writeThTl));
+        row("automatic assignment", PageId::Module, kReadConfigurationButton, kAutoAssignBox,
+            [](CMainFrame&, PageView& page) { return FindControl<QWidget>(page, kAutoAssignTemperature)->isEnabled(); });
         // The monitor holds the read button while it runs.
-        QTest::newRow("sensor monitoring") << static_cast<int>(qtm::PageId::Channels) << kReadChannelsButton << kChannelMonitoringBox
-                                           << BoxEffect([](PageView& page) {
-                                                  return !FindControl<QWidget>(page, kReadChannelsButton)->isEnabled();
-                                              });
-        QTest::newRow("Modbus monitoring") << static_cast<int>(qtm::PageId::Modbus) << 0 << kModbusMonitoringBox
-                                           << BoxEffect([](PageView& page) {
-                                                  return static_cast<CV502KMBView&>(page).Monitoring();
-                                              });
+        row("sensor monitoring", PageId::Channels, kReadChannelsButton, kChannelMonitoringBox,
+            [](CMainFrame&, PageView& page) { return !FindControl<QWidget>(page, kReadChannelsButton)->isEnabled(); });
+        row("Modbus monitoring", PageId::Modbus, 0, kModbusMonitoringBox,
+            [](CMainFrame&, PageView& page) { return static_cast<CV502KMBView&>(page).Monitoring(); });
+        row("trend chart", PageId::Modbus, 0, kTrendButton,
+            [](CMainFrame& frame, PageView&) { return FindControl<QWidget>(frame, kTrendWindow)->isVisible(); });
+        row("hidden message boxes", PageId::Connection, 0, kMessageSwitchBox,
+            [](CMainFrame& frame, PageView&) { return frame.Settings().messageBoxSwitch; });
+        row("fast transfers", PageId::Connection, 0, kFastTransfersBox,
+            [](CMainFrame& frame, PageView&) { return frame.Settings().fastTransfers; });
     }
     void checkBoxesActOnTheirStateHoweverChanged()
     {
@@ -206,7 +223,7 @@ private slots:
             FindControl<QAbstractButton>(page, readButton)->click();
         fixture.Prompts().Clear();
 
-        auto* check = FindControl<QCheckBox>(page, box);
+        auto* check = FindControl<QAbstractButton>(page, box);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(check);
         QVERIFY(face != nullptr && face->actionInterface() != nullptr);
         QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
@@ -214,7 +231,7 @@ private slots:
             const bool on = !check->isChecked();
             face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
             QCOMPARE(check->isChecked(), on);
-            QTRY_COMPARE_WITH_TIMEOUT(effect(page), on, kSettleMs);
+            QTRY_COMPARE_WITH_TIMEOUT(effect(frame, page), on, kSettleMs);
         }
         const std::vector<std::string> messages = fixture.MessageTexts();
         QVERIFY2(messages.empty(), messages.empty() ? "" : messages.front().c_str());
