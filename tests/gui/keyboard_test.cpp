@@ -156,6 +156,10 @@ private slots:
         QCOMPARE(columnHeadings.size(), 1);
         QCOMPARE(columnHeadings.front()->text(QAccessible::Name),
                  model->headerData(column - 1, Qt::Horizontal).toString());
+        // Qt makes heading cells afresh for each caller and keeps them nowhere: handed to its cache,
+        // they are deleted there.
+        for (QAccessibleInterface* heading : rowHeadings + columnHeadings)
+            QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(heading));
         fixture.Stop();
     }
 
