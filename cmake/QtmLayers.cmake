@@ -4,9 +4,15 @@
 # library, so an include that crosses the layering the wrong way fails to compile.
 
 # qtm_expose_folder(TARGET NAME SOURCE_DIR): TARGET's users include SOURCE_DIR's headers as NAME/...
+# NAME may have several parts (gui/pages), so that the layers of one folder keep one prefix.
 function(qtm_expose_folder target name source_dir)
   set(root ${CMAKE_BINARY_DIR}/layers/${target})
-  file(MAKE_DIRECTORY ${root})
+  get_filename_component(parent ${root}/${name} DIRECTORY)
+  # A build tree from before may hold a link where this folder goes now; never write through it.
+  if(IS_SYMLINK ${parent})
+    file(REMOVE ${parent})
+  endif()
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${source_dir} ${root}/${name} SYMBOLIC)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")

@@ -1,7 +1,7 @@
 // QTMUtil [file.utl] [--simulator | --port DEVICE] [--lang en|pl] | --help | --version
 #include "base/version.h"
 #include "gui/app/qtm_util_app.h"
-#include "gui/virtual_session_module.h"
+#include "gui/simulator/virtual_session_module.h"
 
 #include <QApplication>
 

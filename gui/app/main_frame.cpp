@@ -4,11 +4,11 @@
 #include "base/text_format.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/command_ids.h"
+#include "gui/app/document_files.h"
 #include "gui/app/left_view.h"
 #include "gui/app/main_menu.h"
-#include "gui/app/painting_wait.h"
 #include "gui/app/multi_splitter_view.h"
-#include "gui/app/recent_files.h"
+#include "gui/app/painting_wait.h"
 #include "gui/app/report_printer.h"
 #include "gui/pages/channels/v502k_in_view.h"
 #include "gui/pages/comm_view.h"
@@ -22,8 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -40,18 +39,11 @@ namespace {
 
 constexpr int kStatusPollMs = 500;
 
-// The document's texts are one entry: title, name, new name, filter, extension, type id, type name.
-QString DocumentString(const qtm::StringTable& strings, int field)
-{
-    return QString::fromStdString(strings.Text(qtm::ids::kDocumentTemplate)).section(QLatin1Char('\n'), field, field);
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(FrameServices services)
     : services_(std::move(services)),
-      link_(services_.prompts, services_.strings),
-      recent_(std::make_unique<RecentFileList>())
+      link_(services_.prompts, services_.strings)
 {
     setMinimumSize(1024, 768);
     CreateBars();
@@ -65,10 +57,15 @@ CMainFrame::CMainFrame(FrameServices services)
     // A reply may take seconds to come or to time out; the window keeps painting meanwhile.
     link_.SetWaitHook(KeepPainting);
 
+    files_ = new DocumentFiles(*this, services_.doc, services_.strings, services_.prompts,
+                               *commands_.value(cmd::kRecentFiles)->menu());
+    connect(files_, &DocumentFiles::changed, this, [this] {
+        UpdateTitle();
+        UpdateAllViews();
+    });
     CreatePages();
     ConnectCommands();
     UpdateTitle();
-    UpdateRecentMenu();
 }
 
 qtm::OperationContext CMainFrame::Operation()
@@ -206,10 +203,10 @@ void CMainFrame::ConnectCommands()
     const auto on = [this](int command, auto handler) {
         connect(commands_.value(command), &QAction::triggered, this, handler);
     };
-    on(cmd::kFileNew, [this] { OnFileNew(); });
-    on(cmd::kFileOpen, [this] { OnFileOpen(); });
-    on(cmd::kFileSave, [this] { OnFileSave(); });
-    on(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
+    on(cmd::kFileNew, [this] { files_->New(); });
+    on(cmd::kFileOpen, [this] { files_->Open(); });
+    on(cmd::kFileSave, [this] { files_->Save(); });
+    on(cmd::kFileSaveAs, [this] { files_->SaveAs(); });
     on(cmd::kFilePrint, [this] { OnFilePrint(); });
     on(cmd::kFilePrintPreview, [this] { OnFilePrintPreview(); });
     on(cmd::kFilePrintSetup, [this] { OnFilePrintSetup(); });
@@ -249,124 +246,57 @@ void CMainFrame::UpdateAllViews()
 
 QString CMainFrame::ApplicationTitle() const
 {
-    return DocumentString(services_.strings, 0);
-}
-
-QString CMainFrame::DocumentTitle() const
-{
-    return documentPath_.isEmpty() ? DocumentString(services_.strings, 2) : QFileInfo(documentPath_).fileName();
+    return DocumentString(services_.strings, DocumentText::ApplicationTitle);
 }
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(DocumentTitle() + QStringLiteral(" - ") + ApplicationTitle());
+    setWindowTitle(files_->Title() + QStringLiteral(" - ") + ApplicationTitle());
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path)
 {
-    std::string reason;
-    emit documentAboutToBeReplaced();
-    if (!services_.doc.OnOpenDocument(path.toStdString(), services_.strings, &reason)) {
-        ShowFileError(qtm::ids::kDocumentOpenFailed, path, reason);
-        return false;
-    }
-    DocumentNowAt(path);
-    return true;
+    return files_->OpenFile(path);
 }
 
-// The document was read from or written to `path`.
-void CMainFrame::DocumentNowAt(const QString& path)
+void CMainFrame::BeforeDocumentReplaced(QObject* receiver, std::function<void()> action)
 {
-    documentPath_ = path;
-    recent_->Add(path);
-    UpdateRecentMenu();
-    UpdateTitle();
-    UpdateAllViews();
+    connect(files_, &DocumentFiles::aboutToBeReplaced, receiver, std::move(action));
 }
 
-void CMainFrame::OnFileNew()
+void CMainFrame::ShowStatus(const QString& text)
 {
-    if (!SaveModified())
-        return;
-    emit documentAboutToBeReplaced();
-    services_.doc.OnNewDocument();
-    services_.doc.modified = false;
-    documentPath_.clear();
-    UpdateTitle();
-    UpdateAllViews();
+    statusBar()->showMessage(text);
 }
 
-void CMainFrame::OnFileOpen()
+void CMainFrame::AddStatusWidget(QWidget* widget)
 {
-    if (!SaveModified())
-        return;
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), DocumentString(services_.strings, 3));
-    if (!path.isEmpty())
-        OpenDocumentFile(path);
+    statusBar()->addPermanentWidget(widget);
 }
 
-bool CMainFrame::OnFileSave()
+void CMainFrame::AddDock(QDockWidget* dock)
 {
-    return documentPath_.isEmpty() ? OnFileSaveAs() : SaveDocument(documentPath_);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
 }
 
-bool CMainFrame::OnFileSaveAs()
+void CMainFrame::BringToFront()
 {
-    QString path = QFileDialog::getSaveFileName(this, QString(), documentPath_, DocumentString(services_.strings, 3));
-    if (path.isEmpty())
-        return false;
-    const QString extension = DocumentString(services_.strings, 4);
-    if (QFileInfo(path).suffix().isEmpty())
-        path += extension;
-    return SaveDocument(path);
-}
-
-bool CMainFrame::SaveDocument(const QString& path)
-{
-    std::string reason;
-    if (!services_.doc.OnSaveDocument(path.toStdString(), &reason)) {
-        ShowFileError(qtm::ids::kDocumentSaveFailed, path, reason);
-        return false;
-    }
-    DocumentNowAt(path);
-    return true;
-}
-
-bool CMainFrame::SaveModified()
-{
-    if (!services_.doc.modified)
-        return true;
-    const QString question = QString::fromStdString(
-        qtm::FormatText(services_.strings.Text(qtm::ids::kDocumentAskSaveChanges), {DocumentTitle().toStdString()}));
-    switch (QMessageBox::question(this, ApplicationTitle(), question,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return OnFileSave();
-    case QMessageBox::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CMainFrame::ShowFileError(int textId, const QString& path, const std::string& reason)
-{
-    services_.prompts.ShowMessage({services_.strings.Text(textId) + "\n" + (reason.empty() ? path.toStdString() : reason),
-                                   ApplicationTitle().toStdString(), qtm::MessageIcon::Error, false});
+    raise();
+    activateWindow();
 }
 
 void CMainFrame::OnFilePrint()
 {
     QPrintDialog dialog(&printer_, this);
     if (dialog.exec() == QDialog::Accepted)
-        PrintReport(printer_, services_.doc, services_.strings, DocumentTitle().toStdString());
+        PrintReport(printer_, services_.doc, services_.strings, files_->Title().toStdString());
 }
 
 void CMainFrame::OnFilePrintPreview()
 {
     QPrintPreviewDialog preview(&printer_, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
-        PrintReport(*printer, services_.doc, services_.strings, DocumentTitle().toStdString());
+        PrintReport(*printer, services_.doc, services_.strings, files_->Title().toStdString());
     });
     preview.exec();
 }
@@ -390,24 +320,6 @@ void CMainFrame::OnHelp()
                              QString::fromStdString(services_.strings.Text(qtm::ids::kHelpText)));
 }
 
-void CMainFrame::UpdateRecentMenu()
-{
-    QMenu* menu = commands_.value(cmd::kRecentFiles)->menu();
-    menu->clear();
-    const QStringList files = recent_->Files();
-    for (int i = 0; i < files.size(); ++i) {
-        const QString path = files[i];
-        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
-        connect(action, &QAction::triggered, this, [this, path] {
-            if (SaveModified() && !OpenDocumentFile(path)) {
-                recent_->Remove(path);
-                UpdateRecentMenu();
-            }
-        });
-    }
-    menu->setEnabled(!files.isEmpty());
-}
-
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The virtual module's device lasts one session: the file keeps the port it named.
@@ -417,7 +329,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         settings.devicePath = savedSettings_.devicePath;
     }
     qtm::WriteAppSettings(services_.applicationData, settings, services_.strings, services_.prompts);
-    if (!SaveModified()) {
+    if (!files_->SaveModified()) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
-// CMainFrame: the main window. It owns the link to the module and the program's settings,
-// shows the navigation tree beside one page at a time, and carries out the menu's commands.
+// CMainFrame: the main window. It owns the link to the module and the program's settings, shows
+// the navigation tree beside one page at a time, carries out the menu's commands, and is the host
+// through which the pages reach all of this.
 #pragma once
 
 #include "app/app_settings.h"
@@ -7,7 +8,8 @@
 #include "app/port_switch.h"
 #include "base/string_table.h"
 #include "gui/app/dialog_progress.h"
-#include "gui/app/serial_port_source.h"
+#include "gui/pages/page_host.h"
+#include "gui/pages/serial_port_source.h"
 #include "link/service_link.h"
 #include "operation/operation_context.h"
 
@@ -15,18 +17,17 @@
 #include <QMainWindow>
 #include <QPrinter>
 
-#include <memory>
 
 class CCommView;
 class CLeftView;
 class CMultiSplitterView;
+class DocumentFiles;
 class CV502KInView;
 class CV502KMBView;
 class CV502KView;
 class QAction;
 class QLabel;
 class QSplitter;
-class RecentFileList;
 
 namespace qtm {
 class CQtmUtilDoc;
@@ -42,7 +43,7 @@ struct FrameServices {
     PortSource ports;             // the serial devices present
 };
 
-class CMainFrame : public QMainWindow, public qtm::IModulePort {
+class CMainFrame : public QMainWindow, public PageHost {
     Q_OBJECT
 
 public:
@@ -58,51 +59,46 @@ public:
     int ClosePort() override { return link_.ClosePort(); }
     // Port 0 stands for none and becomes COM1 without opening it. Returns the number in force.
     int SetPort(int number, const std::string& devicePath = {}) override;
-    int GetPortNumber() const { return settings_.comPort; }
-    // The device of the port in use; empty while there is none.
-    std::string PortDevice() const;
-    void ApplyReplyTimeout(int milliseconds);
-    void SetMessageBoxSwitch(bool on);
-    // Fast transfers on the link from the next exchange, kept in the settings.
-    void SetFastTransfers(bool on);
-    qtm::CServiceLink& Link() { return link_; }
-    const qtm::AppSettings& Settings() const { return settings_; }
+    int GetPortNumber() const override { return settings_.comPort; }
+    std::string PortDevice() const override;
+    void ApplyReplyTimeout(int milliseconds) override;
+    void SetMessageBoxSwitch(bool on) override;
+    void SetFastTransfers(bool on) override;
+    qtm::CServiceLink& Link() override { return link_; }
+    const qtm::AppSettings& Settings() const override { return settings_; }
 
     // A port for this session only (--port, the virtual module): used at start, while the
     // settings file keeps the port it named. The virtual module is also listed by its name.
     void UseSessionPort(const std::string& devicePath);
     void UseSessionPort(const qtm::PortDevice& device);
 
-    const qtm::StringTable& Strings() const { return services_.strings; }
-    qtm::CQtmUtilDoc& Doc() { return services_.doc; }
-    qtm::IPrompts& Prompts() { return services_.prompts; }
+    const qtm::StringTable& Strings() const override { return services_.strings; }
+    qtm::CQtmUtilDoc& Doc() override { return services_.doc; }
+    qtm::IPrompts& Prompts() override { return services_.prompts; }
     qtm::IProgress& Progress() { return progress_; }
-    // What a page's command works with; its pauses keep the window painting.
-    qtm::OperationContext Operation();
+    qtm::OperationContext Operation() override;
 
     // Opens a configuration file into the document; false after telling why.
     bool OpenDocumentFile(const QString& path);
-    QString DocumentTitle() const;
-    // "QTMUtil": the caption of the framework's own messages.
-    QString ApplicationTitle() const;
-    // Tells every page that the document changed.
-    void UpdateAllViews();
+    QString ApplicationTitle() const override;
+    void UpdateAllViews() override;
 
     CLeftView& Tree() { return *tree_; }
     CMultiSplitterView& Pages() { return *pages_; }
     CCommView& Connection() { return *connection_; }
     QAction* Command(int id) const { return commands_.value(id); }
 
-    // True while the Modbus page polls the module: the port then belongs to its worker, and no
-    // page may start a service transaction (their commands ask this first and do nothing).
-    bool MonitoringRuns() const { return monitoringRuns_; }
-    void SetMonitoringRuns(bool runs) { monitoringRuns_ = runs; }
+    bool MonitoringRuns() const override { return monitoringRuns_; }
+    void SetMonitoringRuns(bool runs) override { monitoringRuns_ = runs; }
+
+    void BeforeDocumentReplaced(QObject* receiver, std::function<void()> action) override;
+    void ShowStatus(const QString& text) override;
+    void AddStatusWidget(QWidget* widget) override;
+    void AddDock(QDockWidget* dock) override;
+    void BringToFront() override;
 
 signals:
     void allViewsUpdated();
-    // The document is about to be replaced (File New, File Open): workers that write into it
-    // must end first.
-    void documentAboutToBeReplaced();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,22 +110,12 @@ private:
     void Navigate(const QString& itemText);
     std::vector<qtm::PortDevice> ListPorts() const;
 
-    void OnFileNew();
-    void OnFileOpen();
-    bool OnFileSave();
-    bool OnFileSaveAs();
-    bool SaveDocument(const QString& path);
-    void DocumentNowAt(const QString& path);
-    // Asks to save unsaved changes; false when the user cancels.
-    bool SaveModified();
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnFilePrintSetup();
     void OnEditCommand(const char* slot);
     void OnHelp();
     void UpdateTitle();
-    void UpdateRecentMenu();
-    void ShowFileError(int textId, const QString& path, const std::string& reason);
 
     FrameServices services_;
     qtm::CServiceLink link_;
@@ -138,8 +124,7 @@ private:
     std::string sessionDevice_;
     std::vector<qtm::PortDevice> sessionPorts_;
     DialogProgress progress_;
-    QString documentPath_;
-    std::unique_ptr<RecentFileList> recent_;
+    DocumentFiles* files_ = nullptr;
     QPrinter printer_;
 
     QHash<int, QAction*> commands_;

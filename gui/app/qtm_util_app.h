@@ -6,8 +6,8 @@
 
 #include "base/prompts.h"
 #include "base/string_table.h"
-#include "gui/app/serial_port_source.h"
 #include "gui/app/session_module.h"
+#include "gui/pages/serial_port_source.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // the platform does not list. Each entry carries its device.
 #pragma once
 
-#include "gui/app/serial_port_source.h"
+#include "gui/pages/serial_port_source.h"
 
 #include <QComboBox>
 

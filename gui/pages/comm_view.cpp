@@ -3,8 +3,8 @@
 #include "app/app_settings.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
-#include "gui/app/main_frame.h"
 #include "gui/pages/com_port_combo.h"
+#include "gui/pages/page_host.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/group_title.h"
 #include "link/device_paths.h"
@@ -18,9 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
+CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
     : PageView(parent),
-      frame_(frame),
+      host_(host),
       group_(WithId(new QGroupBox(this), 1104)),
       portLabel_(WithId(new QLabel, 1105)),
       ports_(WithId(new CComPortCombo(std::move(ports)), 1001)),
@@ -47,16 +47,16 @@ CCommView::CCommView(CMainFrame& frame, PortSource ports, QWidget* parent)
     timeout_->setValidator(new QIntValidator(0, qtm::kLongestReplyTimeout, timeout_));
     timeout_->setMaximumWidth(120);
 
-    connect(ports_, &CComPortCombo::droppingDown, this, [this] { ports_->Fill(frame_.PortDevice()); });
+    connect(ports_, &CComPortCombo::droppingDown, this, [this] { ports_->Fill(host_.PortDevice()); });
     connect(ports_, &QComboBox::activated, this, &CCommView::OnPortChosen);
     connect(timeout_, &QLineEdit::editingFinished, this, &CCommView::OnTimeoutEdited);
-    connect(messageSwitch_, &QCheckBox::toggled, this, [this](bool on) { frame_.SetMessageBoxSwitch(on); });
-    connect(fastTransfers_, &QCheckBox::toggled, this, [this](bool on) { frame_.SetFastTransfers(on); });
+    connect(messageSwitch_, &QCheckBox::toggled, this, [this](bool on) { host_.SetMessageBoxSwitch(on); });
+    connect(fastTransfers_, &QCheckBox::toggled, this, [this](bool on) { host_.SetFastTransfers(on); });
 }
 
 void CCommView::OnInitialUpdate()
 {
-    const qtm::StringTable& strings = frame_.Strings();
+    const qtm::StringTable& strings = host_.Strings();
     const auto text = [&](int id) { return QString::fromStdString(strings.Text(id)); };
     SetGroupTitle(*group_, text(qtm::ids::kConnectionTitle));
     portLabel_->setText(text(qtm::ids::kConnectionSelectPort));
@@ -65,23 +65,23 @@ void CCommView::OnInitialUpdate()
     ports_->SetOtherDeviceText(text(qtm::ids::kConnectionOtherDevice));
     fastTransfers_->setText(text(qtm::ids::kConnectionFastTransfers));
 
-    const qtm::PagePort saved{frame_.GetPortNumber(), frame_.PortDevice()};
+    const qtm::PagePort saved{host_.GetPortNumber(), host_.PortDevice()};
     ports_->Fill(saved.device);
     const bool present = !saved.device.empty() && ports_->FindDevice(saved.device) != 0;
-    ShowPort(qtm::OpenPortAtStart(frame_, frame_.Strings(), frame_.Prompts(), saved, present));
+    ShowPort(qtm::OpenPortAtStart(host_, host_.Strings(), host_.Prompts(), saved, present));
 
-    timeout_->setText(QString::number(frame_.Settings().replyTimeout));
+    timeout_->setText(QString::number(host_.Settings().replyTimeout));
     const QSignalBlocker quiet(messageSwitch_);
-    messageSwitch_->setChecked(frame_.Settings().messageBoxSwitch);
+    messageSwitch_->setChecked(host_.Settings().messageBoxSwitch);
     const QSignalBlocker quietFast(fastTransfers_);
-    fastTransfers_->setChecked(frame_.Settings().fastTransfers);
+    fastTransfers_->setChecked(host_.Settings().fastTransfers);
 }
 
 void CCommView::showEvent(QShowEvent* event)
 {
     PageView::showEvent(event);
     // What the port waits for a reply now: the Modbus page may have set it for the open port alone.
-    timeout_->setText(QString::number(frame_.Link().PortReplyTimeout()));
+    timeout_->setText(QString::number(host_.Link().PortReplyTimeout()));
 }
 
 void CCommView::OnPortChosen(int index)
@@ -96,7 +96,7 @@ void CCommView::OnPortChosen(int index)
         chosen.number = qtm::ComPortNumberOfDevice(chosen.device);
         ports_->AddTypedDevice(chosen.device);
     }
-    if (const auto shown = qtm::SwitchPort(frame_, frame_.Strings(), frame_.Prompts(), pagePort_, chosen)) {
+    if (const auto shown = qtm::SwitchPort(host_, host_.Strings(), host_.Prompts(), pagePort_, chosen)) {
         ports_->Fill(shown->device);
         ShowPort(*shown);
     }
@@ -104,10 +104,10 @@ void CCommView::OnPortChosen(int index)
 
 std::string CCommView::AskForDevice()
 {
-    const qtm::StringTable& strings = frame_.Strings();
+    const qtm::StringTable& strings = host_.Strings();
     QInputDialog dialog(this);
     WithId(&dialog, qtm::ids::kConnectionDevicePrompt);
-    dialog.setWindowTitle(frame_.ApplicationTitle());
+    dialog.setWindowTitle(host_.ApplicationTitle());
     dialog.setLabelText(QString::fromStdString(strings.Text(qtm::ids::kConnectionDevicePrompt)));
     dialog.setTextValue(QString::fromStdString(pagePort_.device.empty() ? std::string("/dev/") : pagePort_.device));
     if (dialog.exec() != QDialog::Accepted)
@@ -117,8 +117,8 @@ std::string CCommView::AskForDevice()
         path.insert(0, "/dev/");  // "ttyUSB0" is meant as the device of that name
     if (qtm::IsTerminalDevice(path))
         return path;
-    frame_.Prompts().ShowMessage({qtm::FormatText(strings.Text(qtm::ids::kConnectionNotSerialDevice), {path}),
-                                  frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+    host_.Prompts().ShowMessage({qtm::FormatText(strings.Text(qtm::ids::kConnectionNotSerialDevice), {path}),
+                                  host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
     return {};
 }
 
@@ -133,11 +133,11 @@ void CCommView::OnTimeoutEdited()
     bool isNumber = false;
     const int value = timeout_->text().toInt(&isNumber);
     if (!isNumber || value < qtm::kShortestReplyTimeout || value > qtm::kLongestReplyTimeout) {
-        const std::string range = frame_.Strings().Text(qtm::ids::kRangeMessage);
-        frame_.Prompts().ShowMessage({qtm::FormatText(range, {qtm::kShortestReplyTimeout, qtm::kLongestReplyTimeout}),
-                                      frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
-        timeout_->setText(QString::number(frame_.Settings().replyTimeout));
+        const std::string range = host_.Strings().Text(qtm::ids::kRangeMessage);
+        host_.Prompts().ShowMessage({qtm::FormatText(range, {qtm::kShortestReplyTimeout, qtm::kLongestReplyTimeout}),
+                                      host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+        timeout_->setText(QString::number(host_.Settings().replyTimeout));
         return;
     }
-    frame_.ApplyReplyTimeout(value);
+    host_.ApplyReplyTimeout(value);
 }

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "app/port_switch.h"
-#include "gui/app/serial_port_source.h"
 #include "gui/pages/page_view.h"
+#include "gui/pages/serial_port_source.h"
 
 #include <string>
 
 class CComPortCombo;
-class CMainFrame;
+class PageHost;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -20,7 +20,7 @@ class CCommView : public PageView {
     Q_OBJECT
 
 public:
-    CCommView(CMainFrame& frame, PortSource ports, QWidget* parent = nullptr);
+    CCommView(PageHost& host, PortSource ports, QWidget* parent = nullptr);
 
     // Fills the controls from the main window, selects its port and opens it.
     void OnInitialUpdate();
@@ -37,7 +37,7 @@ private:
     // Makes the port the page's and selects it in the list.
     void ShowPort(const qtm::PagePort& port);
 
-    CMainFrame& frame_;
+    PageHost& host_;
     QGroupBox* group_;
     QLabel* portLabel_;
     CComPortCombo* ports_;

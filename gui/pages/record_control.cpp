@@ -2,7 +2,7 @@
 
 #include "base/string_ids.h"
 #include "base/text_format.h"
-#include "gui/app/main_frame.h"
+#include "gui/pages/page_host.h"
 #include "gui/widgets/control_id.h"
 
 #include <QFileDialog>
@@ -13,9 +13,9 @@
 
 #include <algorithm>
 
-RecordControl::RecordControl(CMainFrame& frame, qtm::ReadingRecorder& recorder, QWidget* parent)
+RecordControl::RecordControl(PageHost& host, qtm::ReadingRecorder& recorder, QWidget* parent)
     : QWidget(parent),
-      frame_(frame),
+      host_(host),
       recorder_(recorder),
       button_(WithId(new QPushButton(Text(qtm::ids::kRecordStart)), qtm::ids::kRecordStart)),
       progress_(WithId(new QLabel, qtm::ids::kRecordProgress))
@@ -35,7 +35,7 @@ RecordControl::RecordControl(CMainFrame& frame, qtm::ReadingRecorder& recorder, 
 
 QString RecordControl::Text(int id) const
 {
-    return QString::fromStdString(frame_.Strings().Text(id));
+    return QString::fromStdString(host_.Strings().Text(id));
 }
 
 void RecordControl::OnRecordClicked()
@@ -55,9 +55,9 @@ void RecordControl::OnRecordClicked()
 void RecordControl::Start(const QString& path)
 {
     std::string error;
-    if (!recorder_.Start(path.toStdString(), frame_.Strings(), &error)) {
-        frame_.Prompts().ShowMessage({qtm::FormatText(frame_.Strings().Text(qtm::ids::kRecordStartFailed), {error}),
-                                      frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+    if (!recorder_.Start(path.toStdString(), host_.Strings(), &error)) {
+        host_.Prompts().ShowMessage({qtm::FormatText(host_.Strings().Text(qtm::ids::kRecordStartFailed), {error}),
+                                      host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
         return;
     }
     timer_.start(kProgressMs);
@@ -82,8 +82,8 @@ void RecordControl::ShowProgress()
     const std::string failure = recorder_.Failure();
     Stop();
     if (!failure.empty())
-        frame_.Prompts().ShowMessage({qtm::FormatText(frame_.Strings().Text(qtm::ids::kRecordWriteFailed), {failure}),
-                                      frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+        host_.Prompts().ShowMessage({qtm::FormatText(host_.Strings().Text(qtm::ids::kRecordWriteFailed), {failure}),
+                                      host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
 }
 
 void RecordControl::ShowState()
@@ -92,7 +92,7 @@ void RecordControl::ShowState()
     button_->setText(Text(recording ? qtm::ids::kRecordStop : qtm::ids::kRecordStart));
     const auto progress = [&](const std::string& path) {
         return QString::fromStdString(
-            qtm::FormatText(frame_.Strings().Text(qtm::ids::kRecordProgress), {path, recorder_.Rows()}));
+            qtm::FormatText(host_.Strings().Text(qtm::ids::kRecordProgress), {path, recorder_.Rows()}));
     };
     const QString whole = recording ? progress(recorder_.Path()) : QString();
     progress_->setToolTip(whole);

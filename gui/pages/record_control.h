@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class CMainFrame;
+class PageHost;
 class QLabel;
 class QPushButton;
 
@@ -17,7 +17,7 @@ class RecordControl : public QWidget {
 public:
     static constexpr int kProgressMs = 500;
 
-    RecordControl(CMainFrame& frame, qtm::ReadingRecorder& recorder, QWidget* parent = nullptr);
+    RecordControl(PageHost& host, qtm::ReadingRecorder& recorder, QWidget* parent = nullptr);
 
     // Asks for the file and starts; while recording, stops.
     void OnRecordClicked();
@@ -33,7 +33,7 @@ private:
     void ShowState();
     QString Text(int id) const;
 
-    CMainFrame& frame_;
+    PageHost& host_;
     qtm::ReadingRecorder& recorder_;
     QPushButton* button_;
     QLabel* progress_;

@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/app_settings.h"
-#include "gui/virtual_session_module.h"
+#include "gui/simulator/virtual_session_module.h"
 #include "sim/virtual_module.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "base/string_ids.h"
 #include "channels/channel_transfers.h"
 #include "channels/monitor_readings.h"
-#include "gui/app/main_frame.h"
 #include "gui/pages/channels/channel_table_model.h"
 #include "gui/pages/channels/v502k_cfg_ug.h"
+#include "gui/pages/page_host.h"
 #include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/group_title.h"
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -65,12 +64,12 @@ public:
 
 }  // namespace
 
-CV502KInView::CV502KInView(CMainFrame& frame, QWidget* parent)
+CV502KInView::CV502KInView(PageHost& host, QWidget* parent)
     : PageView(parent),
-      frame_(frame),
-      model_(new ChannelTableModel(frame.Doc(), frame.Strings(), frame.Prompts(), this)),
-      grid_(new CV502KCfgUG(*model_, frame.Prompts(), Text(qtm::ids::kGridChannel))),
-      monitor_(std::make_unique<qtm::SensorMonitor>(frame.Link(), frame.Doc()))
+      host_(host),
+      model_(new ChannelTableModel(host.Doc(), host.Strings(), host.Prompts(), this)),
+      grid_(new CV502KCfgUG(*model_, host.Prompts(), Text(qtm::ids::kGridChannel))),
+      monitor_(std::make_unique<qtm::SensorMonitor>(host.Link(), host.Doc()))
 {
     using namespace qtm::ids;
     WithId(grid_, 1098);
@@ -112,7 +111,7 @@ CV502KInView::CV502KInView(CMainFrame& frame, QWidget* parent)
         }
     });
     // The monitor writes into the document: it ends before another document takes its place.
-    connect(&frame_, &CMainFrame::documentAboutToBeReplaced, this, [this] {
+    host_.BeforeDocumentReplaced(this, [this] {
         if (monitoring_->isChecked()) {
             SetCheckedQuietly(*monitoring_, false);
             OnMonitoringClicked();
@@ -129,7 +128,7 @@ CV502KInView::~CV502KInView()
 
 QString CV502KInView::Text(int id) const
 {
-    return QString::fromStdString(frame_.Strings().Text(id));
+    return QString::fromStdString(host_.Strings().Text(id));
 }
 
 QPushButton* CV502KInView::Button(int id, int textId, std::function<void()> handler)
@@ -226,7 +225,7 @@ QWidget* CV502KInView::BuildButtons()
     // Made after the spin below it, the box comes before it when tabbing, as on the page.
     QWidget::setTabOrder(monitoring_, spin_);
     // Each cycle of the monitor, recorded while this says so.
-    record_ = new RecordControl(frame_, recorder_);
+    record_ = new RecordControl(host_, recorder_);
     grid->addWidget(record_, 4, 0, 1, 3);
 
     // The transfers of every channel, one above the other.
@@ -249,7 +248,7 @@ std::optional<int> CV502KInView::NumberOf(int id) const
 
 bool CV502KInView::ChannelsAvailable() const
 {
-    const qtm::CQtmUtilDoc& doc = frame_.Doc();
+    const qtm::CQtmUtilDoc& doc = host_.Doc();
     return doc.loadedFromFile || doc.channelsRead;
 }
 
@@ -279,7 +278,7 @@ bool CV502KInView::EnableForMonitoring(bool enable)
 void CV502KInView::SetSpinRange()
 {
     const QSignalBlocker quiet(spin_);
-    spin_->setRange(0, std::max(0, frame_.Doc().channelCount - 1));
+    spin_->setRange(0, std::max(0, host_.Doc().channelCount - 1));
 }
 
 void CV502KInView::OnInitialUpdate()
@@ -293,7 +292,7 @@ void CV502KInView::OnInitialUpdate()
 
 void CV502KInView::OnUpdate()
 {
-    qtm::CQtmUtilDoc& doc = frame_.Doc();
+    qtm::CQtmUtilDoc& doc = host_.Doc();
     SetSpinRange();
     if (!monitor_->Running())
         EnableChannelControls(ChannelsAvailable());
@@ -334,7 +333,7 @@ void CV502KInView::Command(const std::function<void()>& handler)
 {
     // One exchange at a time: not while this page's monitor runs or ends, nor while the Modbus
     // page polls.
-    if (monitor_->Running() || stopping_ || frame_.MonitoringRuns())
+    if (monitor_->Running() || stopping_ || host_.MonitoringRuns())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     handler();
@@ -344,7 +343,7 @@ void CV502KInView::Command(const std::function<void()>& handler)
 
 void CV502KInView::OnReadAll()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     const qtm::TransferResult result = qtm::ReadAllChannels(ctx, Hooks());
     if (result.enableControls)
         EnableChannelControls(*result.enableControls);
@@ -352,7 +351,7 @@ void CV502KInView::OnReadAll()
 
 void CV502KInView::OnReadRange()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     const std::optional<int> from = NumberOf(1052);
     const std::optional<int> to = NumberOf(1054);
     if (!from || !to) {
@@ -366,13 +365,13 @@ void CV502KInView::OnReadRange()
 
 void CV502KInView::OnSave()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     qtm::SaveChangedChannels(ctx);
 }
 
 void CV502KInView::OnRearrange(qtm::Rearrangement kind, int fromId, int toId)
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     const std::optional<int> from = NumberOf(fromId);
     const std::optional<int> to = NumberOf(toId);
     if (!from || !to) {
@@ -387,13 +386,13 @@ void CV502KInView::OnRearrange(qtm::Rearrangement kind, int fromId, int toId)
 
 void CV502KInView::OnReadMeasurements()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     qtm::ReadMeasurements(ctx, Hooks());
 }
 
 void CV502KInView::OnResetBus()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     qtm::ResetBusController(ctx);
 }
 
@@ -424,7 +423,7 @@ void CV502KInView::OnSpinSettled()
     if (selectedRow_ == moveStartRow_)
         return;
     Command([this] {
-        qtm::OperationContext ctx = frame_.Operation();
+        qtm::OperationContext ctx = host_.Operation();
         qtm::ConfirmSpinMove(ctx, moveStartRow_, selectedRow_, Hooks());
     });
     moveStartRow_ = selectedRow_;
@@ -469,7 +468,7 @@ void CV502KInView::StartMonitor()
     // The grid's editors stay open while the monitor runs: the records are read on their thread.
     hooks.cycleRead = [this](const std::vector<qtm::TransactionResult>& reads) {
         QMetaObject::invokeMethod(
-            this, [this, reads] { qtm::RecordChannelCycle(recorder_, frame_.Doc(), frame_.Strings(), reads); },
+            this, [this, reads] { qtm::RecordChannelCycle(recorder_, host_.Doc(), host_.Strings(), reads); },
             Qt::QueuedConnection);
     };
     // A monitor that ended by itself (the device went away) is stopped as the check box would.
@@ -509,7 +508,7 @@ void CV502KInView::StopMonitor()
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         stop = monitor_->Stop(std::chrono::milliseconds(0));
     }
-    frame_.statusBar()->showMessage(Text(qtm::MonitorStopTextId(stop)));
+    host_.ShowStatus(Text(qtm::MonitorStopTextId(stop)));
     ShowLamp(qtm::Lamp::Grey);
     stopping_ = false;
     if (monitor_->Running()) {
@@ -522,7 +521,7 @@ void CV502KInView::StopMonitor()
         // Not while the window goes away.
         if (window()->isVisible()) {
             Command([this] {
-                qtm::OperationContext ctx = frame_.Operation();
+                qtm::OperationContext ctx = host_.Operation();
                 const qtm::TransferResult read = qtm::AfterMonitoring(ctx, Hooks());
                 if (read.enableControls)
                     EnableChannelControls(*read.enableControls);

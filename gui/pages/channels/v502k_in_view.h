@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class CMainFrame;
+class PageHost;
 class CV502KCfgUG;
 class CVStatic;
 class ChannelTableModel;
@@ -31,7 +31,7 @@ class CV502KInView : public PageView {
     Q_OBJECT
 
 public:
-    explicit CV502KInView(CMainFrame& frame, QWidget* parent = nullptr);
+    explicit CV502KInView(PageHost& host, QWidget* parent = nullptr);
     // Stops a running monitor and waits for it.
     ~CV502KInView() override;
 
@@ -80,7 +80,7 @@ private:
     void ShowLamp(qtm::Lamp lamp);
     QString Text(int id) const;
 
-    CMainFrame& frame_;
+    PageHost& host_;
     ChannelTableModel* model_;
     CV502KCfgUG* grid_;
     QHash<int, QWidget*> controls_;

@@ -7,13 +7,13 @@
 #include "config/counters.h"
 #include "config/firmware_update.h"
 #include "config/module_configuration.h"
-#include "health/installation_check.h"
-#include "gui/app/main_frame.h"
 #include "gui/pages/config/health_dialog.h"
+#include "gui/pages/page_host.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/dashed_header_box.h"
 #include "gui/widgets/diagnostic_list.h"
 #include "gui/widgets/group_title.h"
+#include "health/installation_check.h"
 #include "link/line_settings.h"
 #include "model/module_config_fields.h"
 #include "model/qtm_util_doc.h"
@@ -69,7 +69,7 @@ int& FieldOf(qtm::ModuleConfig& config, const char* field)
 
 }  // namespace
 
-CV502KView::CV502KView(CMainFrame& frame, QWidget* parent) : PageView(parent), frame_(frame)
+CV502KView::CV502KView(PageHost& host, QWidget* parent) : PageView(parent), host_(host)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -82,7 +82,7 @@ CV502KView::CV502KView(CMainFrame& frame, QWidget* parent) : PageView(parent), f
 
 QString CV502KView::Text(int id) const
 {
-    return QString::fromStdString(frame_.Strings().Text(id));
+    return QString::fromStdString(host_.Strings().Text(id));
 }
 
 QGroupBox* CV502KView::Group(int id, int textId)
@@ -356,27 +356,27 @@ void CV502KView::OnInitialUpdate()
     for (const qtm::ConfigurationList& list : qtm::ConfigurationLists())
         fill(list.controlId, list.items);
     auto* baudrates = qobject_cast<QComboBox*>(controls_.value(1004));
-    const std::string baudrate = frame_.Strings().Text(qtm::ids::kConfigBaudrateItem);
+    const std::string baudrate = host_.Strings().Text(qtm::ids::kConfigBaudrateItem);
     for (std::uint32_t rate : qtm::BaudRateList())
         baudrates->addItem(QString::fromStdString(qtm::FormatText(baudrate, {rate})));
     // A list shows its longest item whole.
     for (QComboBox* combo : findChildren<QComboBox*>())
         combo->setMinimumWidth(combo->sizeHint().width());
-    EnableControls(frame_.Doc().loadedFromFile);
+    EnableControls(host_.Doc().loadedFromFile);
     OnUpdate();
 }
 
 void CV502KView::OnUpdate()
 {
-    const qtm::CQtmUtilDoc& doc = frame_.Doc();
+    const qtm::CQtmUtilDoc& doc = host_.Doc();
     const qtm::ModuleConfig& config = doc.Config();
-    moduleLine_->setText(QString::fromStdString(qtm::ModuleLineText(config, frame_.Strings())));
+    moduleLine_->setText(QString::fromStdString(qtm::ModuleLineText(config, host_.Strings())));
     hwVersion_->setText(QString::fromStdString(config.hwVersionText));
     fwVersion_->setText(QString::fromStdString(config.fwVersionText));
 
     groupCount_->setText(QString::number(config.groupCount));
     groups_->clear();
-    for (const std::string& line : qtm::GroupListLines(config, frame_.Strings()))
+    for (const std::string& line : qtm::GroupListLines(config, host_.Strings()))
         groups_->addItem(QString::fromStdString(line));
 
     const qtm::ModuleDiagnostics& diagnostics = doc.Diagnostics();
@@ -396,7 +396,7 @@ void CV502KView::OnUpdate()
 
 void CV502KView::ShowControls()
 {
-    qtm::ModuleConfig& config = frame_.Doc().Config();
+    qtm::ModuleConfig& config = host_.Doc().Config();
     for (const Binding& b : bindings_) {
         const int value = FieldOf(config, b.field);
         const QSignalBlocker quiet(b.control);
@@ -411,7 +411,7 @@ void CV502KView::ShowControls()
 
 bool CV502KView::StoreControls()
 {
-    qtm::ModuleConfig& config = frame_.Doc().Config();
+    qtm::ModuleConfig& config = host_.Doc().Config();
     for (const Binding& b : bindings_) {
         int& value = FieldOf(config, b.field);
         if (auto* check = qobject_cast<QCheckBox*>(b.control)) {
@@ -427,9 +427,9 @@ bool CV502KView::StoreControls()
             if (isNumber)
                 value = typed;
             if (range && (!isNumber || typed < range->minimum || typed > range->maximum)) {
-                const std::string text = frame_.Strings().Text(qtm::ids::kRangeMessage);
-                frame_.Prompts().ShowMessage({qtm::FormatText(text, {range->minimum, range->maximum}),
-                                              frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning,
+                const std::string text = host_.Strings().Text(qtm::ids::kRangeMessage);
+                host_.Prompts().ShowMessage({qtm::FormatText(text, {range->minimum, range->maximum}),
+                                              host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning,
                                               false});
                 edit->setFocus();
                 edit->selectAll();
@@ -454,7 +454,7 @@ void CV502KView::Command(const std::function<void()>& handler, PageValues values
 {
     // The range message takes the focus from an edit, which would start another copy. While the
     // Modbus page polls, the port belongs to it: no service transaction starts.
-    if (storing_ || (handler && frame_.MonitoringRuns()))
+    if (storing_ || (handler && host_.MonitoringRuns()))
         return;
     storing_ = true;
     const bool stored = StoreControls();
@@ -472,28 +472,28 @@ void CV502KView::OnAutoAssignClicked()
 
 bool CV502KView::OnReadConfiguration()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     const bool read = qtm::ReadConfiguration(ctx);
     if (read) {
         EnableControls(true);
         OnUpdate();
     }
-    frame_.UpdateAllViews();
+    host_.UpdateAllViews();
     return read;
 }
 
 void CV502KView::OnSaveConfiguration()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     if (qtm::SaveConfiguration(ctx))
         OnUpdate();
 }
 
 void CV502KView::OnReadCounters(qtm::CounterGroup group)
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     const qtm::CounterReadResult result = qtm::ReadCounters(ctx, group);
-    const qtm::ModuleDiagnostics& diagnostics = frame_.Doc().Diagnostics();
+    const qtm::ModuleDiagnostics& diagnostics = host_.Doc().Diagnostics();
     for (const CounterDisplay& d : kCounterDisplays) {
         if (d.group == group) {
             const int shown = result.ok ? diagnostics.*d.counter : qtm::kNotRead;
@@ -509,14 +509,14 @@ void CV502KView::OnReadCounters(qtm::CounterGroup group)
 
 void CV502KView::OnResetCounter(qtm::CounterReset which)
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     if (qtm::ResetCounter(ctx, which))
         OnUpdate();
 }
 
 void CV502KView::OnReadBusDiagnostics()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     const qtm::BusDiagnosticsResult result = qtm::ReadBusDiagnostics(ctx);
     ShowDiagnosticLines(*busList_, result.lines);
     if (result.ok)
@@ -525,11 +525,11 @@ void CV502KView::OnReadBusDiagnostics()
 
 void CV502KView::OnCheckInstallation()
 {
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     qtm::InstallationCheckOptions options;
     options.interval = checkInterval_;
     const qtm::HealthReport report = qtm::CheckInstallation(ctx, options);
-    HealthDialog dialog(report, frame_.Strings(), this);
+    HealthDialog dialog(report, host_.Strings(), this);
     dialog.exec();
 }
 
@@ -543,7 +543,7 @@ void CV502KView::OnChangeFirmware()
         return;
     firmwarePath_ = dialog.selectedFiles().first();
 
-    qtm::OperationContext ctx = frame_.Operation();
+    qtm::OperationContext ctx = host_.Operation();
     // The module's version comes from the page's own read command, which shows what it read.
     const qtm::FirmwareUpdateResult result =
         qtm::UpdateFirmware(ctx, firmwarePath_.toStdString(), [this] { return OnReadConfiguration(); });

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-class CMainFrame;
+class PageHost;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -26,7 +26,7 @@ class CV502KView : public PageView {
     Q_OBJECT
 
 public:
-    explicit CV502KView(CMainFrame& frame, QWidget* parent = nullptr);
+    explicit CV502KView(PageHost& host, QWidget* parent = nullptr);
 
     // Fills the lists and applies the enable rule for a document loaded from a file.
     void OnInitialUpdate();
@@ -78,7 +78,7 @@ private:
     void ShowControls();
     QString Text(int id) const;
 
-    CMainFrame& frame_;
+    PageHost& host_;
     std::vector<Binding> bindings_;
     QHash<int, QWidget*> controls_;
     QLabel* moduleLine_ = nullptr;

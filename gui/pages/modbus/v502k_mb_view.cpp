@@ -1,14 +1,15 @@
 #include "gui/pages/modbus/v502k_mb_view.h"
 
+#include "app/app_settings.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "config/bus_diagnostics.h"
-#include "gui/app/main_frame.h"
 #include "gui/pages/modbus/log_delegate.h"
 #include "gui/pages/modbus/log_model.h"
 #include "gui/pages/modbus/monitoring_grid.h"
 #include "gui/pages/modbus/monitoring_model.h"
 #include "gui/pages/modbus/trend_panel.h"
+#include "gui/pages/page_host.h"
 #include "gui/pages/record_control.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/diagnostic_list.h"
@@ -17,6 +18,7 @@
 #include "gui/widgets/rgb.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
+#include "link/service_link.h"
 #include "modbus/monitoring_readings.h"
 #include "model/qtm_util_doc.h"
 
@@ -37,7 +39,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStatusBar>
 
 namespace {
 
@@ -90,11 +91,11 @@ int BusFlags(const qtm::ModbusImage& image)
 
 }  // namespace
 
-CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
+CV502KMBView::CV502KMBView(PageHost& host, QWidget* parent)
     : PageView(parent),
-      frame_(frame),
-      poller_(frame.Link(), frame.Doc(), log_),
-      model_(new MonitoringModel(frame.Strings(), this)),
+      host_(host),
+      poller_(host.Link(), host.Doc(), log_),
+      model_(new MonitoringModel(host.Strings(), this)),
       logModel_(new LogModel(qtm::CommunicationLog::kDefaultCap, this))
 {
     logModel_->Follow(log_);
@@ -113,10 +114,10 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
 
     // The chart opens as a window of its own, beside the page or on a second screen, because at
     // 1024 x 768 the page has no room to share; it docks at the foot of the main window too.
-    trend_ = new TrendPanel(frame.Strings());
-    trendDock_ = WithId(new QDockWidget(Text(qtm::ids::kTrendTitle), &frame_), 1306);
+    trend_ = new TrendPanel(host.Strings());
+    trendDock_ = WithId(new QDockWidget(Text(qtm::ids::kTrendTitle)), 1306);
     trendDock_->setWidget(trend_);
-    frame_.addDockWidget(Qt::BottomDockWidgetArea, trendDock_);
+    host_.AddDock(trendDock_);
     trendDock_->setFloating(true);
     trendDock_->resize(kTrendSize);
     trendDock_->hide();
@@ -135,7 +136,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
 
     // Each cycle of the poller, recorded while this says so; under the grid, which has the height
     // to spare at 1024 x 768.
-    record_ = new RecordControl(frame_, recorder_);
+    record_ = new RecordControl(host_, recorder_);
     auto* left = new QVBoxLayout;
     left->addWidget(grid_, 1);
     left->addWidget(record_);
@@ -154,12 +155,12 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
     alarmLabel_->setObjectName(QStringLiteral("modbusAlarm"));
     alarmLabel_->setStyleSheet(QStringLiteral("QLabel { color: white; background: red; padding: 0 4px; }"));
     alarmLabel_->hide();
-    frame_.statusBar()->addPermanentWidget(alarmLabel_);
+    host_.AddStatusWidget(alarmLabel_);
 
     connect(&refresh_, &QTimer::timeout, this, &CV502KMBView::OnRefresh);
     connect(&alarm_, &QTimer::timeout, this, &CV502KMBView::OnAlarm);
     // The poller writes into the document: it ends before another document takes its place.
-    connect(&frame_, &CMainFrame::documentAboutToBeReplaced, this, [this] {
+    host_.BeforeDocumentReplaced(this, [this] {
         if (poller_.Running()) {
             SetCheckedQuietly(*monitoring_, false);
             StopMonitoring();
@@ -169,7 +170,7 @@ CV502KMBView::CV502KMBView(CMainFrame& frame, QWidget* parent)
 
 QString CV502KMBView::Text(int id) const
 {
-    return QString::fromStdString(frame_.Strings().Text(id));
+    return QString::fromStdString(host_.Strings().Text(id));
 }
 
 QLabel* CV502KMBView::Label(int id, int textId)
@@ -199,7 +200,7 @@ QGroupBox* CV502KMBView::BuildSettings()
         edit->setMaximumWidth(kEditWidth);
     port_ = Combo(1040, {});
     baud_ = Combo(1036, {});
-    const std::string baudrate = frame_.Strings().Text(kConfigBaudrateItem);
+    const std::string baudrate = host_.Strings().Text(kConfigBaudrateItem);
     for (std::uint32_t rate : qtm::BaudRateList())
         baud_->addItem(QString::fromStdString(qtm::FormatText(baudrate, {rate})));
     dataBits_ = Combo(1037, kDataBitsItems);
@@ -278,7 +279,7 @@ QGroupBox* CV502KMBView::BuildLog()
 
 void CV502KMBView::OnInitialUpdate()
 {
-    model_->SetDocument(&frame_.Doc());
+    model_->SetDocument(&host_.Doc());
     LoadSettings();
     EnableSettings(true);
     ShowSettings();
@@ -288,7 +289,7 @@ void CV502KMBView::OnInitialUpdate()
 void CV502KMBView::OnUpdate()
 {
     // Another document (a new one, or one opened from a file) ends the monitoring of this one.
-    if (frame_.Doc().documentReplaced && poller_.Running()) {
+    if (host_.Doc().documentReplaced && poller_.Running()) {
         SetCheckedQuietly(*monitoring_, false);
         StopMonitoring();
     }
@@ -298,17 +299,17 @@ void CV502KMBView::OnUpdate()
         ShowSettings();
     }
     model_->Refresh();
-    frame_.Doc().documentReplaced = false;
+    host_.Doc().documentReplaced = false;
     PageView::OnUpdate();
 }
 
 void CV502KMBView::LoadSettings()
 {
     const int function = settings_.function;
-    settings_ = qtm::MonitoringSettings::FromConfig(frame_.Doc().Config());
+    settings_ = qtm::MonitoringSettings::FromConfig(host_.Doc().Config());
     settings_.function = function;
     // The reply time-out the port has now.
-    replyTimeout_ = frame_.Link().PortReplyTimeout();
+    replyTimeout_ = host_.Link().PortReplyTimeout();
 }
 
 void CV502KMBView::ShowSettings()
@@ -327,7 +328,7 @@ void CV502KMBView::ShowSettings()
     function_->setCurrentIndex(settings_.function - kFirstFunction);
     // The port is the service link's; the page only names it.
     port_->clear();
-    port_->addItem(QString::fromStdString(frame_.PortDevice()));
+    port_->addItem(QString::fromStdString(host_.PortDevice()));
     for (QWidget* control : controls)
         control->blockSignals(false);
 }
@@ -345,9 +346,9 @@ bool CV502KMBView::ReadControls()
         bool isNumber = false;
         values[i] = f.edit->text().trimmed().toInt(&isNumber);
         if (!isNumber || values[i] < f.minimum || values[i] > f.maximum) {
-            const std::string text = frame_.Strings().Text(qtm::ids::kRangeMessage);
-            frame_.Prompts().ShowMessage({qtm::FormatText(text, {f.minimum, f.maximum}),
-                                          frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+            const std::string text = host_.Strings().Text(qtm::ids::kRangeMessage);
+            host_.Prompts().ShowMessage({qtm::FormatText(text, {f.minimum, f.maximum}),
+                                          host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
             f.edit->setFocus();
             f.edit->selectAll();
             return false;
@@ -391,8 +392,8 @@ void CV502KMBView::StartMonitoring()
         SetCheckedQuietly(*monitoring_, false);
         return;
     }
-    frame_.SetMonitoringRuns(true);
-    poller_.SetScanInterval(std::chrono::milliseconds(frame_.Settings().scanInterval));
+    host_.SetMonitoringRuns(true);
+    poller_.SetScanInterval(std::chrono::milliseconds(host_.Settings().scanInterval));
     poller_.Start(
         settings_,
         [lamp = lamp_](qtm::Lamp colour) {
@@ -400,7 +401,7 @@ void CV502KMBView::StartMonitoring()
                                       Qt::QueuedConnection);
         },
         [this](const std::vector<qtm::PollOutcome>& cycle) {
-            qtm::RecordMonitoringCycle(recorder_, frame_.Doc(), frame_.Strings(), cycle);
+            qtm::RecordMonitoringCycle(recorder_, host_.Doc(), host_.Strings(), cycle);
         });
     refresh_.start(kRefreshMs);
     alarm_.start(kAlarmMs);
@@ -430,7 +431,7 @@ void CV502KMBView::StopMonitoring()
     // The worker's last log lines may still be on their way: they land before the stop returns,
     // so that deleting the log right after a stop leaves nothing of the run behind.
     QCoreApplication::sendPostedEvents(logModel_, QEvent::MetaCall);
-    frame_.SetMonitoringRuns(false);
+    host_.SetMonitoringRuns(false);
     ShowAlarm({});
     EnableSettings(true);
     QGuiApplication::restoreOverrideCursor();
@@ -451,7 +452,7 @@ void CV502KMBView::OnTimeoutChange()
     if (poller_.Running() || !isNumber || value < 0 || value > kMaxTimeout)
         return;
     replyTimeout_ = static_cast<std::uint32_t>(value);
-    frame_.Link().ApplyPortTimeout(replyTimeout_);
+    host_.Link().ApplyPortTimeout(replyTimeout_);
 }
 
 void CV502KMBView::OnRefresh()
@@ -459,11 +460,11 @@ void CV502KMBView::OnRefresh()
     model_->Refresh();
     RecordTrend();
     // The same flags give the same lines: the list is rebuilt only when they change.
-    const int flags = BusFlags(frame_.Doc().GetModbusImage());
+    const int flags = BusFlags(host_.Doc().GetModbusImage());
     if (flags == shownBusFlags_)
         return;
     shownBusFlags_ = flags;
-    ShowDiagnosticLines(*diagnostics_, qtm::BusFlagLines(flags, std::nullopt, frame_.Strings()));
+    ShowDiagnosticLines(*diagnostics_, qtm::BusFlagLines(flags, std::nullopt, host_.Strings()));
 }
 
 void CV502KMBView::RecordTrend()
@@ -472,12 +473,12 @@ void CV502KMBView::RecordTrend()
     if (cycles == trendCycles_)
         return;  // nothing new since the last refresh
     trendCycles_ = cycles;
-    const qtm::ModbusImage image = frame_.Doc().GetModbusImage();
-    const int count = frame_.Doc().channelCount;
+    const qtm::ModbusImage image = host_.Doc().GetModbusImage();
+    const int count = host_.Doc().channelCount;
     std::map<int, qtm::ChannelReading> readings;
     std::vector<std::string> places;
     for (int channel = 0; channel < count; ++channel) {
-        places.push_back(qtm::ComputeMonitoringCell(image, channel, qtm::monitoring::kPlace, frame_.Strings()).text);
+        places.push_back(qtm::ComputeMonitoringCell(image, channel, qtm::monitoring::kPlace, host_.Strings()).text);
         if (const auto reading = qtm::ReadingOf(image, channel))
             readings.emplace(channel, *reading);
     }
@@ -487,14 +488,13 @@ void CV502KMBView::RecordTrend()
 
 void CV502KMBView::OnAlarm()
 {
-    const std::vector<int> channels = soundAlarm_->isChecked() ? qtm::AlarmingChannels(frame_.Doc()) : std::vector<int>();
+    const std::vector<int> channels = soundAlarm_->isChecked() ? qtm::AlarmingChannels(host_.Doc()) : std::vector<int>();
     for (std::size_t i = 0; i < channels.size(); ++i)
-        frame_.Prompts().PlaySound(qtm::SoundKind::Error);
+        host_.Prompts().PlaySound(qtm::SoundKind::Error);
     // Seen on a machine without a speaker, too.
     ShowAlarm(channels);
     if (!channels.empty()) {
-        frame_.raise();
-        frame_.activateWindow();
+        host_.BringToFront();
     }
 }
 
@@ -502,7 +502,7 @@ void CV502KMBView::ShowAlarm(const std::vector<int>& channels)
 {
     alarmLabel_->setText(channels.empty() ? QString()
                                            : QString::fromStdString(qtm::FormatText(
-                                                 frame_.Strings().Text(qtm::ids::kModbusAlarmChannels),
+                                                 host_.Strings().Text(qtm::ids::kModbusAlarmChannels),
                                                  {ChannelRanges(channels).toStdString()})));
     alarmLabel_->setVisible(!channels.empty());
 }
@@ -518,8 +518,8 @@ void CV502KMBView::OnSaveLog()
         return;
     const auto saved = log_.Save(dialog.selectedFiles().first().toStdString());
     if (saved != qtm::CommunicationLog::SaveResult::Saved)
-        frame_.Prompts().ShowMessage({qtm::CommunicationLog::SaveMessage(saved, frame_.Strings()),
-                                      frame_.ApplicationTitle().toStdString(), qtm::MessageIcon::None, false});
+        host_.Prompts().ShowMessage({qtm::CommunicationLog::SaveMessage(saved, host_.Strings()),
+                                      host_.ApplicationTitle().toStdString(), qtm::MessageIcon::None, false});
 }
 
 void CV502KMBView::showEvent(QShowEvent* event)
@@ -529,8 +529,8 @@ void CV502KMBView::showEvent(QShowEvent* event)
     if (event->spontaneous() || shown_)
         return;
     shown_ = true;
-    frame_.Prompts().ShowMessage({frame_.Strings().Text(qtm::ids::kModbusMonitoringStartSwitches),
-                                  frame_.Strings().Text(qtm::ids::kCaptionWarning), qtm::MessageIcon::Warning, false});
+    host_.Prompts().ShowMessage({host_.Strings().Text(qtm::ids::kModbusMonitoringStartSwitches),
+                                  host_.Strings().Text(qtm::ids::kCaptionWarning), qtm::MessageIcon::Warning, false});
     OnUpdate();
 }
 
@@ -544,7 +544,7 @@ void CV502KMBView::hideEvent(QHideEvent* event)
     StopMonitoring();
     // Leaving the page says how to set the switches back; the window closing says nothing.
     if (window()->isVisible())
-        frame_.Prompts().ShowMessage({frame_.Strings().Text(qtm::ids::kModbusMonitoringStopSwitches),
-                                      frame_.Strings().Text(qtm::ids::kCaptionWarning), qtm::MessageIcon::Warning,
+        host_.Prompts().ShowMessage({host_.Strings().Text(qtm::ids::kModbusMonitoringStopSwitches),
+                                      host_.Strings().Text(qtm::ids::kCaptionWarning), qtm::MessageIcon::Warning,
                                       false});
 }

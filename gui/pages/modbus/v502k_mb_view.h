@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-class CMainFrame;
+class PageHost;
 class TrendPanel;
 class CV502KMBUG;
 class CVStatic;
@@ -41,7 +41,7 @@ public:
     static constexpr int kAlarmMs = 2300;    // sound alarm
     static constexpr QSize kTrendSize{900, 420};
 
-    explicit CV502KMBView(CMainFrame& frame, QWidget* parent = nullptr);
+    explicit CV502KMBView(PageHost& host, QWidget* parent = nullptr);
 
     // Once the port is open: fills the lists and shows the document's settings.
     void OnInitialUpdate();
@@ -84,7 +84,7 @@ private:
     void ShowAlarm(const std::vector<int>& channels);
     void OnSaveLog();
 
-    CMainFrame& frame_;
+    PageHost& host_;
     qtm::CommunicationLog log_;
     qtm::ReadingRecorder recorder_;  // fed by the poller's worker: ends after it
     qtm::ModbusPoller poller_;

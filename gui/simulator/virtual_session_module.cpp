@@ -1,4 +1,4 @@
-#include "virtual_session_module.h"
+#include "gui/simulator/virtual_session_module.h"
 
 #include "sim/virtual_module.h"
 

@@ -1,4 +1,4 @@
-#include "gui/app/serial_port_source.h"
+#include "gui/pages/serial_port_source.h"
 
 #include "link/device_paths.h"
 
