@@ -1,5 +1,6 @@
 #include "config/configuration_page.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 
@@ -38,15 +39,29 @@ constexpr SupportedGroup kSupportedGroups[] = {
 using enum EnableRule;
 
 constexpr ControlEnable kEnables[] = {
-    {1030, Always},   {1033, Always},                                                            // firmware, read
-    {1003, Never},    {1018, Never},    {1005, Never},    {1008, Never},                         // fixed settings
-    {1133, Hidden},   {1032, Hidden},   {1048, Hidden},                                          // communication log
-    {1029, WithFlag}, {1000, WithFlag}, {1097, WithFlag}, {1004, WithFlag}, {1021, WithFlag},   // configuration
-    {1035, WithFlag}, {1025, WithFlag}, {1010, WithFlag}, {1009, WithFlag}, {1095, WithFlag},
-    {1096, WithFlag}, {1196, WithFlag}, {1197, WithFlag},
-    {1046, WithFlag}, {1044, WithFlag}, {1060, WithFlag}, {1028, WithFlag}, {1066, WithFlag},   // diagnostics
-    {1050, WithFlag}, {1074, WithFlag}, {1072, WithFlag}, {1057, WithFlag}, {1055, WithFlag},
-    {1053, WithFlag},
+    // firmware, read
+    {controls::kChangeFirmwareButton, Always}, {controls::kReadConfigButton, Always},
+    // fixed settings
+    {controls::kProtocolCombo, Never}, {controls::kDataBitsCombo, Never}, {controls::kOneWireBaudRateCombo, Never},
+    {controls::kDataFormatCombo, Never},
+    // communication log
+    {controls::kModuleCommLogGroup, Hidden}, {controls::kModuleCommLogList, Hidden},
+    {controls::kDeleteModuleCommLogButton, Hidden},
+    // configuration
+    {controls::kSaveConfigButton, WithFlag}, {controls::kModuleAddressEdit, WithFlag},
+    {controls::kSystemAlarmCheck, WithFlag}, {controls::kRs485BaudRateCombo, WithFlag},
+    {controls::kParityCombo, WithFlag}, {controls::kStopBitsCombo, WithFlag},
+    {controls::kFrameIntervalEdit, WithFlag}, {controls::kGroupList, WithFlag},
+    {controls::kReadoutPauseEdit, WithFlag}, {controls::kAutoAssignCheck, WithFlag},
+    {controls::kAutoAssignTemperatureEdit, WithFlag}, {controls::kSingleReadingCheck, WithFlag},
+    {controls::kWriteThTlCheck, WithFlag},
+    // diagnostics
+    {controls::kReadRs485CountersButton, WithFlag}, {controls::kDeleteRs485CountersButton, WithFlag},
+    {controls::kBusDiagnosticsList, WithFlag}, {controls::kReadBusDiagnosticsButton, WithFlag},
+    {controls::kReadOneWireCountersButton, WithFlag}, {controls::kDeleteOneWireCountersButton, WithFlag},
+    {controls::kReadRestartCountersButton, WithFlag}, {controls::kDeleteBrownOutCounterButton, WithFlag},
+    {controls::kDeleteButtonCounterButton, WithFlag}, {controls::kDeletePowerOnCounterButton, WithFlag},
+    {controls::kDeleteWatchdogCounterButton, WithFlag},
 };
 
 constexpr int kProtocolItems[] = {ids::kConfigProtocolModbusSlave, ids::kConfigProtocolSms};
@@ -59,9 +74,12 @@ constexpr int kDataFormatItems[] = {ids::kConfigDataFormatSignedInt, ids::kConfi
                                     ids::kConfigDataFormatFsr, ids::kConfigDataFormatThc};
 
 constexpr ConfigurationList kLists[] = {
-    {1003, "protocol", kProtocolItems},   {1018, "bytesize1", kDataBitsItems},
-    {1021, "parity1", kParityItems},      {1035, "stopbits1", kStopBitsItems},
-    {1005, "baudrate2", kOneWireSpeedItems}, {1008, "dataformat", kDataFormatItems},
+    {controls::kProtocolCombo, "protocol", kProtocolItems},
+    {controls::kDataBitsCombo, "bytesize1", kDataBitsItems},
+    {controls::kParityCombo, "parity1", kParityItems},
+    {controls::kStopBitsCombo, "stopbits1", kStopBitsItems},
+    {controls::kOneWireBaudRateCombo, "baudrate2", kOneWireSpeedItems},
+    {controls::kDataFormatCombo, "dataformat", kDataFormatItems},
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string ModuleLineText(const ModuleConfig& config, const StringTable& string
 std::vector<std::string> GroupListLines(const ModuleConfig& config, const StringTable& strings);
 
 // A drop list of the page with fixed items: the field its index sets and its items' texts. The
-// RS485 baud rate list (1004, baudrate1) is built from BaudRateList() instead.
+// RS485 baud rate list (baudrate1) is built from BaudRateList() instead.
 struct ConfigurationList {
     int controlId;
     const char* field;

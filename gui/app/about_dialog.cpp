@@ -1,5 +1,6 @@
 #include "gui/app/about_dialog.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "base/version.h"
@@ -11,18 +12,21 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace controls = qtm::controls;
+
 CAboutDlg::CAboutDlg(const qtm::StringTable& strings, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromStdString(strings.Text(qtm::ids::kAboutTitle)));
     auto* version = WithId(
         new QLabel(QString::fromStdString(qtm::FormatText(strings.Text(qtm::ids::kAboutVersion), {qtm::kVersion})), this),
-        1100);
-    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kAboutCopyright)), this), 1101);
+        controls::kAboutVersionLabel);
+    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kAboutCopyright)), this),
+                          controls::kAboutCopyrightLabel);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    WithId(buttons->button(QDialogButtonBox::Ok), 1);
+    WithId(buttons->button(QDialogButtonBox::Ok), controls::kOkButton);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
-    auto* icon = WithId(new QLabel(this), 128);
+    auto* icon = WithId(new QLabel(this), controls::kMainFrameResource);
     icon->setPixmap(QIcon(QStringLiteral(":/qtmutil.svg")).pixmap(64, 64));
     icon->setAccessibleName(QStringLiteral("QTMUtil"));
 

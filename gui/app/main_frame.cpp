@@ -1,5 +1,6 @@
 #include "gui/app/main_frame.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "gui/app/about_dialog.h"
@@ -150,7 +151,7 @@ void CMainFrame::CreateBars()
     AddAcceleratorCommands(commands_, services_.language, *this);
 
     auto* toolBar = addToolBar(QStringLiteral("QTMUtil"));
-    WithId(toolBar, 128);
+    WithId(toolBar, qtm::controls::kMainFrameResource);
     toolBar->setMovable(false);
     FillToolBar(*toolBar, commands_);
 

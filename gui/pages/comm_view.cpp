@@ -1,6 +1,7 @@
 #include "gui/pages/comm_view.h"
 
 #include "app/app_settings.h"
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "gui/pages/com_port_combo.h"
@@ -18,16 +19,18 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace controls = qtm::controls;
+
 CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
     : PageView(parent),
       host_(host),
-      group_(WithId(new QGroupBox(this), 1104)),
-      portLabel_(WithId(new QLabel, 1105)),
-      ports_(WithId(new CComPortCombo(std::move(ports)), 1001)),
-      timeoutLabel_(WithId(new QLabel, 1173)),
-      timeout_(WithId(new QLineEdit, 1172)),
-      messageSwitch_(WithId(new QCheckBox, 1091)),
-      fastTransfers_(WithId(new QCheckBox, 1093))
+      group_(WithId(new QGroupBox(this), controls::kConnectionGroup)),
+      portLabel_(WithId(new QLabel, controls::kPortLabel)),
+      ports_(WithId(new CComPortCombo(std::move(ports)), controls::kPortCombo)),
+      timeoutLabel_(WithId(new QLabel, controls::kReplyTimeoutLabel)),
+      timeout_(WithId(new QLineEdit, controls::kReplyTimeoutEdit)),
+      messageSwitch_(WithId(new QCheckBox, controls::kHideErrorBoxesCheck)),
+      fastTransfers_(WithId(new QCheckBox, controls::kFastTransfersCheck))
 {
     auto* layout = new QGridLayout(group_);
     layout->addWidget(portLabel_, 0, 0);

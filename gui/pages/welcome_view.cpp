@@ -1,5 +1,6 @@
 #include "gui/pages/welcome_view.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "base/version.h"
@@ -9,6 +10,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+namespace controls = qtm::controls;
+
 // The description and the notice keep 8 pixels from the edges and 16 between them; the logo
 // stands 36 from the right.
 CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : PageView(parent)
@@ -17,11 +20,12 @@ CQtmUtilView::CQtmUtilView(const qtm::StringTable& strings, QWidget* parent) : P
         WithId(new QLabel(QString::fromStdString(
                               qtm::FormatText(strings.Text(qtm::ids::kWelcomeDescription), {qtm::kVersion})),
                           this),
-               1102);
+               controls::kWelcomeDescriptionLabel);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kWelcomeCopyright)), this), 1103);
-    auto* logo = WithId(new Logo(this), 1031);
+    auto* notice = WithId(new QLabel(QString::fromStdString(strings.Text(qtm::ids::kWelcomeCopyright)), this),
+                          controls::kWelcomeCopyrightLabel);
+    auto* logo = WithId(new Logo(this), controls::kWelcomeLogo);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 8, 36, 8);

@@ -3,9 +3,15 @@
 
 #include <QString>
 
+// The objectName of the control with this id.
+inline QString ControlName(int id)
+{
+    return QStringLiteral("id%1").arg(id);
+}
+
 template <class Widget>
 Widget* WithId(Widget* widget, int id)
 {
-    widget->setObjectName(QStringLiteral("id%1").arg(id));
+    widget->setObjectName(ControlName(id));
     return widget;
 }

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "child_process.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
@@ -11,6 +12,7 @@
 #include "gui/pages/modbus/monitoring_grid.h"
 #include "gui/pages/modbus/monitoring_model.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
+#include "gui/widgets/control_id.h"
 #include "link/frame_log.h"
 #include "model/qtm_util_doc.h"
 #include "modbus/communication_log.h"
@@ -27,6 +29,8 @@
 #include <time.h>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 constexpr int kChannels = qtm::ModbusImage::kChannels;
 constexpr int kLookMs = 250;
@@ -118,7 +122,7 @@ void BM_MonitoringCpuShare(benchmark::State& state)
     frame.Tree().setCurrentItem(frame.Tree().ItemOf(qtm::ids::kNavigationModbus));
     QApplication::processEvents();
     auto* page = static_cast<CV502KMBView*>(frame.Pages().View(qtm::PageId::Modbus));
-    page->findChild<QAbstractButton*>(QStringLiteral("id1042"))->click();
+    page->findChild<QAbstractButton*>(ControlName(controls::kModbusMonitoringCheck))->click();
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const int until = page->CompletedCycles() + 1;
@@ -140,7 +144,7 @@ void BM_MonitoringCpuShare(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     state.counters["cpu_percent"] = 100.0 * cpu / wall;
-    page->findChild<QAbstractButton*>(QStringLiteral("id1042"))->click();
+    page->findChild<QAbstractButton*>(ControlName(controls::kModbusMonitoringCheck))->click();
 }
 BENCHMARK(BM_MonitoringCpuShare)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 

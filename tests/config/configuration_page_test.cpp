@@ -1,4 +1,5 @@
 // The configuration page's rules without a window: module line, group list, enable rule, ranges.
+#include "base/control_ids.h"
 #include "config/configuration_page.h"
 #include "config/module_configuration.h"
 
@@ -88,14 +89,25 @@ TEST(ConfigurationPage, EnableTableNamesEachControlOnceWithItsRule)
         EXPECT_NE(it, rules.end()) << id;
         return it == rules.end() ? EnableRule::Never : it->rule;
     };
-    for (int id : {1030, 1033})
+    for (int id : {controls::kChangeFirmwareButton, controls::kReadConfigButton})
         EXPECT_EQ(ruleOf(id), EnableRule::Always) << id;
-    for (int id : {1003, 1018, 1005, 1008})
+    for (int id : {controls::kProtocolCombo, controls::kDataBitsCombo, controls::kOneWireBaudRateCombo,
+                   controls::kDataFormatCombo})
         EXPECT_EQ(ruleOf(id), EnableRule::Never) << id;
-    for (int id : {1133, 1032, 1048})
+    for (int id : {controls::kModuleCommLogGroup, controls::kModuleCommLogList, controls::kDeleteModuleCommLogButton})
         EXPECT_EQ(ruleOf(id), EnableRule::Hidden) << id;
-    for (int id : {1029, 1000, 1097, 1004, 1021, 1035, 1025, 1010, 1009, 1095, 1096, 1196, 1197, 1046, 1044, 1060,
-                   1028, 1066, 1050, 1074, 1072, 1057, 1055, 1053})
+    for (int id : {controls::kSaveConfigButton, controls::kModuleAddressEdit,
+                   controls::kSystemAlarmCheck, controls::kRs485BaudRateCombo,
+                   controls::kParityCombo, controls::kStopBitsCombo,
+                   controls::kFrameIntervalEdit, controls::kGroupList,
+                   controls::kReadoutPauseEdit, controls::kAutoAssignCheck,
+                   controls::kAutoAssignTemperatureEdit, controls::kSingleReadingCheck,
+                   controls::kWriteThTlCheck, controls::kReadRs485CountersButton,
+                   controls::kDeleteRs485CountersButton, controls::kBusDiagnosticsList,
+                   controls::kReadBusDiagnosticsButton, controls::kReadOneWireCountersButton,
+                   controls::kDeleteOneWireCountersButton, controls::kReadRestartCountersButton,
+                   controls::kDeleteBrownOutCounterButton, controls::kDeleteButtonCounterButton,
+                   controls::kDeletePowerOnCounterButton, controls::kDeleteWatchdogCounterButton})
         EXPECT_EQ(ruleOf(id), EnableRule::WithFlag) << id;
     EXPECT_EQ(rules.size(), 33u);
 }

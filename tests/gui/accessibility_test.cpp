@@ -6,6 +6,7 @@
 #include "control_lookup.h"
 
 #include "app/navigation.h"
+#include "base/control_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
@@ -27,20 +28,8 @@
 
 namespace {
 
-constexpr int kModuleAddressLabel = 1109;
-constexpr int kReadConfigurationButton = 1033;
-constexpr int kReadChannelsButton = 1015;
-constexpr int kAutoAssignBox = 1095;
-constexpr int kAutoAssignTemperature = 1096;
-constexpr int kChannelMonitoringBox = 1081;
-constexpr int kModbusMonitoringBox = 1042;
-constexpr int kSoundAlarmBox = 1097;
-constexpr int kSingleReadingBox = 1196;
-constexpr int kWriteThTlBox = 1197;
-constexpr int kTrendButton = 1305;
-constexpr int kTrendWindow = 1306;
-constexpr int kMessageSwitchBox = 1091;
-constexpr int kFastTransfersBox = 1093;
+namespace controls = qtm::controls;
+
 // Long enough for a monitor to start or stop on the virtual module.
 constexpr int kSettleMs = 20000;
 
@@ -165,10 +154,10 @@ private slots:
         frame.Pages().ShowView(qtm::PageId::Module);
         QApplication::processEvents();
         QVERIFY(AccessibilityFaults(*page).isEmpty());
-        FindControl<QLabel>(*page, kModuleAddressLabel)->setBuddy(nullptr);
+        FindControl<QLabel>(*page, controls::kModuleAddressLabel)->setBuddy(nullptr);
         const QStringList faults = AccessibilityFaults(*page);
         QCOMPARE(faults.size(), 1);
-        QVERIFY2(faults.front().contains(QLatin1String("id1000")), qPrintable(faults.front()));
+        QVERIFY2(faults.front().contains(ControlName(controls::kModuleAddressEdit)), qPrintable(faults.front()));
         fixture.Stop();
     }
 
@@ -187,22 +176,29 @@ private slots:
             return BoxEffect([member](CMainFrame& frame, PageView&) { return frame.Doc().Config().*member != 0; });
         };
         using qtm::PageId;
-        row("sound alarm", PageId::Module, kReadConfigurationButton, kSoundAlarmBox, field(&qtm::ModuleConfig::sysalarmsnd));
-        row("single reading", PageId::Module, kReadConfigurationButton, kSingleReadingBox,
+        row("sound alarm", PageId::Module, controls::kReadConfigButton, controls::kSystemAlarmCheck,
+            field(&qtm::ModuleConfig::sysalarmsnd));
+        row("single reading", PageId::Module, controls::kReadConfigButton, controls::kSingleReadingCheck,
             field(&qtm::ModuleConfig::singleRead));
-        row("TL and TH", PageId::Module, kReadConfigurationButton, kWriteThTlBox, field(&qtm::ModuleConfig::writeThTl));
-        row("automatic assignment", PageId::Module, kReadConfigurationButton, kAutoAssignBox,
-            [](CMainFrame&, PageView& page) { return FindControl<QWidget>(page, kAutoAssignTemperature)->isEnabled(); });
+        row("TL and TH", PageId::Module, controls::kReadConfigButton, controls::kWriteThTlCheck,
+            field(&qtm::ModuleConfig::writeThTl));
+        row("automatic assignment", PageId::Module, controls::kReadConfigButton, controls::kAutoAssignCheck,
+            [](CMainFrame&, PageView& page) {
+                return FindControl<QWidget>(page, controls::kAutoAssignTemperatureEdit)->isEnabled();
+            });
         // The monitor holds the read button while it runs.
-        row("sensor monitoring", PageId::Channels, kReadChannelsButton, kChannelMonitoringBox,
-            [](CMainFrame&, PageView& page) { return !FindControl<QWidget>(page, kReadChannelsButton)->isEnabled(); });
-        row("Modbus monitoring", PageId::Modbus, 0, kModbusMonitoringBox,
+        row("sensor monitoring", PageId::Channels, controls::kReadChannelsButton, controls::kSensorMonitoringCheck,
+            [](CMainFrame&, PageView& page) {
+                return !FindControl<QWidget>(page, controls::kReadChannelsButton)->isEnabled();
+            });
+        row("Modbus monitoring", PageId::Modbus, 0, controls::kModbusMonitoringCheck,
             [](CMainFrame&, PageView& page) { return static_cast<CV502KMBView&>(page).Monitoring(); });
-        row("trend chart", PageId::Modbus, 0, kTrendButton,
-            [](CMainFrame& frame, PageView&) { return FindControl<QWidget>(frame, kTrendWindow)->isVisible(); });
-        row("hidden message boxes", PageId::Connection, 0, kMessageSwitchBox,
+        row("trend chart", PageId::Modbus, 0, controls::kShowTrendButton, [](CMainFrame& frame, PageView&) {
+            return FindControl<QWidget>(frame, controls::kTrendDock)->isVisible();
+        });
+        row("hidden message boxes", PageId::Connection, 0, controls::kHideErrorBoxesCheck,
             [](CMainFrame& frame, PageView&) { return frame.Settings().messageBoxSwitch; });
-        row("fast transfers", PageId::Connection, 0, kFastTransfersBox,
+        row("fast transfers", PageId::Connection, 0, controls::kFastTransfersCheck,
             [](CMainFrame& frame, PageView&) { return frame.Settings().fastTransfers; });
     }
     void checkBoxesActOnTheirStateHoweverChanged()

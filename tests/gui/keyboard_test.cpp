@@ -4,6 +4,7 @@
 #include "control_lookup.h"
 
 #include "app/navigation.h"
+#include "base/control_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/page_view.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-constexpr int kChannelGrid = 1098;
-constexpr int kMonitoringGrid = 1099;
-constexpr int kReadConfigurationButton = 1033;
+namespace controls = qtm::controls;
 
 // The controls Tab reaches on `page`, in the order it reaches them.
 QList<QWidget*> TabChain(QWidget& page)
@@ -121,8 +120,8 @@ private slots:
     void gridsMoveWithArrowsAndNameTheirHeadings_data()
     {
         QTest::addColumn<int>("gridId");
-        QTest::newRow("channels") << kChannelGrid;
-        QTest::newRow("monitoring") << kMonitoringGrid;
+        QTest::newRow("channels") << controls::kChannelGrid;
+        QTest::newRow("monitoring") << controls::kMonitoringGrid;
     }
     void gridsMoveWithArrowsAndNameTheirHeadings()
     {
@@ -131,7 +130,7 @@ private slots:
         QVERIFY(fixture.StartWithModule({}));
         CMainFrame& frame = fixture.Frame();
         for (const qtm::NavigationItem& item : qtm::kNavigationItems)
-            if (item.page == (gridId == kChannelGrid ? qtm::PageId::Channels : qtm::PageId::Modbus))
+            if (item.page == (gridId == controls::kChannelGrid ? qtm::PageId::Channels : qtm::PageId::Modbus))
                 Choose(frame, item);
         fixture.Prompts().Clear();
         auto* grid = FindControl<QTableView>(frame, gridId);
@@ -172,7 +171,7 @@ private slots:
         frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
         QVERIFY(frame.Pages().ShowView(qtm::PageId::Module));
         QApplication::processEvents();
-        auto* read = FindControl<QPushButton>(*frame.Pages().View(qtm::PageId::Module), kReadConfigurationButton);
+        auto* read = FindControl<QPushButton>(*frame.Pages().View(qtm::PageId::Module), controls::kReadConfigButton);
         QVERIFY(read->isDefault());
         QVERIFY(!frame.Doc().configRead);
         read->setFocus();

@@ -2,8 +2,10 @@
 // page opening, changing and refusing ports of a virtual module.
 #include "app_fixture.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "channels/channel_transfers.h"
+#include "gui/widgets/control_id.h"
 #include "link/file_trace.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
@@ -28,6 +30,8 @@
 #include <sys/resource.h>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 void Choose(CMainFrame& frame, int textId)
 {
@@ -190,7 +194,8 @@ private slots:
         QCOMPARE(ports.itemText(0), QStringLiteral("<None>"));
         QCOMPARE(ports.currentText(), QStringLiteral("ttyQTM0    [ Virtual QTM-502K ] "));
         QVERIFY(Frame().Link().IsPortOpen());
-        QCOMPARE(Frame().findChild<QLineEdit*>(QStringLiteral("id1172"))->text(), QStringLiteral("10000"));
+        QCOMPARE(Frame().findChild<QLineEdit*>(ControlName(controls::kReplyTimeoutEdit))->text(),
+                 QStringLiteral("10000"));
     }
 
     void choosingNoneKeepsTheOpenPortAndFallsBackToComOne()
@@ -231,7 +236,7 @@ private slots:
 
     void timeoutOutsideItsRangeIsRefused()
     {
-        auto* timeout = Frame().findChild<QLineEdit*>(QStringLiteral("id1172"));
+        auto* timeout = Frame().findChild<QLineEdit*>(ControlName(controls::kReplyTimeoutEdit));
         timeout->setText(QStringLiteral("100"));
         emit timeout->editingFinished();
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Please enter an integer between 5000 and 999999."});
@@ -247,7 +252,7 @@ private slots:
 
     void messageSwitchTakesEffectAtOnce()
     {
-        auto* messageSwitch = Frame().findChild<QCheckBox*>(QStringLiteral("id1091"));
+        auto* messageSwitch = Frame().findChild<QCheckBox*>(ControlName(controls::kHideErrorBoxesCheck));
         QCOMPARE(messageSwitch->text(), QStringLiteral("Hide message boxes of communication errors"));
         messageSwitch->click();
         QVERIFY(Frame().Link().MessageBoxSwitch());
@@ -256,7 +261,7 @@ private slots:
 
     void fastTransfersTakeEffectAtOnceAndAreKept()
     {
-        auto* fast = Frame().findChild<QCheckBox*>(QStringLiteral("id1093"));
+        auto* fast = Frame().findChild<QCheckBox*>(ControlName(controls::kFastTransfersCheck));
         QCOMPARE(fast->text(), QStringLiteral("Fast transfers (read each reply as it arrives)"));
         QVERIFY(!fast->isChecked());
         fast->click();
@@ -269,7 +274,7 @@ private slots:
 
 private:
     CMainFrame& Frame() { return fixture_->Frame(); }
-    CComPortCombo& Ports() { return *Frame().findChild<CComPortCombo*>(QStringLiteral("id1001")); }
+    CComPortCombo& Ports() { return *Frame().findChild<CComPortCombo*>(ControlName(controls::kPortCombo)); }
     void Choose(int index)
     {
         Ports().setCurrentIndex(index);
@@ -351,7 +356,7 @@ private slots:
 
 private:
     CMainFrame& Frame() { return fixture_->Frame(); }
-    CComPortCombo& Ports() { return *Frame().findChild<CComPortCombo*>(QStringLiteral("id1001")); }
+    CComPortCombo& Ports() { return *Frame().findChild<CComPortCombo*>(ControlName(controls::kPortCombo)); }
     void StartOnTheModule()
     {
         fixture_->WriteSettings("[serial]\ncomport=" + module_->DevicePath() + "\n");
@@ -365,7 +370,7 @@ private:
         bool typed = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog->objectName() != QStringLiteral("id33422"))
+            if (dialog == nullptr || dialog->objectName() != ControlName(qtm::ids::kConnectionDevicePrompt))
                 return;
             dialog->setTextValue(path);
             dialog->accept();

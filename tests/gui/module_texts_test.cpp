@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "control_lookup.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "channels/cell_rules.h"
 #include "gui/app/left_view.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 constexpr int kCycleMs = 8000;  // a generous bound on one poll cycle and the refresh after it
 
@@ -64,7 +67,7 @@ private slots:
         QVERIFY(fixture_->StartWithModule({"--lang", "en"}));
         Frame().Link().SetPreReadPause(std::chrono::milliseconds(0));
         Choose(qtm::ids::kNavigationModule);
-        Click(*Frame().Pages().View(qtm::PageId::Module), 1033);
+        Click(*Frame().Pages().View(qtm::PageId::Module), controls::kReadConfigButton);
         QVERIFY(Frame().Doc().configRead);
         fixture_->Prompts().Clear();
     }
@@ -79,7 +82,7 @@ private slots:
         Choose(qtm::ids::kNavigationChannels);
         auto* channels = qobject_cast<CV502KInView*>(Frame().Pages().View(qtm::PageId::Channels));
         QVERIFY(channels != nullptr && channels->isVisible());
-        Click(*channels, 1015);
+        Click(*channels, controls::kReadChannelsButton);
         QVERIFY(Frame().Doc().channelsRead);
         QVERIFY(fixture_->MessageTexts().empty());
 
@@ -96,12 +99,12 @@ private slots:
         QCOMPARE(QString::fromStdString(Frame().Doc().Channel(0).place), kLocation);
 
         fixture_->Prompts().AnswerNext(true);
-        Click(*channels, 1020);
+        Click(*channels, controls::kSaveChannelsButton);
         QCOMPARE(PlaceBytes(fixture_->Module().Memory(), 0), kInModule);
 
         Frame().Doc().Channel(0).place.clear();
         fixture_->Prompts().Clear();
-        Click(*channels, 1015);
+        Click(*channels, controls::kReadChannelsButton);
         QVERIFY(fixture_->MessageTexts().empty());
         QCOMPARE(place.data().toString(), kLocation);
 
@@ -111,11 +114,11 @@ private slots:
         auto* modbus = static_cast<CV502KMBView*>(Frame().Pages().View(qtm::PageId::Modbus));
         QVERIFY(modbus->isVisible());
         fixture_->Prompts().Clear();
-        Click(*modbus, 1042);
+        Click(*modbus, controls::kModbusMonitoringCheck);
         QVERIFY(modbus->Monitoring());
         QVERIFY(QTest::qWaitFor([&] { return modbus->CompletedCycles() >= 1; }, kCycleMs));
         QTRY_COMPARE_WITH_TIMEOUT(modbus->Model().index(0, qtm::monitoring::kPlace).data().toString(), kLocation, kCycleMs);
-        Click(*modbus, 1042);
+        Click(*modbus, controls::kModbusMonitoringCheck);
         QTRY_VERIFY(!modbus->Monitoring());
     }
 
@@ -124,7 +127,7 @@ private slots:
         Choose(qtm::ids::kNavigationChannels);
         auto* channels = qobject_cast<CV502KInView*>(Frame().Pages().View(qtm::PageId::Channels));
         QVERIFY(channels != nullptr);
-        Click(*channels, 1015);
+        Click(*channels, controls::kReadChannelsButton);
         CV502KCfgUG& grid = channels->Grid();
         const QModelIndex place = grid.Channels().index(0, qtm::grid::kPlace);
         const QString before = place.data().toString();

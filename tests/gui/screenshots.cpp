@@ -8,10 +8,12 @@
 // Run offscreen by scripts/screenshots.
 #include "app_fixture.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
+#include "gui/widgets/control_id.h"
 #include "modbus/monitoring_cells.h"
 
 #include <QAbstractButton>
@@ -29,6 +31,8 @@
 
 namespace {
 
+namespace controls = qtm::controls;
+
 // A page, and the buttons clicked on it before the picture so that it shows what it reads.
 struct Page {
     int textId;
@@ -36,16 +40,9 @@ struct Page {
     std::initializer_list<int> reads;
 };
 
-constexpr int kReadConfigurationButton = 1033;
-constexpr int kReadDiagnosticsButton = 1028;
-constexpr int kReadChannelsButton = 1015;
-constexpr int kReadMeasurementsButton = 1027;
-constexpr int kMonitoringBox = 1042;
 // Serial numbers and locations of 100 channels come in five cycles.
 constexpr int kMonitoringCycles = 5;
 constexpr int kMonitoringTimeoutMs = 60000;
-constexpr int kTrendButton = 1305;
-constexpr int kTrendChannels = 1300;
 constexpr int kTrendedChannels = 4;
 constexpr int kTrendMs = 30000;
 constexpr const char* kLargeScale = "2";
@@ -55,13 +52,13 @@ const Page kPages[] = {
     {qtm::ids::kNavigationConfiguration, "welcome", {}},
     {qtm::ids::kNavigationCommunication, "communication", {}},
     {qtm::ids::kNavigationModule, "module", {}},
-    {qtm::ids::kNavigationChannels, "channels", {kReadChannelsButton, kReadMeasurementsButton}},
+    {qtm::ids::kNavigationChannels, "channels", {controls::kReadChannelsButton, controls::kReadMeasurementsButton}},
     {qtm::ids::kNavigationModbus, "modbus", {}},
 };
 
 void Click(CMainFrame& frame, int id)
 {
-    frame.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(id))->click();
+    frame.findChild<QAbstractButton*>(ControlName(id))->click();
     QApplication::processEvents();
 }
 
@@ -79,7 +76,7 @@ void Wait(int milliseconds)
 bool Monitor(CMainFrame& frame)
 {
     auto* page = static_cast<CV502KMBView*>(frame.Pages().View(qtm::PageId::Modbus));
-    Click(frame, kMonitoringBox);
+    Click(frame, controls::kModbusMonitoringCheck);
     QDeadlineTimer deadline(kMonitoringTimeoutMs);
     while (page->CompletedCycles() < kMonitoringCycles && !deadline.hasExpired()) {
         QApplication::processEvents();
@@ -87,7 +84,7 @@ bool Monitor(CMainFrame& frame)
     }
     Wait(CV502KMBView::kRefreshMs + 200);
     // The serial numbers and locations stay; the values and bars come into view beside them.
-    auto* grid = page->findChild<QTableView*>(QStringLiteral("id1099"));
+    auto* grid = page->findChild<QTableView*>(ControlName(controls::kMonitoringGrid));
     grid->horizontalScrollBar()->setValue(grid->columnViewportPosition(qtm::monitoring::kBar) -
                                           grid->columnViewportPosition(qtm::monitoring::kLow));
     return page->CompletedCycles() >= kMonitoringCycles;
@@ -96,13 +93,13 @@ bool Monitor(CMainFrame& frame)
 // The trend chart of the first channels, the first one's limits shown, after monitoring a while.
 QWidget& ShowTrend(CMainFrame& frame)
 {
-    Click(frame, kTrendButton);
-    auto* channels = frame.findChild<QListWidget*>(QStringLiteral("id%1").arg(kTrendChannels));
+    Click(frame, controls::kShowTrendButton);
+    auto* channels = frame.findChild<QListWidget*>(ControlName(controls::kTrendChannelList));
     for (int channel = 0; channel < kTrendedChannels && channel < channels->count(); ++channel)
         channels->item(channel)->setCheckState(Qt::Checked);
     channels->setCurrentRow(0);
     Wait(kTrendMs);
-    return *frame.findChild<QWidget*>(QStringLiteral("id1306"));
+    return *frame.findChild<QWidget*>(ControlName(controls::kTrendDock));
 }
 
 void Choose(CMainFrame& frame, int textId)
@@ -162,8 +159,8 @@ int main(int argc, char* argv[])
         frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
 
         Choose(frame, qtm::ids::kNavigationModule);
-        Click(frame, kReadConfigurationButton);
-        Click(frame, kReadDiagnosticsButton);
+        Click(frame, controls::kReadConfigButton);
+        Click(frame, controls::kReadBusDiagnosticsButton);
         if (!frame.Doc().configRead || !Quiet(fixture, language))
             return 1;
 

@@ -2,10 +2,12 @@
 // on the command line, and the settings that survive a restart.
 #include "app_fixture.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "gui/app/command_ids.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
+#include "gui/widgets/control_id.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <QToolButton>
 
 #include <functional>
+
+namespace controls = qtm::controls;
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -62,7 +66,7 @@ private slots:
         QTEST(frame.windowTitle(), "title");
         QTEST(frame.menuBar()->actions().first()->text(), "firstMenu");
         QTEST(frame.Tree().ItemOf(qtm::ids::kNavigationChannels)->text(0), "channelsItem");
-        const QString welcome = frame.findChild<QLabel*>(QStringLiteral("id1102"))->text();
+        const QString welcome = frame.findChild<QLabel*>(ControlName(controls::kWelcomeDescriptionLabel))->text();
         QFETCH(QString, welcomeStart);
         QVERIFY2(welcome.startsWith(welcomeStart), qPrintable(welcome));
     }
@@ -148,7 +152,7 @@ private slots:
         QFETCH(QString, language);
         AppFixture fixture;
         QVERIFY(fixture.Start({"--lang", language}));
-        auto* bar = fixture.Frame().findChild<QToolBar*>(QStringLiteral("id128"));
+        auto* bar = fixture.Frame().findChild<QToolBar*>(ControlName(controls::kMainFrameResource));
         QVERIFY(bar != nullptr);
         QStringList toolTips;
         for (QAction* action : bar->actions()) {
@@ -241,8 +245,8 @@ private slots:
             if (box == nullptr)
                 return;
             title = box->windowTitle();
-            version = box->findChild<QLabel*>(QStringLiteral("id1100"))->text();
-            iconShown = !box->findChild<QLabel*>(QStringLiteral("id128"))->pixmap().isNull();
+            version = box->findChild<QLabel*>(ControlName(controls::kAboutVersionLabel))->text();
+            iconShown = !box->findChild<QLabel*>(ControlName(controls::kMainFrameResource))->pixmap().isNull();
             box->accept();
         });
         fixture.Frame().Command(cmd::kAbout)->trigger();

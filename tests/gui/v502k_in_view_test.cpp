@@ -9,6 +9,7 @@
 #include "file_choice.h"
 
 #include "app/navigation.h"
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "channels/cell_rules.h"
 #include "gui/app/left_view.h"
@@ -41,6 +42,8 @@
 #include <set>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 namespace grid = qtm::grid;
 
@@ -110,7 +113,7 @@ private:
     }
     bool ReadAll()
     {
-        Click(1015);
+        Click(controls::kReadChannelsButton);
         return Doc().channelsRead && fixture_->MessageTexts().empty();
     }
     // Opens the cell's editor as a double click would, in whichever part of the grid shows it.
@@ -142,11 +145,11 @@ private slots:
 
     void readAllAndMeasurementsFillTheGrid()
     {
-        QVERIFY(!Control<QPushButton>(1020)->isEnabled());
-        QVERIFY(Control<QPushButton>(1015)->isEnabled());
+        QVERIFY(!Control<QPushButton>(controls::kSaveChannelsButton)->isEnabled());
+        QVERIFY(Control<QPushButton>(controls::kReadChannelsButton)->isEnabled());
         QCOMPARE(Shown(0, grid::kSerialNumber), QString());
         QVERIFY(ReadAll());
-        QVERIFY(Control<QPushButton>(1020)->isEnabled());
+        QVERIFY(Control<QPushButton>(controls::kSaveChannelsButton)->isEnabled());
         const qtm::sim::ModuleMemory memory = fixture_->Module().Memory();
 
         QCOMPARE(Shown(0, grid::kSerialNumber), RomText(memory, 0));
@@ -168,7 +171,7 @@ private slots:
         QCOMPARE(Background(0, grid::kValue), kWhite);
         QCOMPARE(Grid().verticalHeader()->model()->headerData(99, Qt::Vertical).toString(), QStringLiteral("99"));
 
-        Click(1027);
+        Click(controls::kReadMeasurementsButton);
         QVERIFY(fixture_->MessageTexts().empty());
         QVERIFY(Shown(0, grid::kValue).trimmed().contains(QLatin1Char('.')));
         QCOMPARE(Background(0, grid::kValue), kGreen);
@@ -203,7 +206,7 @@ private slots:
         QCOMPARE(Background(1, grid::kHigh), kWhite);
 
         fixture_->Prompts().AnswerNext(true);
-        Click(1020);
+        Click(controls::kSaveChannelsButton);
         QCOMPARE(fixture_->MessageTexts(),
                  std::vector<std::string>{"Do you wish to save measuring channel configuration to module?"});
         QCOMPARE(int(fixture_->Module().Memory().Channel(0)[9]), 28);
@@ -263,7 +266,9 @@ private slots:
             case EditEnd::Tab: QTest::keyClick(editor, Qt::Key_Tab); break;
             case EditEnd::ScrollingCell: clickCell(Grid(), Index(3, grid::kLow)); break;
             case EditEnd::LockedCell: clickCell(Grid().LockedView(), Index(3, grid::kPlace)); break;
-            case EditEnd::OutsideTheGrid: QTest::mouseClick(Control<QLineEdit>(1061), Qt::LeftButton); break;
+            case EditEnd::OutsideTheGrid:
+                QTest::mouseClick(Control<QLineEdit>(controls::kSwapToEdit), Qt::LeftButton);
+                break;
             }
         };
         QVERIFY(ReadAll());
@@ -389,10 +394,10 @@ private slots:
     void swapConfirmedWritesBothChannels()
     {
         QVERIFY(ReadAll());
-        SetNumber(1059, 0);
-        SetNumber(1061, 3);
+        SetNumber(controls::kSwapFromEdit, 0);
+        SetNumber(controls::kSwapToEdit, 3);
         fixture_->Prompts().AnswerNext(true);
-        Click(1056);
+        Click(controls::kSwapSensorsButton);
         QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Office"));
         QCOMPARE(Shown(3, grid::kPlace), QStringLiteral("Hall A"));
         const qtm::sim::ModuleMemory memory = fixture_->Module().Memory();
@@ -412,10 +417,10 @@ private slots:
         QFETCH(bool, save);
         QVERIFY(ReadAll());
         const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
-        SetNumber(1070, 0);
-        SetNumber(1073, 2);
+        SetNumber(controls::kMoveFromEdit, 0);
+        SetNumber(controls::kMoveToEdit, 2);
         fixture_->Prompts().AnswerNext(save);
-        Click(1067);
+        Click(controls::kMoveSensorButton);
         const QStringList places = {Shown(0, grid::kPlace), Shown(1, grid::kPlace), Shown(2, grid::kPlace)};
         QCOMPARE(places, (QStringList{"Cold room", "Boiler", "Hall A"}));
         // Unsaved, the rearranged rows stay marked for a later save.
@@ -437,13 +442,13 @@ private slots:
         Grid().LockedView().scrollTo(Index(5, grid::kPlace));
         const QRect cell = Grid().LockedView().visualRect(Index(5, grid::kPlace));
         QTest::mouseClick(Grid().LockedView().viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(Control<QSpinBox>(1083)->value(), 5);
-        QCOMPARE(Control<QLineEdit>(1070)->text(), QStringLiteral("5"));
-        QCOMPARE(Control<QLineEdit>(1059)->text(), QStringLiteral("5"));
+        QCOMPARE(Control<QSpinBox>(controls::kChosenRowSpin)->value(), 5);
+        QCOMPARE(Control<QLineEdit>(controls::kMoveFromEdit)->text(), QStringLiteral("5"));
+        QCOMPARE(Control<QLineEdit>(controls::kSwapFromEdit)->text(), QStringLiteral("5"));
 
         fixture_->Prompts().AnswerNext(true);   // move?
         fixture_->Prompts().AnswerNext(true);   // save?
-        QTest::keyClick(Control<QSpinBox>(1083), Qt::Key_Up);  // up is the channel above
+        QTest::keyClick(Control<QSpinBox>(controls::kChosenRowSpin), Qt::Key_Up);  // up is the channel above
         QCOMPARE(Grid().GetCurrentRow(), 4);
         QTRY_COMPARE(fixture_->MessageTexts().size(), std::size_t(2));
         QCOMPARE(fixture_->MessageTexts()[0], std::string("Do you wish to move data fro channel = 5, to channel = 4"));
@@ -467,7 +472,7 @@ private slots:
                           Grid().LockedView().visualRect(Index(5, grid::kPlace)).center());
         fixture_->Prompts().AnswerNext(true);   // move?
         fixture_->Prompts().AnswerNext(false);  // save?
-        QTest::keyClick(Control<QSpinBox>(1083), Qt::Key_Up);
+        QTest::keyClick(Control<QSpinBox>(controls::kChosenRowSpin), Qt::Key_Up);
         QTRY_COMPARE(fixture_->MessageTexts().size(), std::size_t(2));
         QCOMPARE(shownWhenAsked["Do you wish to move "], (QStringList{QString(), "Barometer"}));
         QCOMPARE(shownWhenAsked["Do you wish to save "], (QStringList{"Barometer", QString()}));
@@ -477,9 +482,9 @@ private slots:
     void readRangeRefusesFromAboveTo()
     {
         QVERIFY(ReadAll());
-        SetNumber(1052, 5);
-        SetNumber(1054, 2);
-        Click(1051);
+        SetNumber(controls::kRangeFromEdit, 5);
+        SetNumber(controls::kRangeToEdit, 2);
+        Click(controls::kReadRangeButton);
         QCOMPARE(fixture_->MessageTexts(),
                  std::vector<std::string>{"Channel Number FROM is bigger than channel TO.\n"
                                           "Enter proper information and try again."});
@@ -490,28 +495,32 @@ private slots:
     {
         QVERIFY(ReadAll());
         QCOMPARE(Shown(0, grid::kValue), QString());
-        auto* lamp = Control<CVStatic>(1188);
+        auto* lamp = Control<CVStatic>(controls::kSensorMonitorLamp);
         QCOMPARE(lamp->BkColor(), kGrey);
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(page_->MonitorRunning());
-        for (int id : {1015, 1020, 1027, 1023, 1051, 1056, 1067, 1083})
+        for (int id : {controls::kReadChannelsButton, controls::kSaveChannelsButton, controls::kReadMeasurementsButton,
+                       controls::kResetBusButton, controls::kReadRangeButton, controls::kSwapSensorsButton,
+                       controls::kMoveSensorButton, controls::kChosenRowSpin})
             QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
-        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
+        QVERIFY(Control<QCheckBox>(controls::kSensorMonitoringCheck)->isEnabled());
         QTRY_VERIFY(lamp->BkColor() != kGrey);
         QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
         QTRY_COMPARE(Background(1, grid::kValue), kBlue);
 
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(!page_->MonitorRunning());
         QCOMPARE(lamp->BkColor(), kGrey);
-        for (int id : {1015, 1020, 1027, 1023, 1051, 1056, 1067, 1083})
+        for (int id : {controls::kReadChannelsButton, controls::kSaveChannelsButton, controls::kReadMeasurementsButton,
+                       controls::kResetBusButton, controls::kReadRangeButton, controls::kSwapSensorsButton,
+                       controls::kMoveSensorButton, controls::kChosenRowSpin})
             QVERIFY2(Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
 
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(page_->MonitorRunning());
         fixture_->Frame().Tree().setCurrentItem(fixture_->Frame().Tree().ItemOf(qtm::ids::kNavigationModule));
         QVERIFY(!page_->MonitorRunning());
-        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(!Control<QCheckBox>(controls::kSensorMonitoringCheck)->isChecked());
         QVERIFY(fixture_->MessageTexts().empty());
     }
 
@@ -521,7 +530,7 @@ private slots:
         const QString path = fixture_->ConfigFolder() + QStringLiteral("/channels.csv");
         ClickAndChooseFile(*Control<QAbstractButton>(qtm::ids::kRecordStart), path);
         QCOMPARE(Control<QAbstractButton>(qtm::ids::kRecordStart)->text(), QStringLiteral("Stop recording"));
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         // Two cycles whole: the third has begun.
         const auto cycles = [&] {
             std::set<std::string> times;
@@ -531,7 +540,7 @@ private slots:
             return times.size();
         };
         QTRY_VERIFY_WITH_TIMEOUT(cycles() >= 2, 20000);
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(!page_->MonitorRunning());
 
         const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString()));
@@ -572,12 +581,12 @@ private slots:
             const auto all = rows();
             return std::count_if(all.begin(), all.end(), [](const auto& row) { return row.back() != "OK"; });
         };
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QTRY_VERIFY_WITH_TIMEOUT(rows().size() > std::size_t(Doc().channelCount), 20000);
         fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::BadCrc, 0, 1.0});
         // The heading, and two cycles' rows: one of them failed whole.
         QTRY_VERIFY_WITH_TIMEOUT(failedRows() > 2 * Doc().channelCount, 20000);
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(!page_->MonitorRunning());
         const std::string problem = FailedFromSomeCycleOn(rows(), [&](int channel, int column) {
             return Shown(channel, column == 2 ? grid::kSerialNumber : grid::kPlace).trimmed().toStdString();
@@ -588,16 +597,16 @@ private slots:
     void anUnplugEndsTheMonitorAndSaysSo()
     {
         QVERIFY(ReadAll());
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(page_->MonitorRunning());
         QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
         fixture_->Module().Stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!Control<QCheckBox>(1081)->isChecked(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Control<QCheckBox>(controls::kSensorMonitoringCheck)->isChecked(), 5000);
         QVERIFY(!page_->MonitorRunning());
         QCOMPARE(fixture_->Frame().statusBar()->currentMessage(),
                  QStringLiteral("Closing Temperature Monitoring and sensors condition - ABORTED"));
-        QCOMPARE(Control<CVStatic>(1188)->BkColor(), kGrey);
-        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
+        QCOMPARE(Control<CVStatic>(controls::kSensorMonitorLamp)->BkColor(), kGrey);
+        QVERIFY(Control<QCheckBox>(controls::kSensorMonitoringCheck)->isEnabled());
     }
 
     void workerOutlivingItsStopKeepsTheTransfersOff()
@@ -605,20 +614,21 @@ private slots:
         QVERIFY(ReadAll());
         // A status reply that takes longer than the page waits for a stop.
         fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::Delay, 7000, 1.0});
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         // Past the search and the conversion, the worker waits for the first status reply.
         QTest::qWait(1000);
-        QCOMPARE(Control<CVStatic>(1188)->BkColor(), kRed);
-        Click(1081);
+        QCOMPARE(Control<CVStatic>(controls::kSensorMonitorLamp)->BkColor(), kRed);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(page_->MonitorRunning());
         QCOMPARE(fixture_->Frame().statusBar()->currentMessage(),
                  QStringLiteral("Closing Temperature Monitoring and sensors condition  - TIMEOUT"));
-        for (int id : {1015, 1020, 1027, 1081})
+        for (int id : {controls::kReadChannelsButton, controls::kSaveChannelsButton, controls::kReadMeasurementsButton,
+                       controls::kSensorMonitoringCheck})
             QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
         QTRY_VERIFY_WITH_TIMEOUT(!page_->MonitorRunning(), 5000);
-        QTRY_VERIFY(Control<QPushButton>(1015)->isEnabled());
-        QVERIFY(Control<QCheckBox>(1081)->isEnabled());
-        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QTRY_VERIFY(Control<QPushButton>(controls::kReadChannelsButton)->isEnabled());
+        QVERIFY(Control<QCheckBox>(controls::kSensorMonitoringCheck)->isEnabled());
+        QVERIFY(!Control<QCheckBox>(controls::kSensorMonitoringCheck)->isChecked());
     }
 
     // With automatic assignment on, the read after a stop enables the transfers as the read-all
@@ -636,41 +646,43 @@ private slots:
         QFETCH(bool, transfersAfter);
         QVERIFY(ReadAll());
         Doc().Config().apcmode = 1;
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(page_->MonitorRunning());
         QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
         fixture_->Module().SetFault(failing, {qtm::sim::FaultType::WrongAddress, 0, 1.0});
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(!page_->MonitorRunning());
         const std::vector<std::string> said = fixture_->MessageTexts();
         QVERIFY(std::find(said.begin(), said.end(),
                           "Option of assignments automatic sensor to measuring channel has been ON.\n"
                           "Read channel configuration.") != said.end());
         QCOMPARE(Doc().channelsRead, transfersAfter);
-        for (int id : {1020, 1027, 1023, 1051, 1056, 1067, 1081})
+        for (int id : {controls::kSaveChannelsButton, controls::kReadMeasurementsButton, controls::kResetBusButton,
+                       controls::kReadRangeButton, controls::kSwapSensorsButton, controls::kMoveSensorButton,
+                       controls::kSensorMonitoringCheck})
             QVERIFY2(Control<QWidget>(id)->isEnabled() == transfersAfter, qPrintable(QString::number(id)));
-        QVERIFY(Control<QPushButton>(1015)->isEnabled());
+        QVERIFY(Control<QPushButton>(controls::kReadChannelsButton)->isEnabled());
     }
 
     void openingAFileStopsTheMonitor()
     {
         QVERIFY(ReadAll());
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QVERIFY(page_->MonitorRunning());
         QVERIFY(fixture_->Frame().OpenDocumentFile(QStringLiteral(QTM_EXAMPLE_UTL)));
         QVERIFY(!page_->MonitorRunning());
-        QVERIFY(!Control<QCheckBox>(1081)->isChecked());
+        QVERIFY(!Control<QCheckBox>(controls::kSensorMonitoringCheck)->isChecked());
         QVERIFY(!Doc().documentReplaced);
         QCOMPARE(Shown(0, grid::kPlace), QStringLiteral("Boiler in"));
         // A loaded file enables the transfers as a read does.
-        QVERIFY(Control<QPushButton>(1020)->isEnabled());
+        QVERIFY(Control<QPushButton>(controls::kSaveChannelsButton)->isEnabled());
         QVERIFY(fixture_->MessageTexts().empty());
     }
 
     void closingTheProgramStopsTheMonitor()
     {
         QVERIFY(ReadAll());
-        Click(1081);
+        Click(controls::kSensorMonitoringCheck);
         QTRY_VERIFY(!Shown(0, grid::kValue).isEmpty());
         // The window goes, the worker ends after its exchange, and nothing is asked or reported.
         QElapsedTimer closing;
@@ -683,7 +695,7 @@ private slots:
     void monitorReadoutRedrawsOnlyTheRowsThatChanged()
     {
         QVERIFY(ReadAll());
-        Click(1027);
+        Click(controls::kReadMeasurementsButton);
         Model().StatesChanged();
         QSignalSpy changed(&Model(), &QAbstractItemModel::dataChanged);
         // The status block of channel 3 as the module sends it: status byte, value high and low.
@@ -761,7 +773,8 @@ private slots:
         QVERIFY(Grid().height() > 300);
         // Nor does the page narrow the tree beside it.
         QVERIFY(frame.Tree().width() >= frame.Tree().FittingWidth());
-        for (int id : {1065, 1189, 1171})
+        for (int id :
+             {controls::kChannelsCommLogGroup, controls::kChannelsCommLogList, controls::kDeleteChannelsCommLogButton})
             QVERIFY(Control<QWidget>(id)->isHidden());
     }
 };

@@ -7,6 +7,7 @@
 #include "file_choice.h"
 
 #include "app/navigation.h"
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "channels/channel_transfers.h"
 #include "gui/app/command_ids.h"
@@ -42,6 +43,8 @@
 #include <QTimer>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 namespace sim = qtm::sim;
 namespace mon = qtm::monitoring;
@@ -87,7 +90,7 @@ private:
     // The log as the list shows it, newest first.
     QStringList LogLines() const
     {
-        QAbstractItemModel* log = Control<QListView>(1043)->model();
+        QAbstractItemModel* log = Control<QListView>(controls::kModbusLogList)->model();
         QStringList lines;
         for (int r = 0; r < log->rowCount(); ++r)
             lines << log->index(r, 0).data().toString();
@@ -97,8 +100,8 @@ private:
     void ClickAndChoose(int id, const QString& path) { ClickAndChooseFile(*Control<QAbstractButton>(id), path); }
     bool StartMonitoring()
     {
-        Click(1042);
-        return page_->Monitoring() && Control<QCheckBox>(1042)->isChecked();
+        Click(controls::kModbusMonitoringCheck);
+        return page_->Monitoring() && Control<QCheckBox>(controls::kModbusMonitoringCheck)->isChecked();
     }
     // Waits until the poller has finished `cycles` more cycles.
     bool WaitCycles(int cycles)
@@ -129,7 +132,10 @@ private slots:
         fixture_->Module().Change(SetTestChannels);
         // The configuration, read as the module page reads it, gives the page its settings and 100 channels.
         Choose(qtm::ids::kNavigationModule);
-        frame.Pages().View(qtm::PageId::Module)->findChild<QAbstractButton*>(QStringLiteral("id1033"))->click();
+        frame.Pages()
+            .View(qtm::PageId::Module)
+            ->findChild<QAbstractButton*>(ControlName(controls::kReadConfigButton))
+            ->click();
         QVERIFY(frame.Doc().configRead);
         QCOMPARE(frame.Doc().channelCount, 100);
         fixture_->Module().SetMode(sim::Sw1Mode::Modbus);
@@ -147,14 +153,14 @@ private slots:
 
     void controlsShowTheModuleSettingsAndTheirFixedLists()
     {
-        QCOMPARE(Control<QLineEdit>(1034)->text(), QStringLiteral("1"));
-        QCOMPARE(Control<QComboBox>(1036)->currentText(), QStringLiteral("9600 bps"));
-        QCOMPARE(Control<QComboBox>(1036)->count(), 18);
+        QCOMPARE(Control<QLineEdit>(controls::kModbusAddressEdit)->text(), QStringLiteral("1"));
+        QCOMPARE(Control<QComboBox>(controls::kModbusBaudRateCombo)->currentText(), QStringLiteral("9600 bps"));
+        QCOMPARE(Control<QComboBox>(controls::kModbusBaudRateCombo)->count(), 18);
         const std::pair<int, QStringList> lists[] = {
-            {1037, {"5 bitów", "6 bitów", "7 bitów", "8 bitów"}},
-            {1038, {"None-Brak", "Even-Parzystość", "Odd-Nieparzystość"}},
-            {1039, {"1-Bit Stopu", "2-Bity Stopu"}},
-            {1006, {"0x03", "0x04"}},
+            {controls::kModbusDataBitsCombo, {"5 bitów", "6 bitów", "7 bitów", "8 bitów"}},
+            {controls::kModbusParityCombo, {"None-Brak", "Even-Parzystość", "Odd-Nieparzystość"}},
+            {controls::kModbusStopBitsCombo, {"1-Bit Stopu", "2-Bity Stopu"}},
+            {controls::kModbusFunctionCombo, {"0x03", "0x04"}},
         };
         for (const auto& [id, items] : lists) {
             auto* combo = Control<QComboBox>(id);
@@ -163,9 +169,10 @@ private slots:
                 shown << combo->itemText(i);
             QCOMPARE(shown, items);
         }
-        QCOMPARE(Control<QComboBox>(1037)->currentText(), QStringLiteral("8 bitów"));
-        QCOMPARE(Control<QComboBox>(1040)->currentText(), QString::fromStdString(Frame().PortDevice()));
-        QCOMPARE(Control<QCheckBox>(1042)->text(), QStringLiteral("&Monitoring"));
+        QCOMPARE(Control<QComboBox>(controls::kModbusDataBitsCombo)->currentText(), QStringLiteral("8 bitów"));
+        QCOMPARE(Control<QComboBox>(controls::kModbusPortCombo)->currentText(),
+                 QString::fromStdString(Frame().PortDevice()));
+        QCOMPARE(Control<QCheckBox>(controls::kModbusMonitoringCheck)->text(), QStringLiteral("&Monitoring"));
         QCOMPARE(Grid().headerData(7, Qt::Horizontal).toString(), QStringLiteral("Progress"));
         QCOMPARE(Grid().headerData(99, Qt::Vertical).toString(), QStringLiteral("99"));
         QCOMPARE(Grid().rowCount(), 100);
@@ -177,9 +184,12 @@ private slots:
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("address 0") << 1034 << "0" << "Please enter an integer between 1 and 247.";
-        QTest::newRow("address 248") << 1034 << "248" << "Please enter an integer between 1 and 247.";
-        QTest::newRow("time-out 1000000") << 1190 << "1000000" << "Please enter an integer between 0 and 999999.";
+        QTest::newRow("address 0") << controls::kModbusAddressEdit << "0"
+                                   << "Please enter an integer between 1 and 247.";
+        QTest::newRow("address 248") << controls::kModbusAddressEdit << "248"
+                                     << "Please enter an integer between 1 and 247.";
+        QTest::newRow("time-out 1000000") << controls::kModbusTimeoutEdit << "1000000"
+                                          << "Please enter an integer between 0 and 999999.";
     }
     void aValueOutOfItsRangeStartsNothing()
     {
@@ -187,19 +197,21 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         Control<QLineEdit>(edit)->setText(typed);
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{message.toStdString()});
         QVERIFY(!page_->Monitoring());
-        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(!Control<QCheckBox>(controls::kModbusMonitoringCheck)->isChecked());
         QVERIFY(!Frame().MonitoringRuns());
-        QVERIFY(Control<QWidget>(1036)->isEnabled());
+        QVERIFY(Control<QWidget>(controls::kModbusBaudRateCombo)->isEnabled());
     }
 
     void monitoringSwitchesTheLineAndTheSettingsBack()
     {
-        Control<QComboBox>(1036)->setCurrentIndex(Control<QComboBox>(1036)->findText(QStringLiteral("19200 bps")));
-        Control<QComboBox>(1038)->setCurrentIndex(1);
-        Control<QComboBox>(1039)->setCurrentIndex(1);
+        Control<QComboBox>(controls::kModbusBaudRateCombo)
+            ->setCurrentIndex(
+                Control<QComboBox>(controls::kModbusBaudRateCombo)->findText(QStringLiteral("19200 bps")));
+        Control<QComboBox>(controls::kModbusParityCombo)->setCurrentIndex(1);
+        Control<QComboBox>(controls::kModbusStopBitsCombo)->setCurrentIndex(1);
         QVERIFY(StartMonitoring());
         QVERIFY(Frame().MonitoringRuns());
         qtm::LineSettings monitoring = qtm::ServiceLineSettings();
@@ -211,28 +223,37 @@ private slots:
             for (int id : ids)
                 QVERIFY2(Control<QWidget>(id)->isEnabled() == expected, qPrintable(QString::number(id)));
         };
-        enabled({1036, 1038, 1039, 1190, 1037, 1040}, false);
-        enabled({1006, 1034}, true);
+        enabled({controls::kModbusBaudRateCombo, controls::kModbusParityCombo, controls::kModbusStopBitsCombo,
+                 controls::kModbusTimeoutEdit, controls::kModbusDataBitsCombo, controls::kModbusPortCombo},
+                false);
+        enabled({controls::kModbusFunctionCombo, controls::kModbusAddressEdit}, true);
 
         // The module page starts no service transaction meanwhile.
-        Frame().Pages().View(qtm::PageId::Module)->findChild<QAbstractButton*>(QStringLiteral("id1046"))->click();
+        Frame()
+            .Pages()
+            .View(qtm::PageId::Module)
+            ->findChild<QAbstractButton*>(ControlName(controls::kReadRs485CountersButton))
+            ->click();
         QVERIFY(fixture_->MessageTexts().empty());
 
         QVERIFY(WaitCycles(1));
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         QVERIFY(!page_->Monitoring());
         QVERIFY(!Frame().MonitoringRuns());
         QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
-        enabled({1036, 1038, 1039, 1190, 1006, 1034}, true);
-        enabled({1037, 1040}, false);
-        QTRY_COMPARE(Control<CVStatic>(1089)->BkColor(), QColor(128, 128, 128));
+        enabled({controls::kModbusBaudRateCombo, controls::kModbusParityCombo, controls::kModbusStopBitsCombo,
+                 controls::kModbusTimeoutEdit, controls::kModbusFunctionCombo, controls::kModbusAddressEdit},
+                true);
+        enabled({controls::kModbusDataBitsCombo, controls::kModbusPortCombo}, false);
+        QTRY_COMPARE(Control<CVStatic>(controls::kModbusMonitorLamp)->BkColor(), QColor(128, 128, 128));
     }
 
     void aCycleFillsTheGridAndTheDiagnostics()
     {
         QVERIFY(StartMonitoring());
         // The lamp follows the requests and replies.
-        QTRY_VERIFY_WITH_TIMEOUT(Control<CVStatic>(1089)->BkColor() != QColor(128, 128, 128), kCycleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Control<CVStatic>(controls::kModbusMonitorLamp)->BkColor() != QColor(128, 128, 128),
+                                 kCycleMs);
         QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
         const qtm::sim::Rom rom = fixture_->Module().Memory().ChannelRom(0);
         QString serial;
@@ -250,7 +271,7 @@ private slots:
         QCOMPARE(Grid().index(0, mon::kEnable).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(Grid().index(0, mon::kValue).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
 
-        auto* diagnostics = Control<QListWidget>(1191);
+        auto* diagnostics = Control<QListWidget>(controls::kModbusDiagnosticList);
         QTRY_COMPARE_WITH_TIMEOUT(diagnostics->count(), 5, kCycleMs);
         const std::pair<const char*, bool> lines[] = {
             {"D0. No short circuit on 1-WIRE bus.", true}, {"D1. Found DS sensors.", true},
@@ -271,7 +292,7 @@ private slots:
     {
         QVERIFY(StartMonitoring());
         QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         page_->Model().Refresh();
         QSignalSpy changed(&page_->Model(), &QAbstractItemModel::dataChanged);
         QCOMPARE(page_->Model().Refresh(), 0);
@@ -305,17 +326,17 @@ private slots:
         QFETCH(bool, foreignAddress);
         QVERIFY(StartMonitoring());
         QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
 
         Frame().SetMessageBoxSwitch(true);
         // The service link's time-out, which the port takes for the poll.
         Frame().Link().SetReplyTimeout(150);
         fixture_->Module().Change([](sim::ModuleState& state) { state.memory.SetValue(0, 1234); });
         if (foreignAddress)
-            Control<QLineEdit>(1034)->setText(QStringLiteral("5"));
+            Control<QLineEdit>(controls::kModbusAddressEdit)->setText(QStringLiteral("5"));
         else
             fixture_->Module().SetFault(sim::RequestKind::Modbus, {sim::FaultType::NoReply, 0, 1.0});
-        Click(1047);
+        Click(controls::kDeleteModbusLogButton);
         QVERIFY(LogLines().isEmpty());
         QVERIFY(StartMonitoring());
         QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() >= 6, kCycleMs);
@@ -330,7 +351,7 @@ private slots:
         QVERIFY(log[last - 3].startsWith(QStringLiteral("Tx : ")));
         QCOMPARE(Cell(0, mon::kValue), QStringLiteral("  21.50"));
         // Deleting the log while the poller runs: its next lines come at once.
-        Click(1047);
+        Click(controls::kDeleteModbusLogButton);
         QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
     }
 
@@ -346,9 +367,9 @@ private slots:
     {
         QFETCH(QString, typed);
         const std::uint32_t service = Frame().Link().ReplyTimeout();
-        QCOMPARE(Control<QLineEdit>(1190)->text(), QString::number(service));
-        Control<QLineEdit>(1190)->selectAll();
-        QTest::keyClicks(Control<QLineEdit>(1190), typed);
+        QCOMPARE(Control<QLineEdit>(controls::kModbusTimeoutEdit)->text(), QString::number(service));
+        Control<QLineEdit>(controls::kModbusTimeoutEdit)->selectAll();
+        QTest::keyClicks(Control<QLineEdit>(controls::kModbusTimeoutEdit), typed);
         QCOMPARE(Frame().Link().PortReplyTimeout(), typed.toUInt());
         QCOMPARE(Frame().Link().ReplyTimeout(), service);
         QCOMPARE(Frame().Settings().replyTimeout, int(service));
@@ -357,13 +378,15 @@ private slots:
         fixture_->Module().SetMode(sim::Sw1Mode::Automatic);
         Choose(qtm::ids::kNavigationCommunication);
         QCOMPARE(Frame().Link().PortReplyTimeout(), service);
-        QCOMPARE(Frame().findChild<QLineEdit*>(QStringLiteral("id1172"))->text(), QString::number(service));
+        QCOMPARE(Frame().findChild<QLineEdit*>(ControlName(controls::kReplyTimeoutEdit))->text(),
+                 QString::number(service));
         QCOMPARE(Frame().Link().Transact(Frame().Doc(), qtm::ChannelStatusRead(0)), qtm::result::kSuccess);
         // Shown again, it shows what the port has then.
         Frame().Link().ApplyPortTimeout(7000);
         Choose(qtm::ids::kNavigationModule);
         Choose(qtm::ids::kNavigationCommunication);
-        QCOMPARE(Frame().findChild<QLineEdit*>(QStringLiteral("id1172"))->text(), QStringLiteral("7000"));
+        QCOMPARE(Frame().findChild<QLineEdit*>(ControlName(controls::kReplyTimeoutEdit))->text(),
+                 QStringLiteral("7000"));
 
         fixture_->Stop();
         const std::string saved = fixture_->SettingsText();
@@ -374,7 +397,7 @@ private slots:
     {
         QVERIFY(StartMonitoring());
         QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() >= 2, kCycleMs);
-        Control<QComboBox>(1006)->setCurrentIndex(1);
+        Control<QComboBox>(controls::kModbusFunctionCombo)->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(LogLines().constFirst().startsWith(QStringLiteral("Rx : 01 04 ")), kCycleMs);
         const QStringList log = LogLines();
         QVERIFY(log.last().startsWith(QStringLiteral("Tx : 01 03 ")));
@@ -392,7 +415,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
         Choose(qtm::ids::kNavigationModule);
         QVERIFY(!page_->Monitoring());
-        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(!Control<QCheckBox>(controls::kModbusMonitoringCheck)->isChecked());
         QVERIFY(!Frame().MonitoringRuns());
         QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{kStopSwitches});
@@ -412,7 +435,7 @@ private slots:
         Frame().Doc().modified = false;  // nothing to ask about
         Frame().Command(cmd::kFileNew)->trigger();
         QVERIFY(!page_->Monitoring());
-        QVERIFY(!Control<QCheckBox>(1042)->isChecked());
+        QVERIFY(!Control<QCheckBox>(controls::kModbusMonitoringCheck)->isChecked());
         QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
 
         // Closed while the worker runs: it ends with the window, which says nothing more.
@@ -427,12 +450,12 @@ private slots:
     {
         QVERIFY(StartMonitoring());
         TrendPanel& trend = page_->Trend();
-        auto* show = Control<QPushButton>(1305);
+        auto* show = Control<QPushButton>(controls::kShowTrendButton);
         show->click();
-        auto* dock = Frame().findChild<QDockWidget*>(QStringLiteral("id1306"));
+        auto* dock = Frame().findChild<QDockWidget*>(ControlName(controls::kTrendDock));
         QVERIFY(dock->isVisible());
 
-        auto* channels = trend.findChild<QListWidget*>(QStringLiteral("id1300"));
+        auto* channels = trend.findChild<QListWidget*>(ControlName(controls::kTrendChannelList));
         QTRY_COMPARE_WITH_TIMEOUT(channels->count(), 100, 3 * kCycleMs);
         QCOMPARE(channels->item(0)->text(), QStringLiteral("Channel 0  Hall A"));
         channels->item(0)->setCheckState(Qt::Checked);
@@ -452,17 +475,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(trend.DrawnPoints(0).last().y(), 25.0, 4 * kCycleMs);
 
         // Paused, the picture holds while the readings go on.
-        trend.findChild<QCheckBox*>(QStringLiteral("id1302"))->setChecked(true);
+        trend.findChild<QCheckBox*>(ControlName(controls::kTrendPauseCheck))->setChecked(true);
         const QList<QPointF> held = trend.DrawnPoints(0);
         fixture_->Module().Change([](sim::ModuleState& state) { state.memory.SetValue(0, 2600); });
         QVERIFY(WaitCycles(2));
         QTest::qWait(CV502KMBView::kRefreshMs + 100);
         QCOMPARE(trend.DrawnPoints(0), held);
-        trend.findChild<QCheckBox*>(QStringLiteral("id1302"))->setChecked(false);
+        trend.findChild<QCheckBox*>(ControlName(controls::kTrendPauseCheck))->setChecked(false);
         QCOMPARE(trend.DrawnPoints(0).last().y(), 26.0);
 
         // The time axis spans the chosen window.
-        trend.findChild<QComboBox*>(QStringLiteral("id1301"))->setCurrentIndex(0);
+        trend.findChild<QComboBox*>(ControlName(controls::kTrendSpanCombo))->setCurrentIndex(0);
         auto* time = static_cast<QDateTimeAxis*>(trend.Chart()->axes(Qt::Horizontal).first());
         QCOMPARE(time->min().msecsTo(time->max()), 60 * 1000);
         show->click();
@@ -472,14 +495,14 @@ private slots:
     void theSavedLogHoldsTheListsLinesWithCrLf()
     {
         const QString path = fixture_->ConfigFolder() + QStringLiteral("/traffic.txt");
-        const auto saveAs = [&] { ClickAndChoose(1194, path); };
+        const auto saveAs = [&] { ClickAndChoose(controls::kSaveModbusLogButton, path); };
         saveAs();
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Brak danych w dzienniku"});
         QVERIFY(!QFile::exists(path));
 
         QVERIFY(StartMonitoring());
         QVERIFY(WaitCycles(1));
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         QTest::qWait(50);  // the last queued lines
         const QStringList log = LogLines();
         QVERIFY(log.size() >= 20);
@@ -493,7 +516,7 @@ private slots:
     {
         QVERIFY(StartMonitoring());
         QVERIFY(WaitCycles(1));
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         QTest::qWait(50);  // the last queued lines
         const QStringList plain = LogLines();
         QVERIFY(plain.size() >= 20);
@@ -508,7 +531,7 @@ private slots:
             QCOMPARE(stamped[i].mid(24), plain[i]);
         }
         const QString path = fixture_->ConfigFolder() + QStringLiteral("/stamped.txt");
-        ClickAndChoose(1194, path);
+        ClickAndChoose(controls::kSaveModbusLogButton, path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), stamped.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
@@ -527,7 +550,7 @@ private slots:
         QCOMPARE(progress->toolTip(), path + QStringLiteral(": 0 rows"));  // the label may shorten the path
         QVERIFY(StartMonitoring());
         QVERIFY(WaitCycles(2));
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         page_->Model().Refresh();  // the grid as the last cycle left it
 
         const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString()));
@@ -568,7 +591,7 @@ private slots:
         QVERIFY(WaitCycles(1));
         fixture_->Module().SetFault(sim::RequestKind::Modbus, {sim::FaultType::BadCrc, 0, 1.0});
         QVERIFY(WaitCycles(2));  // the second of them failed whole
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         fixture_->Module().SetFault(sim::RequestKind::Modbus, {});
         const auto rows = qtm::test::ParseCsv(qtm::test::ReadWholeFile(path.toStdString()));
         QVERIFY(rows);
@@ -625,7 +648,7 @@ private slots:
         QTest::qWait(CV502KMBView::kAlarmMs + 200);
         QCOMPARE(beeps(), 0);  // the box is off
 
-        Click(1094);
+        Click(controls::kValueAlarmCheck);
         QTRY_VERIFY_WITH_TIMEOUT(beeps() > 0, CV502KMBView::kAlarmMs + 1000);
         QCOMPARE(beeps(), 2);  // one for each channel in alarm
         auto* alarm = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("modbusAlarm"));
@@ -634,17 +657,17 @@ private slots:
 
         // The inputs (channel 9) go beyond their limits while monitored: once the poller has read
         // that, they beep too.
-        Click(1094);
+        Click(controls::kValueAlarmCheck);
         fixture_->Module().Change([](sim::ModuleState& state) {
             state.memory.Status(9)[0] = sim::bits::kEnabled | sim::bits::kAboveHi;
         });
         QVERIFY(WaitCycles(2));
         fixture_->Prompts().Clear();
-        Click(1094);
+        Click(controls::kValueAlarmCheck);
         QTRY_VERIFY_WITH_TIMEOUT(beeps() > 0, CV502KMBView::kAlarmMs + 1000);
         QCOMPARE(beeps(), 3);
         QCOMPARE(alarm->text(), QStringLiteral("Alarm VL/VH - channels: 3, 7, 9"));
-        Click(1042);
+        Click(controls::kModbusMonitoringCheck);
         QVERIFY(alarm->isHidden());
     }
 
@@ -671,7 +694,7 @@ private slots:
         QVERIFY2(least.height() <= page_->height() && least.width() <= page_->width(),
                  qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(least.width()).arg(least.height())
                                 .arg(page_->width()).arg(page_->height())));
-        QWidget* grid = Control<QWidget>(1099);
+        QWidget* grid = Control<QWidget>(controls::kMonitoringGrid);
         QVERIFY2(grid->width() >= 400, qPrintable(QString::number(grid->width())));
         QVERIFY(grid->height() >= 200);
         for (QWidget* control : page_->findChildren<QWidget*>()) {

@@ -5,6 +5,7 @@
 #include "firmware_image.h"
 
 #include "app/navigation.h"
+#include "base/control_ids.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/config/v502k_view.h"
 #include "gui/pages/page_view.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 // A 100-channel QTM-502K whose fields differ from the document's defaults wherever the page can
 // show it (the protocol list has one other item, SMS, which the module does not speak).
@@ -76,7 +79,7 @@ private:
     }
     QString TextOf(int id) const
     {
-        if (auto* label = page_->findChild<QLabel*>(QStringLiteral("id%1").arg(id)))
+        if (auto* label = page_->findChild<QLabel*>(ControlName(id)))
             return label->text();
         return Control<QLineEdit>(id)->text();
     }
@@ -92,7 +95,7 @@ private:
     void Click(int id) { Control<QAbstractButton>(id)->click(); }
     bool ReadConfiguration()
     {
-        Click(1033);
+        Click(controls::kReadConfigButton);
         return fixture_->Frame().Doc().configRead;
     }
     // The next file dialog chooses this file.
@@ -129,8 +132,8 @@ private:
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || dialog->objectName() != QStringLiteral("healthDialog"))
                 return;
-            verdict.summary = dialog->findChild<QLabel*>(QStringLiteral("id1212"))->text();
-            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("id1211"));
+            verdict.summary = dialog->findChild<QLabel*>(ControlName(controls::kHealthSummaryLabel))->text();
+            auto* tree = dialog->findChild<QTreeWidget*>(ControlName(controls::kHealthItemsTree));
             QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(tree)->tableInterface();
             int row = 0;
             for (QTreeWidgetItemIterator it(tree); *it; ++it, ++row) {
@@ -138,10 +141,10 @@ private:
                 verdict.rows.append({(*it)->text(0) + "|" + (*it)->text(1), (*it)->background(0).color(),
                                      (*it)->foreground(0).color(), cell ? cell->text(QAccessible::Name) : QString()});
             }
-            dialog->findChild<QPushButton*>(QStringLiteral("id1"))->click();
+            dialog->findChild<QPushButton*>(ControlName(controls::kOkButton))->click();
         });
         watch.start(20);
-        Click(1210);
+        Click(controls::kCheckInstallationButton);
         watch.stop();
         return verdict;
     }
@@ -160,36 +163,46 @@ private slots:
 
     void readConfigurationFillsEveryControl()
     {
-        QCOMPARE(TextOf(1079), QStringLiteral("100 - Unknown device"));
-        QCOMPARE(TextOf(1007), QStringLiteral("---"));
+        QCOMPARE(TextOf(controls::kModuleLineText), QStringLiteral("100 - Unknown device"));
+        QCOMPARE(TextOf(controls::kHwVersionEdit), QStringLiteral("---"));
         QVERIFY(ReadConfiguration());
         QVERIFY(fixture_->MessageTexts().empty());
 
-        QCOMPARE(TextOf(1079), QStringLiteral("102 - QTM-502K - Measuring module 1-WIRE to MODBUS-RTU (RS485)."));
-        QCOMPARE(TextOf(1007), QStringLiteral("001.002"));
-        QCOMPARE(TextOf(1002), QStringLiteral("003.007"));
-        QCOMPARE(TextOf(1000), QStringLiteral("17"));
-        QCOMPARE(TextOf(1025), QStringLiteral("12"));
-        QCOMPARE(TextOf(1009), QStringLiteral("30"));
-        QCOMPARE(TextOf(1096), QStringLiteral("25"));
-        const std::pair<int, const char*> lists[] = {{1003, "Modbus RTU - SLAVE"}, {1004, "19200 bps"},
-                                                     {1018, "7-bits"},             {1021, "Odd"},
-                                                     {1035, "2-Bits"},             {1005, "Overdrive"},
-                                                     {1008, "%FSR"}};
+        QCOMPARE(TextOf(controls::kModuleLineText),
+                 QStringLiteral("102 - QTM-502K - Measuring module 1-WIRE to MODBUS-RTU (RS485)."));
+        QCOMPARE(TextOf(controls::kHwVersionEdit), QStringLiteral("001.002"));
+        QCOMPARE(TextOf(controls::kFwVersionEdit), QStringLiteral("003.007"));
+        QCOMPARE(TextOf(controls::kModuleAddressEdit), QStringLiteral("17"));
+        QCOMPARE(TextOf(controls::kFrameIntervalEdit), QStringLiteral("12"));
+        QCOMPARE(TextOf(controls::kReadoutPauseEdit), QStringLiteral("30"));
+        QCOMPARE(TextOf(controls::kAutoAssignTemperatureEdit), QStringLiteral("25"));
+        const std::pair<int, const char*> lists[] = {{controls::kProtocolCombo, "Modbus RTU - SLAVE"},
+                                                     {controls::kRs485BaudRateCombo, "19200 bps"},
+                                                     {controls::kDataBitsCombo, "7-bits"},
+                                                     {controls::kParityCombo, "Odd"},
+                                                     {controls::kStopBitsCombo, "2-Bits"},
+                                                     {controls::kOneWireBaudRateCombo, "Overdrive"},
+                                                     {controls::kDataFormatCombo, "%FSR"}};
         for (const auto& [id, text] : lists)
             QCOMPARE(Control<QComboBox>(id)->currentText(), QString::fromUtf8(text));
-        QCOMPARE(Control<QComboBox>(1004)->count(), 18);
-        QCOMPARE(Control<QComboBox>(1004)->itemText(17), QStringLiteral("921600 bps"));
-        const std::pair<int, bool> checks[] = {{1097, true}, {1095, true}, {1196, true}, {1197, false}};
+        QCOMPARE(Control<QComboBox>(controls::kRs485BaudRateCombo)->count(), 18);
+        QCOMPARE(Control<QComboBox>(controls::kRs485BaudRateCombo)->itemText(17), QStringLiteral("921600 bps"));
+        const std::pair<int, bool> checks[] = {{controls::kSystemAlarmCheck, true},
+                                               {controls::kAutoAssignCheck, true},
+                                               {controls::kSingleReadingCheck, true},
+                                               {controls::kWriteThTlCheck, false}};
         for (const auto& [id, ticked] : checks)
             QCOMPARE(Control<QCheckBox>(id)->isChecked(), ticked);
-        QCOMPARE(TextOf(1012), QStringLiteral("3"));
-        auto* groups = Control<QListWidget>(1010);
+        QCOMPARE(TextOf(controls::kGroupCountText), QStringLiteral("3"));
+        auto* groups = Control<QListWidget>(controls::kGroupList);
         QCOMPARE(groups->count(), 3);
         QCOMPARE(groups->item(0)->text(), QStringLiteral("28 - Supported group : DS18B20"));
         QCOMPARE(groups->item(1)->text(), QStringLiteral("10 - Supported group : DS1820, DS18S20"));
         QCOMPARE(groups->item(2)->text(), QStringLiteral("05 - UnSupported group"));
-        for (int display : {1076, 1077, 1082, 1084, 1086, 1088, 1090, 1092})
+        for (int display :
+             {controls::kFrameErrorsDisplay, controls::kParityErrorsDisplay, controls::kSearchErrorsDisplay,
+              controls::kReadingErrorsDisplay, controls::kWatchdogRestartsDisplay, controls::kPowerOnRestartsDisplay,
+              controls::kButtonRestartsDisplay, controls::kBrownOutRestartsDisplay})
             QCOMPARE(TextOf(display), QStringLiteral("---"));
         QCOMPARE(fixture_->Frame().Doc().channelCount, 100);
     }
@@ -201,14 +214,14 @@ private slots:
         // A protocol the list does not hold shows as no item and goes back as the module gave it.
         fixture_->Frame().Doc().Config().protocol = 5;
         fixture_->Frame().UpdateAllViews();
-        QCOMPARE(Control<QComboBox>(1003)->currentIndex(), -1);
-        Control<QLineEdit>(1000)->setText(QStringLiteral("42"));
-        Control<QLineEdit>(1009)->setText(QStringLiteral("60"));
-        Control<QComboBox>(1004)->setCurrentIndex(11);
-        Control<QComboBox>(1021)->setCurrentIndex(1);
-        Control<QCheckBox>(1097)->setChecked(false);
+        QCOMPARE(Control<QComboBox>(controls::kProtocolCombo)->currentIndex(), -1);
+        Control<QLineEdit>(controls::kModuleAddressEdit)->setText(QStringLiteral("42"));
+        Control<QLineEdit>(controls::kReadoutPauseEdit)->setText(QStringLiteral("60"));
+        Control<QComboBox>(controls::kRs485BaudRateCombo)->setCurrentIndex(11);
+        Control<QComboBox>(controls::kParityCombo)->setCurrentIndex(1);
+        Control<QCheckBox>(controls::kSystemAlarmCheck)->setChecked(false);
         fixture_->Prompts().AnswerNext(true);
-        Click(1029);
+        Click(controls::kSaveConfigButton);
         const std::vector<std::string> asked = {"Do you wish to save configuration to the module?"};
         QCOMPARE(fixture_->MessageTexts(), asked);
 
@@ -220,7 +233,7 @@ private slots:
         expected.config[83] = 0x00;
         expected.config[27] = 5;
         QCOMPARE(fixture_->Module().Memory().config, expected.config);
-        QCOMPARE(TextOf(1000), QStringLiteral("42"));
+        QCOMPARE(TextOf(controls::kModuleAddressEdit), QStringLiteral("42"));
     }
 
     void valueOutOfRangeIsRefusedWithTheRangeMessage_data()
@@ -228,12 +241,18 @@ private slots:
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("address 0") << 1000 << "0" << "Please enter an integer between 1 and 247.";
-        QTest::newRow("address 248") << 1000 << "248" << "Please enter an integer between 1 and 247.";
-        QTest::newRow("address empty") << 1000 << "" << "Please enter an integer between 1 and 247.";
-        QTest::newRow("frame interval 3") << 1025 << "3" << "Please enter an integer between 4 and 255.";
-        QTest::newRow("readout pause 256") << 1009 << "256" << "Please enter an integer between 1 and 255.";
-        QTest::newRow("temperature 51") << 1096 << "51" << "Please enter an integer between 0 and 50.";
+        QTest::newRow("address 0") << controls::kModuleAddressEdit << "0"
+                                   << "Please enter an integer between 1 and 247.";
+        QTest::newRow("address 248") << controls::kModuleAddressEdit << "248"
+                                     << "Please enter an integer between 1 and 247.";
+        QTest::newRow("address empty") << controls::kModuleAddressEdit << ""
+                                       << "Please enter an integer between 1 and 247.";
+        QTest::newRow("frame interval 3") << controls::kFrameIntervalEdit << "3"
+                                          << "Please enter an integer between 4 and 255.";
+        QTest::newRow("readout pause 256") << controls::kReadoutPauseEdit << "256"
+                                           << "Please enter an integer between 1 and 255.";
+        QTest::newRow("temperature 51") << controls::kAutoAssignTemperatureEdit << "51"
+                                        << "Please enter an integer between 0 and 50.";
     }
     void valueOutOfRangeIsRefusedWithTheRangeMessage()
     {
@@ -244,7 +263,7 @@ private slots:
         const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
         fixture_->Frame().activateWindow();
         Control<QLineEdit>(edit)->setText(typed);
-        Click(1029);
+        Click(controls::kSaveConfigButton);
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("QTMUtil"));
         QVERIFY(fixture_->Module().Memory() == before);
@@ -257,8 +276,9 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("display");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("read configuration") << 1033 << 1000 << "17";
-        QTest::newRow("read RS485 counters") << 1046 << 1076 << "3";
+        QTest::newRow("read configuration") << controls::kReadConfigButton << controls::kModuleAddressEdit << "17";
+        QTest::newRow("read RS485 counters")
+            << controls::kReadRs485CountersButton << controls::kFrameErrorsDisplay << "3";
     }
     void anInvalidFieldHoldsBackOnlyTheSave()
     {
@@ -270,7 +290,7 @@ private slots:
         });
         QVERIFY(ReadConfiguration());
         fixture_->Frame().activateWindow();
-        Control<QLineEdit>(1000)->setText(QStringLiteral("0"));
+        Control<QLineEdit>(controls::kModuleAddressEdit)->setText(QStringLiteral("0"));
         Click(command);
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Please enter an integer between 1 and 247."});
         QCOMPARE(TextOf(display), shown);
@@ -280,11 +300,11 @@ private slots:
     {
         // A configuration file enables the page without a read.
         QVERIFY(fixture_->Frame().OpenDocumentFile(QStringLiteral(QTM_EXAMPLE_UTL)));
-        QVERIFY(Control<QPushButton>(1029)->isEnabled());
+        QVERIFY(Control<QPushButton>(controls::kSaveConfigButton)->isEnabled());
         QVERIFY(!fixture_->Frame().Doc().configRead);
         const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
         fixture_->Prompts().AnswerNext(false);
-        Click(1029);
+        Click(controls::kSaveConfigButton);
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Attention!!!\r\n"
                                                                     "You did NOT readout module configuration.\r\n"
                                                                     "Progressing will overwrite the data in the memory "
@@ -306,11 +326,11 @@ private slots:
                                                                      "-setting of COM port,\n"
                                                                      "-module connection to PC."}));
         QCOMPARE(fixture_->Prompts().Messages()[1].caption, std::string("WARRING !"));
-        QCOMPARE(TextOf(1079), QStringLiteral("100 - Unknown device"));
-        QCOMPARE(TextOf(1000), QStringLiteral("1"));
-        QCOMPARE(TextOf(1007), QStringLiteral("---"));
-        QCOMPARE(Control<QListWidget>(1010)->count(), 0);
-        QVERIFY(!Control<QPushButton>(1029)->isEnabled());
+        QCOMPARE(TextOf(controls::kModuleLineText), QStringLiteral("100 - Unknown device"));
+        QCOMPARE(TextOf(controls::kModuleAddressEdit), QStringLiteral("1"));
+        QCOMPARE(TextOf(controls::kHwVersionEdit), QStringLiteral("---"));
+        QCOMPARE(Control<QListWidget>(controls::kGroupList)->count(), 0);
+        QVERIFY(!Control<QPushButton>(controls::kSaveConfigButton)->isEnabled());
         QCOMPARE(fixture_->Frame().Doc().channelCount, 64);
     }
 
@@ -343,11 +363,23 @@ private slots:
 
     void enableStatesBeforeAndAfterARead()
     {
-        const int always[] = {1030, 1033};
-        const int never[] = {1003, 1018, 1005, 1008};
-        const int hidden[] = {1133, 1032, 1048};
-        const int withRead[] = {1029, 1000, 1097, 1004, 1021, 1035, 1025, 1010, 1009, 1095, 1096, 1196,
-                                1197, 1046, 1044, 1060, 1028, 1066, 1050, 1074, 1072, 1057, 1055, 1053};
+        const int always[] = {controls::kChangeFirmwareButton, controls::kReadConfigButton};
+        const int never[] = {controls::kProtocolCombo, controls::kDataBitsCombo, controls::kOneWireBaudRateCombo,
+                             controls::kDataFormatCombo};
+        const int hidden[] = {controls::kModuleCommLogGroup, controls::kModuleCommLogList,
+                              controls::kDeleteModuleCommLogButton};
+        const int withRead[] = {controls::kSaveConfigButton, controls::kModuleAddressEdit,
+                                controls::kSystemAlarmCheck, controls::kRs485BaudRateCombo,
+                                controls::kParityCombo, controls::kStopBitsCombo,
+                                controls::kFrameIntervalEdit, controls::kGroupList,
+                                controls::kReadoutPauseEdit, controls::kAutoAssignCheck,
+                                controls::kAutoAssignTemperatureEdit, controls::kSingleReadingCheck,
+                                controls::kWriteThTlCheck, controls::kReadRs485CountersButton,
+                                controls::kDeleteRs485CountersButton, controls::kBusDiagnosticsList,
+                                controls::kReadBusDiagnosticsButton, controls::kReadOneWireCountersButton,
+                                controls::kDeleteOneWireCountersButton, controls::kReadRestartCountersButton,
+                                controls::kDeleteBrownOutCounterButton, controls::kDeleteButtonCounterButton,
+                                controls::kDeletePowerOnCounterButton, controls::kDeleteWatchdogCounterButton};
         const auto check = [&](bool read) {
             for (int id : always)
                 QVERIFY2(Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
@@ -364,12 +396,12 @@ private slots:
         check(true);
 
         // The automatic-assignment box enables the temperature edit.
-        Click(1095);
-        QVERIFY(!Control<QCheckBox>(1095)->isChecked());
-        QVERIFY(!Control<QLineEdit>(1096)->isEnabled());
+        Click(controls::kAutoAssignCheck);
+        QVERIFY(!Control<QCheckBox>(controls::kAutoAssignCheck)->isChecked());
+        QVERIFY(!Control<QLineEdit>(controls::kAutoAssignTemperatureEdit)->isEnabled());
         QCOMPARE(fixture_->Frame().Doc().Config().apcmode, 0);
-        Click(1095);
-        QVERIFY(Control<QLineEdit>(1096)->isEnabled());
+        Click(controls::kAutoAssignCheck);
+        QVERIFY(Control<QLineEdit>(controls::kAutoAssignTemperatureEdit)->isEnabled());
         QCOMPARE(fixture_->Frame().Doc().Config().apcmode, 1);
     }
 
@@ -379,23 +411,26 @@ private slots:
             state.memory.counters = {3, 4, 2, 7, 10, 11, 12, 13};  // RS485, 1-Wire, restarts
         });
         QVERIFY(ReadConfiguration());
-        Click(1046);
-        Click(1074);
-        Click(1066);
+        Click(controls::kReadRs485CountersButton);
+        Click(controls::kReadRestartCountersButton);
+        Click(controls::kReadOneWireCountersButton);
         QVERIFY(fixture_->MessageTexts().empty());
-        const std::pair<int, const char*> displays[] = {{1076, "3"},  {1077, "4"},  {1082, "2"},  {1084, "7"},
-                                                        {1086, "10"}, {1088, "11"}, {1090, "12"}, {1092, "13"}};
+        const std::pair<int, const char*> displays[] = {
+            {controls::kFrameErrorsDisplay, "3"},       {controls::kParityErrorsDisplay, "4"},
+            {controls::kSearchErrorsDisplay, "2"},      {controls::kReadingErrorsDisplay, "7"},
+            {controls::kWatchdogRestartsDisplay, "10"}, {controls::kPowerOnRestartsDisplay, "11"},
+            {controls::kButtonRestartsDisplay, "12"},   {controls::kBrownOutRestartsDisplay, "13"}};
         for (const auto& [id, text] : displays)
             QCOMPARE(TextOf(id), QString::fromLatin1(text));
 
         // After the restart counters were read only the confirmation is asked.
         fixture_->Prompts().AnswerNext(true);
-        Click(1055);
+        Click(controls::kDeletePowerOnCounterButton);
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"Do you wish to reset Power-On restarts counter?"});
         QCOMPARE(fixture_->Module().Memory().counters[5], std::uint8_t{0});
         QCOMPARE(fixture_->Module().Memory().counters[4], std::uint8_t{10});
-        QCOMPARE(TextOf(1088), QStringLiteral("---"));
-        QCOMPARE(TextOf(1086), QStringLiteral("10"));
+        QCOMPARE(TextOf(controls::kPowerOnRestartsDisplay), QStringLiteral("---"));
+        QCOMPARE(TextOf(controls::kWatchdogRestartsDisplay), QStringLiteral("10"));
     }
 
     void failedOneWireCounterReadPutsItsLinesOnTop()
@@ -403,15 +438,15 @@ private slots:
         QVERIFY(ReadConfiguration());
         fixture_->Frame().Link().ApplyReplyTimeout(300);
         fixture_->Module().SetFault(qtm::sim::RequestKind::Counters, {qtm::sim::FaultType::NoReply, 0, 1.0});
-        auto* list = Control<QListWidget>(1060);
+        auto* list = Control<QListWidget>(controls::kBusDiagnosticsList);
         list->addItem(QStringLiteral("earlier line"));
-        Click(1066);
+        Click(controls::kReadOneWireCountersButton);
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), QStringLiteral("Errors counter of searching have NOT been read out."));
         QCOMPARE(list->item(1)->text(),
                  QStringLiteral("Errors counter of temperature readings have NOT been read out."));
         QCOMPARE(list->item(2)->text(), QStringLiteral("earlier line"));
-        QCOMPARE(TextOf(1082), QStringLiteral("---"));
+        QCOMPARE(TextOf(controls::kSearchErrorsDisplay), QStringLiteral("---"));
         QCOMPARE(fixture_->MessageTexts().back(), std::string("Errors counter of temperature readings have NOT been "
                                                               "read out.\nCheck :\n-setting of SW1 switch,\n-setting "
                                                               "of COM port,\n-module connection to PC."));
@@ -433,9 +468,9 @@ private slots:
         if (!sensors)
             fixture_->Module().Change([](qtm::sim::ModuleState& state) { state.sensors.clear(); });
         QVERIFY(ReadConfiguration());
-        auto* list = Control<QListWidget>(1060);
+        auto* list = Control<QListWidget>(controls::kBusDiagnosticsList);
         list->addItem(QStringLiteral("earlier line"));
-        Click(1028);
+        Click(controls::kReadBusDiagnosticsButton);
         QVERIFY(fixture_->MessageTexts().empty());
         const QStringList expected = {"D0. No short circuit on 1-WIRE bus.", line1, "D2/3. 3-conductor 1-WIRE bus.",
                                       "D4. Communication on 1-WIRE bus OK.", "D5. Found 1-WIRE bus controler."};
@@ -497,7 +532,7 @@ private slots:
         };
         QTimer::singleShot(0, choose);
         fixture_->Prompts().AnswerNext(true);  // "send?"; the image is newer than the module's
-        Click(1030);
+        Click(controls::kChangeFirmwareButton);
         const std::vector<std::string> said = {"Do you wish to begin sending Firmware to \r\nmodule?",
                                                "QtmUtil Software - Firmware reloading successful."};
         QCOMPARE(fixture_->MessageTexts(), said);
@@ -507,7 +542,7 @@ private slots:
         QCOMPARE(upload.pagesReceived, 5);
         QVERIFY(std::equal(image.begin(), image.end(), upload.image.begin()));
         // The version read before the upload is on the page.
-        QCOMPARE(TextOf(1002), QStringLiteral("003.007"));
+        QCOMPARE(TextOf(controls::kFwVersionEdit), QStringLiteral("003.007"));
 
         // The next choice starts in the folder of the last one; a cancel sends nothing.
         QTimer::singleShot(0, [&] {
@@ -518,7 +553,7 @@ private slots:
             dialog->reject();
         });
         fixture_->Prompts().Clear();
-        Click(1030);
+        Click(controls::kChangeFirmwareButton);
         QCOMPARE(dialogFolder, QDir(fixture_->ConfigFolder()).absolutePath());
         QVERIFY(fixture_->MessageTexts().empty());
     }
@@ -536,12 +571,12 @@ private slots:
         fixture_->Prompts().SetWitness([&](const qtm::Message& message) {
             if (message.text.rfind("CRC error", 0) != 0)
                 return;
-            firmwareShown = TextOf(1002);
-            saveEnabled = Control<QPushButton>(1029)->isEnabled();
+            firmwareShown = TextOf(controls::kFwVersionEdit);
+            saveEnabled = Control<QPushButton>(controls::kSaveConfigButton)->isEnabled();
             updatesBefore = viewsUpdated.count();
         });
         ChooseFile(path);
-        Click(1030);
+        Click(controls::kChangeFirmwareButton);
         QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{"CRC error :\r\n"
                                                                     "Copying Firmware version is damaged.\r\n"
                                                                     "Firmware changing will be aborted"});

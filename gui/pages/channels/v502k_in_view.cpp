@@ -1,5 +1,6 @@
 #include "gui/pages/channels/v502k_in_view.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "channels/channel_transfers.h"
 #include "channels/monitor_readings.h"
@@ -30,6 +31,8 @@
 
 namespace {
 
+namespace controls = qtm::controls;
+
 constexpr int kNumberEditWidth = 40;
 constexpr int kLampSize = 16;
 constexpr std::chrono::milliseconds kSpinSettle{300};
@@ -37,12 +40,25 @@ constexpr std::chrono::milliseconds kStopPoll{10};
 constexpr std::chrono::milliseconds kWorkerEndPoll{100};
 
 // The controls a read enables, and those the monitor holds while it runs.
-constexpr int kChannelControls[] = {1083, 1087, 1067, 1070, 1073, 1056, 1059, 1061,
-                                    1020, 1051, 1052, 1054, 1027, 1081, 1023};
-constexpr int kMonitorControls[] = {1083, 1087, 1067, 1070, 1073, 1056, 1059, 1061,
-                                    1020, 1015, 1051, 1052, 1054, 1027, 1023};
+constexpr int kChannelControls[] = {controls::kChosenRowSpin, controls::kChosenRowText,
+                                    controls::kMoveSensorButton, controls::kMoveFromEdit,
+                                    controls::kMoveToEdit, controls::kSwapSensorsButton,
+                                    controls::kSwapFromEdit, controls::kSwapToEdit,
+                                    controls::kSaveChannelsButton, controls::kReadRangeButton,
+                                    controls::kRangeFromEdit, controls::kRangeToEdit,
+                                    controls::kReadMeasurementsButton, controls::kSensorMonitoringCheck,
+                                    controls::kResetBusButton};
+constexpr int kMonitorControls[] = {controls::kChosenRowSpin, controls::kChosenRowText,
+                                    controls::kMoveSensorButton, controls::kMoveFromEdit,
+                                    controls::kMoveToEdit, controls::kSwapSensorsButton,
+                                    controls::kSwapFromEdit, controls::kSwapToEdit,
+                                    controls::kSaveChannelsButton, controls::kReadChannelsButton,
+                                    controls::kReadRangeButton, controls::kRangeFromEdit,
+                                    controls::kRangeToEdit, controls::kReadMeasurementsButton,
+                                    controls::kResetBusButton};
 // The communication diagnostic of the page: never shown.
-constexpr int kHiddenControls[] = {1065, 1189, 1171};
+constexpr int kHiddenControls[] = {controls::kChannelsCommLogGroup, controls::kChannelsCommLogList,
+                                   controls::kDeleteChannelsCommLogButton};
 
 QColor ColourOf(qtm::Lamp lamp)
 {
@@ -72,25 +88,25 @@ CV502KInView::CV502KInView(PageHost& host, QWidget* parent)
       monitor_(std::make_unique<qtm::SensorMonitor>(host.Link(), host.Doc()))
 {
     using namespace qtm::ids;
-    WithId(grid_, 1098);
+    WithId(grid_, controls::kChannelGrid);
     connect(grid_, &ChannelTableView::rowChosen, this, &CV502KInView::OnRowChosen);
 
-    auto* channels = WithId(NewGroupBox(Text(kChannelsTitle)), 1136);
+    auto* channels = WithId(NewGroupBox(Text(kChannelsTitle)), controls::kChannelsGroup);
     grid_->setAccessibleName(channels->accessibleName());
     auto* column = new QVBoxLayout(channels);
     column->addWidget(grid_, 1);
     column->addWidget(BuildButtons());
 
     // The communication diagnostic of the page: built, never shown.
-    auto* communication = WithId(NewGroupBox(Text(kChannelsCommDiagnosticGroup)), 1065);
-    auto* log = WithId(new QListWidget, 1189);
-    QPushButton* clear = Button(1171, kChannelsDeleteDiagnosticButton, {});
+    auto* communication = WithId(NewGroupBox(Text(kChannelsCommDiagnosticGroup)), controls::kChannelsCommLogGroup);
+    auto* log = WithId(new QListWidget, controls::kChannelsCommLogList);
+    QPushButton* clear = Button(controls::kDeleteChannelsCommLogButton, kChannelsDeleteDiagnosticButton, {});
     connect(clear, &QPushButton::clicked, log, &QListWidget::clear);
     auto* communicationRow = new QHBoxLayout(communication);
     communicationRow->addWidget(log);
     communicationRow->addWidget(clear);
-    controls_.insert(1065, communication);
-    controls_.insert(1189, log);
+    controls_.insert(controls::kChannelsCommLogGroup, communication);
+    controls_.insert(controls::kChannelsCommLogList, log);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
@@ -183,26 +199,31 @@ QWidget* CV502KInView::BuildButtons()
     };
     // The rearrangements one above the other, the range read beside them.
     using qtm::Rearrangement;
-    pair(0, 0, Button(1067, kChannelsMoveSensorLabel, [this] { OnRearrange(Rearrangement::Move, 1070, 1073); }),
-         {{{1138, kChannelsMoveFrom}, {1140, kChannelsMoveTo}}}, {1070, 1073}, {kAccessMoveFrom, kAccessMoveTo});
-    pair(2, 0, Button(1056, kChannelsChangeSensorsLabel, [this] { OnRearrange(Rearrangement::Swap, 1059, 1061); }),
-         {{{1142, kChannelsChangeFrom}, {1144, kChannelsChangeOn}}}, {1059, 1061},
-         {kAccessChangeFrom, kAccessChangeOn});
-    pair(0, 1, Button(1051, kChannelsReadRangeLabel, [this] { OnReadRange(); }),
-         {{{1146, kChannelsReadRangeFrom}, {1148, kChannelsReadRangeTo}}}, {1052, 1054},
-         {kAccessReadRangeFrom, kAccessReadRangeTo});
+    pair(0, 0,
+         Button(controls::kMoveSensorButton, kChannelsMoveSensorLabel,
+                [this] { OnRearrange(Rearrangement::Move, controls::kMoveFromEdit, controls::kMoveToEdit); }),
+         {{{controls::kMoveFromLabel, kChannelsMoveFrom}, {controls::kMoveToLabel, kChannelsMoveTo}}},
+         {controls::kMoveFromEdit, controls::kMoveToEdit}, {kAccessMoveFrom, kAccessMoveTo});
+    pair(2, 0,
+         Button(controls::kSwapSensorsButton, kChannelsChangeSensorsLabel,
+                [this] { OnRearrange(Rearrangement::Swap, controls::kSwapFromEdit, controls::kSwapToEdit); }),
+         {{{controls::kSwapFromLabel, kChannelsChangeFrom}, {controls::kSwapToLabel, kChannelsChangeOn}}},
+         {controls::kSwapFromEdit, controls::kSwapToEdit}, {kAccessChangeFrom, kAccessChangeOn});
+    pair(0, 1, Button(controls::kReadRangeButton, kChannelsReadRangeLabel, [this] { OnReadRange(); }),
+         {{{controls::kRangeFromLabel, kChannelsReadRangeFrom}, {controls::kRangeToLabel, kChannelsReadRangeTo}}},
+         {controls::kRangeFromEdit, controls::kRangeToEdit}, {kAccessReadRangeFrom, kAccessReadRangeTo});
 
     // The spin that walks the chosen row up and down.
-    spin_ = WithId(new ChannelSpinBox, 1083);
+    spin_ = WithId(new ChannelSpinBox, controls::kChosenRowSpin);
     spin_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     spin_->setKeyboardTracking(false);
-    controls_.insert(1083, spin_);
+    controls_.insert(controls::kChosenRowSpin, spin_);
     spin_->setAccessibleName(Text(kAccessChosenRow));
-    auto* buddy = WithId(new QLabel(QStringLiteral("0")), 1087);
+    auto* buddy = WithId(new QLabel(QStringLiteral("0")), controls::kChosenRowText);
     buddy->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     buddy->setMinimumWidth(kNumberEditWidth);
     buddy->setAlignment(Qt::AlignCenter);
-    controls_.insert(1087, buddy);
+    controls_.insert(controls::kChosenRowText, buddy);
     connect(spin_, &QSpinBox::valueChanged, buddy, [buddy](int row) { buddy->setNum(row); });
     connect(spin_, &QSpinBox::valueChanged, this, &CV502KInView::OnSpinStep);
     auto* spinRow = new QHBoxLayout;
@@ -212,10 +233,10 @@ QWidget* CV502KInView::BuildButtons()
     grid->addLayout(spinRow, 3, 1);
 
     // The monitor's check box and its lamp.
-    monitoring_ = WithId(new QCheckBox(Text(kChannelsMonitoringButton)), 1081);
-    controls_.insert(1081, monitoring_);
+    monitoring_ = WithId(new QCheckBox(Text(kChannelsMonitoringButton)), controls::kSensorMonitoringCheck);
+    controls_.insert(controls::kSensorMonitoringCheck, monitoring_);
     connect(monitoring_, &QCheckBox::toggled, this, &CV502KInView::OnMonitoringClicked);
-    lamp_ = WithId(new CVStatic, 1188);
+    lamp_ = WithId(new CVStatic, controls::kSensorMonitorLamp);
     lamp_->setFixedSize(kLampSize, kLampSize);
     auto* monitorRow = new QHBoxLayout;
     monitorRow->addWidget(monitoring_);
@@ -229,12 +250,13 @@ QWidget* CV502KInView::BuildButtons()
     grid->addWidget(record_, 4, 0, 1, 3);
 
     // The transfers of every channel, one above the other.
-    QPushButton* readAll = Button(1015, kChannelsReadButton, [this] { OnReadAll(); });
+    QPushButton* readAll = Button(controls::kReadChannelsButton, kChannelsReadButton, [this] { OnReadAll(); });
     readAll->setDefault(true);
     grid->addWidget(readAll, 0, 2);
-    grid->addWidget(Button(1020, kChannelsSaveButton, [this] { OnSave(); }), 1, 2);
-    grid->addWidget(Button(1027, kChannelsReadMeasureButton, [this] { OnReadMeasurements(); }), 2, 2);
-    grid->addWidget(Button(1023, kChannelsResetControllerButton, [this] { OnResetBus(); }), 3, 2);
+    grid->addWidget(Button(controls::kSaveChannelsButton, kChannelsSaveButton, [this] { OnSave(); }), 1, 2);
+    grid->addWidget(
+        Button(controls::kReadMeasurementsButton, kChannelsReadMeasureButton, [this] { OnReadMeasurements(); }), 2, 2);
+    grid->addWidget(Button(controls::kResetBusButton, kChannelsResetControllerButton, [this] { OnResetBus(); }), 3, 2);
     grid->setColumnStretch(3, 1);
     return block;
 }
@@ -256,7 +278,7 @@ bool CV502KInView::EnableChannelControls(bool enable)
 {
     for (int id : kChannelControls)
         controls_.value(id)->setEnabled(enable);
-    controls_.value(1015)->setEnabled(true);
+    controls_.value(controls::kReadChannelsButton)->setEnabled(true);
     for (int id : kHiddenControls) {
         controls_.value(id)->setEnabled(false);
         controls_.value(id)->hide();
@@ -352,8 +374,8 @@ void CV502KInView::OnReadAll()
 void CV502KInView::OnReadRange()
 {
     qtm::OperationContext ctx = host_.Operation();
-    const std::optional<int> from = NumberOf(1052);
-    const std::optional<int> to = NumberOf(1054);
+    const std::optional<int> from = NumberOf(controls::kRangeFromEdit);
+    const std::optional<int> to = NumberOf(controls::kRangeToEdit);
     if (!from || !to) {
         ctx.Show(qtm::ids::kChannelsRangeReversed, qtm::ids::kCaptionError, qtm::MessageIcon::Error);
         return;
@@ -404,10 +426,10 @@ void CV502KInView::OnRowChosen(int row, bool onCell)
         const QSignalBlocker quiet(spin_);
         spin_->setValue(row);
     }
-    qobject_cast<QLabel*>(controls_.value(1087))->setNum(spin_->value());
-    qobject_cast<QLineEdit*>(controls_.value(1070))->setText(QString::number(row));
+    qobject_cast<QLabel*>(controls_.value(controls::kChosenRowText))->setNum(spin_->value());
+    qobject_cast<QLineEdit*>(controls_.value(controls::kMoveFromEdit))->setText(QString::number(row));
     if (onCell)
-        qobject_cast<QLineEdit*>(controls_.value(1059))->setText(QString::number(row));
+        qobject_cast<QLineEdit*>(controls_.value(controls::kSwapFromEdit))->setText(QString::number(row));
 }
 
 void CV502KInView::OnSpinStep(int row)

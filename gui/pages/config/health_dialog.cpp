@@ -1,6 +1,7 @@
 #include "gui/pages/config/health_dialog.h"
 
 #include "base/colours.h"
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/rgb.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-// Control ids of the dialog.
-constexpr int kSummaryId = 1212;
-constexpr int kItemsId = 1211;
+namespace controls = qtm::controls;
 
 struct VerdictColours {
     qtm::Rgb background;
@@ -45,11 +44,11 @@ HealthDialog::HealthDialog(const qtm::HealthReport& report, const qtm::StringTab
     setObjectName(QStringLiteral("healthDialog"));
     setWindowTitle(text(qtm::ids::kHealthCaption));
 
-    auto* summary = WithId(new QLabel(QString::fromStdString(report.Summary(strings))), kSummaryId);
+    auto* summary = WithId(new QLabel(QString::fromStdString(report.Summary(strings))), controls::kHealthSummaryLabel);
     summary->setAccessibleName(summary->text());
     summary->setWordWrap(true);
 
-    auto* items = WithId(new QTreeWidget, kItemsId);
+    auto* items = WithId(new QTreeWidget, controls::kHealthItemsTree);
     items->setAccessibleName(text(qtm::ids::kHealthCaption));
     items->setColumnCount(2);
     items->setHeaderHidden(true);
@@ -69,7 +68,7 @@ HealthDialog::HealthDialog(const qtm::HealthReport& report, const qtm::StringTab
     items->expandAll();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    WithId(buttons->button(QDialogButtonBox::Ok), 1)->setText(text(qtm::ids::kMarkOk));
+    WithId(buttons->button(QDialogButtonBox::Ok), controls::kOkButton)->setText(text(qtm::ids::kMarkOk));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);

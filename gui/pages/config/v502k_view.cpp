@@ -1,5 +1,6 @@
 #include "gui/pages/config/v502k_view.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "config/bus_diagnostics.h"
@@ -31,8 +32,9 @@
 
 namespace {
 
+namespace controls = qtm::controls;
+
 constexpr int kEditWidth = 70;
-constexpr int kCheckInstallationId = 1210;
 // A version edit holds "MMM.mmm" and its frame, in any font.
 const QString kVersionShape = QStringLiteral("000.000");
 constexpr int kVersionPadding = 16;
@@ -45,22 +47,28 @@ struct CounterDisplay {
 };
 
 constexpr CounterDisplay kCounterDisplays[] = {
-    {1076, &qtm::ModuleDiagnostics::rs485FrameErrors, qtm::CounterGroup::Rs485},
-    {1077, &qtm::ModuleDiagnostics::rs485ParityErrors, qtm::CounterGroup::Rs485},
-    {1086, &qtm::ModuleDiagnostics::wdRestarts, qtm::CounterGroup::Restarts},
-    {1088, &qtm::ModuleDiagnostics::poRestarts, qtm::CounterGroup::Restarts},
-    {1090, &qtm::ModuleDiagnostics::buttonRestarts, qtm::CounterGroup::Restarts},
-    {1092, &qtm::ModuleDiagnostics::boRestarts, qtm::CounterGroup::Restarts},
-    {1082, &qtm::ModuleDiagnostics::oneWireSearchErrors, qtm::CounterGroup::OneWire},
-    {1084, &qtm::ModuleDiagnostics::oneWireReadErrors, qtm::CounterGroup::OneWire},
+    {controls::kFrameErrorsDisplay, &qtm::ModuleDiagnostics::rs485FrameErrors, qtm::CounterGroup::Rs485},
+    {controls::kParityErrorsDisplay, &qtm::ModuleDiagnostics::rs485ParityErrors, qtm::CounterGroup::Rs485},
+    {controls::kWatchdogRestartsDisplay, &qtm::ModuleDiagnostics::wdRestarts, qtm::CounterGroup::Restarts},
+    {controls::kPowerOnRestartsDisplay, &qtm::ModuleDiagnostics::poRestarts, qtm::CounterGroup::Restarts},
+    {controls::kButtonRestartsDisplay, &qtm::ModuleDiagnostics::buttonRestarts, qtm::CounterGroup::Restarts},
+    {controls::kBrownOutRestartsDisplay, &qtm::ModuleDiagnostics::boRestarts, qtm::CounterGroup::Restarts},
+    {controls::kSearchErrorsDisplay, &qtm::ModuleDiagnostics::oneWireSearchErrors, qtm::CounterGroup::OneWire},
+    {controls::kReadingErrorsDisplay, &qtm::ModuleDiagnostics::oneWireReadErrors, qtm::CounterGroup::OneWire},
 };
 
 // The buttons that read a group of counters, and those that reset counters.
 constexpr std::pair<int, qtm::CounterGroup> kCounterReads[] = {
-    {1046, qtm::CounterGroup::Rs485}, {1074, qtm::CounterGroup::Restarts}, {1066, qtm::CounterGroup::OneWire}};
+    {controls::kReadRs485CountersButton, qtm::CounterGroup::Rs485},
+    {controls::kReadRestartCountersButton, qtm::CounterGroup::Restarts},
+    {controls::kReadOneWireCountersButton, qtm::CounterGroup::OneWire}};
 constexpr std::pair<int, qtm::CounterReset> kCounterResets[] = {
-    {1044, qtm::CounterReset::Rs485},  {1053, qtm::CounterReset::Watchdog}, {1055, qtm::CounterReset::PowerOn},
-    {1057, qtm::CounterReset::Button}, {1072, qtm::CounterReset::BrownOut}, {1050, qtm::CounterReset::OneWire}};
+    {controls::kDeleteRs485CountersButton, qtm::CounterReset::Rs485},
+    {controls::kDeleteWatchdogCounterButton, qtm::CounterReset::Watchdog},
+    {controls::kDeletePowerOnCounterButton, qtm::CounterReset::PowerOn},
+    {controls::kDeleteButtonCounterButton, qtm::CounterReset::Button},
+    {controls::kDeleteBrownOutCounterButton, qtm::CounterReset::BrownOut},
+    {controls::kDeleteOneWireCountersButton, qtm::CounterReset::OneWire}};
 
 int& FieldOf(qtm::ModuleConfig& config, const char* field)
 {
@@ -173,12 +181,12 @@ void CV502KView::Row(QGridLayout& grid, int labelId, int labelTextId, QWidget* c
 QWidget* CV502KView::BuildTop()
 {
     using namespace qtm::ids;
-    auto* module = WithId(new DashedHeaderBox(Text(kConnectionModuleListHeader)), 1106);
-    moduleLine_ = WithId(new QLabel, 1079);
+    auto* module = WithId(new DashedHeaderBox(Text(kConnectionModuleListHeader)), controls::kModuleHeaderGroup);
+    moduleLine_ = WithId(new QLabel, controls::kModuleLineText);
     // The long module names wrap beside the versions rather than widen the page.
     moduleLine_->setWordWrap(true);
-    hwVersion_ = WithId(new QLineEdit, 1007);
-    fwVersion_ = WithId(new QLineEdit, 1002);
+    hwVersion_ = WithId(new QLineEdit, controls::kHwVersionEdit);
+    fwVersion_ = WithId(new QLineEdit, controls::kFwVersionEdit);
     auto* row = new QHBoxLayout(module);
     row->addWidget(moduleLine_, 1);
     hwVersion_->setAccessibleName(Text(kAccessHardwareVersion));
@@ -188,7 +196,7 @@ QWidget* CV502KView::BuildTop()
         version->setFixedWidth(version->fontMetrics().horizontalAdvance(kVersionShape) + kVersionPadding);
         row->addWidget(version);
     }
-    QPushButton* firmware = Button(1030, kConfigChangeFirmwareButton);
+    QPushButton* firmware = Button(controls::kChangeFirmwareButton, kConfigChangeFirmwareButton);
     connect(firmware, &QPushButton::clicked, this, [this] { Command([this] { OnChangeFirmware(); }); });
     row->addWidget(firmware);
     return module;
@@ -197,51 +205,58 @@ QWidget* CV502KView::BuildTop()
 QWidget* CV502KView::BuildConfiguration()
 {
     using namespace qtm::ids;
-    QGroupBox* configuration = Group(1071, kConfigModuleGroup);
+    QGroupBox* configuration = Group(controls::kModuleConfigGroup, kConfigModuleGroup);
 
-    QGroupBox* alarms = Group(1107, kConfigSystemAlarmsGroup);
-    (new QVBoxLayout(alarms))->addWidget(Check(1097, kConfigSoundAlarmCheck, "sysalarmsnd"));
+    QGroupBox* alarms = Group(controls::kSystemAlarmsGroup, kConfigSystemAlarmsGroup);
+    (new QVBoxLayout(alarms))->addWidget(Check(controls::kSystemAlarmCheck, kConfigSoundAlarmCheck, "sysalarmsnd"));
 
-    QGroupBox* rs485 = Group(1016, kConfigRs485Group);
+    QGroupBox* rs485 = Group(controls::kRs485Group, kConfigRs485Group);
     auto* rs485Grid = new QGridLayout(rs485);
-    Row(*rs485Grid, 1108, kConfigProtocolLabel, Combo(1003, "protocol"));
-    Row(*rs485Grid, 1109, kConfigModuleAddressLabel, Edit(1000, "devaddress"), 1167, kConfigModuleAddressRange);
-    Row(*rs485Grid, 1110, kConfigRs485BaudrateLabel, Combo(1004, "baudrate1"));
-    Row(*rs485Grid, 1111, kConfigDataBitsLabel, Combo(1018, "bytesize1"));
-    Row(*rs485Grid, 1112, kConfigParityLabel, Combo(1021, "parity1"));
-    Row(*rs485Grid, 1113, kConfigStopBitsLabel, Combo(1035, "stopbits1"));
-    Row(*rs485Grid, 1078, kConfigFrameIntervalLabel, Edit(1025, "frameinterval1"), 1168, kConfigFrameIntervalRange);
+    Row(*rs485Grid, controls::kProtocolLabel, kConfigProtocolLabel, Combo(controls::kProtocolCombo, "protocol"));
+    Row(*rs485Grid, controls::kModuleAddressLabel, kConfigModuleAddressLabel,
+        Edit(controls::kModuleAddressEdit, "devaddress"), controls::kModuleAddressRange, kConfigModuleAddressRange);
+    Row(*rs485Grid, controls::kRs485BaudRateLabel, kConfigRs485BaudrateLabel,
+        Combo(controls::kRs485BaudRateCombo, "baudrate1"));
+    Row(*rs485Grid, controls::kDataBitsLabel, kConfigDataBitsLabel, Combo(controls::kDataBitsCombo, "bytesize1"));
+    Row(*rs485Grid, controls::kParityLabel, kConfigParityLabel, Combo(controls::kParityCombo, "parity1"));
+    Row(*rs485Grid, controls::kStopBitsLabel, kConfigStopBitsLabel, Combo(controls::kStopBitsCombo, "stopbits1"));
+    Row(*rs485Grid, controls::kFrameIntervalLabel, kConfigFrameIntervalLabel,
+        Edit(controls::kFrameIntervalEdit, "frameinterval1"), controls::kFrameIntervalRange, kConfigFrameIntervalRange);
 
-    QGroupBox* oneWire = Group(1024, kConfigOneWireGroup);
+    QGroupBox* oneWire = Group(controls::kOneWireGroup, kConfigOneWireGroup);
     auto* oneWireGrid = new QGridLayout(oneWire);
-    Row(*oneWireGrid, 1114, kConfigOneWireBaudrateLabel, Combo(1005, "baudrate2"));
-    groupCount_ = WithId(new QLabel, 1012);
-    Row(*oneWireGrid, 1115, kConfigSearchGroupsLabel, groupCount_);
-    groups_ = WithId(new QListWidget, 1010);
+    Row(*oneWireGrid, controls::kOneWireBaudRateLabel, kConfigOneWireBaudrateLabel,
+        Combo(controls::kOneWireBaudRateCombo, "baudrate2"));
+    groupCount_ = WithId(new QLabel, controls::kGroupCountText);
+    Row(*oneWireGrid, controls::kGroupCountLabel, kConfigSearchGroupsLabel, groupCount_);
+    groups_ = WithId(new QListWidget, controls::kGroupList);
     groups_->setAccessibleName(Text(kAccessSearchGroups));
     groups_->setMaximumHeight(groups_->fontMetrics().height() * 6);
-    controls_.insert(1010, groups_);
+    controls_.insert(controls::kGroupList, groups_);
     oneWireGrid->addWidget(groups_, oneWireGrid->rowCount(), 0, 1, 3);
 
-    QGroupBox* measurement = Group(1116, kConfigMeasurementGroup);
+    QGroupBox* measurement = Group(controls::kMeasurementGroup, kConfigMeasurementGroup);
     auto* measurementGrid = new QGridLayout(measurement);
-    Row(*measurementGrid, 1117, kConfigDataFormatLabel, Combo(1008, "dataformat"));
-    Row(*measurementGrid, 1118, kConfigReadoutPauseLabel, Edit(1009, "tempreadstep"), 1169, kConfigReadoutPauseRange);
-    for (QCheckBox* check : {Check(1196, kConfigSingleReadingCheck, "singleRead"),
-                             Check(1197, kConfigWriteTlThCheck, "writeThTl")})
+    Row(*measurementGrid, controls::kDataFormatLabel, kConfigDataFormatLabel,
+        Combo(controls::kDataFormatCombo, "dataformat"));
+    Row(*measurementGrid, controls::kReadoutPauseLabel, kConfigReadoutPauseLabel,
+        Edit(controls::kReadoutPauseEdit, "tempreadstep"), controls::kReadoutPauseRange, kConfigReadoutPauseRange);
+    for (QCheckBox* check : {Check(controls::kSingleReadingCheck, kConfigSingleReadingCheck, "singleRead"),
+                             Check(controls::kWriteThTlCheck, kConfigWriteTlThCheck, "writeThTl")})
         measurementGrid->addWidget(check, measurementGrid->rowCount(), 0, 1, 3);
 
-    QGroupBox* assignment = Group(1119, kConfigAutoAssignGroup);
+    QGroupBox* assignment = Group(controls::kAutoAssignGroup, kConfigAutoAssignGroup);
     auto* assignmentGrid = new QGridLayout(assignment);
-    autoAssign_ = Check(1095, kConfigAutoAssignCheck, "apcmode", [this] { OnAutoAssignClicked(); });
+    autoAssign_ =
+        Check(controls::kAutoAssignCheck, kConfigAutoAssignCheck, "apcmode", [this] { OnAutoAssignClicked(); });
     assignmentGrid->addWidget(autoAssign_, 0, 0, 1, 3);
-    autoAssignTemperature_ = Edit(1096, "apcmodetemp");
-    Row(*assignmentGrid, 1121, kConfigAutoAssignTemperatureLabel, autoAssignTemperature_, 1170,
-        kConfigAutoAssignTemperatureRange);
+    autoAssignTemperature_ = Edit(controls::kAutoAssignTemperatureEdit, "apcmodetemp");
+    Row(*assignmentGrid, controls::kAutoAssignTemperatureLabel, kConfigAutoAssignTemperatureLabel,
+        autoAssignTemperature_, controls::kAutoAssignTemperatureRange, kConfigAutoAssignTemperatureRange);
 
-    QPushButton* read = Button(1033, kConfigReadButton);
+    QPushButton* read = Button(controls::kReadConfigButton, kConfigReadButton);
     read->setDefault(true);
-    QPushButton* save = Button(1029, kConfigSaveButton);
+    QPushButton* save = Button(controls::kSaveConfigButton, kConfigSaveButton);
     connect(read, &QPushButton::clicked, this, [this] { Command([this] { OnReadConfiguration(); }); });
     connect(save, &QPushButton::clicked, this,
             [this] { Command([this] { OnSaveConfiguration(); }, PageValues::Sent); });
@@ -269,7 +284,7 @@ QWidget* CV502KView::BuildConfiguration()
 QWidget* CV502KView::BuildDiagnostics()
 {
     using namespace qtm::ids;
-    QGroupBox* diagnostics = Group(1134, kConfigDiagnosticGroup);
+    QGroupBox* diagnostics = Group(controls::kModuleDiagnosticGroup, kConfigDiagnosticGroup);
     const auto counterRow = [this](QGridLayout& grid, int labelId, int textId, int displayId) {
         QLabel* display = Display(displayId);
         counterDisplays_.push_back(display);
@@ -283,43 +298,52 @@ QWidget* CV502KView::BuildDiagnostics()
         grid.addLayout(row, grid.rowCount(), 0, 1, 2);
     };
 
-    QGroupBox* rs485 = Group(1122, kConfigRs485DiagnosticGroup);
+    QGroupBox* rs485 = Group(controls::kRs485CountersGroup, kConfigRs485DiagnosticGroup);
     auto* rs485Grid = new QGridLayout(rs485);
-    counterRow(*rs485Grid, 1125, kConfigFrameErrorsLabel, 1076);
-    counterRow(*rs485Grid, 1126, kConfigParityErrorsLabel, 1077);
-    buttonRow(*rs485Grid, {{1046, kConfigRs485ReadCountersButton}, {1044, kConfigRs485DeleteCountersButton}});
+    counterRow(*rs485Grid, controls::kFrameErrorsLabel, kConfigFrameErrorsLabel, controls::kFrameErrorsDisplay);
+    counterRow(*rs485Grid, controls::kParityErrorsLabel, kConfigParityErrorsLabel, controls::kParityErrorsDisplay);
+    buttonRow(*rs485Grid, {{controls::kReadRs485CountersButton, kConfigRs485ReadCountersButton},
+                           {controls::kDeleteRs485CountersButton, kConfigRs485DeleteCountersButton}});
     rs485Grid->setRowStretch(rs485Grid->rowCount(), 1);
 
-    QGroupBox* system = Group(1124, kConfigSystemDiagnosticGroup);
+    QGroupBox* system = Group(controls::kRestartCountersGroup, kConfigSystemDiagnosticGroup);
     auto* systemGrid = new QGridLayout(system);
-    counterRow(*systemGrid, 1129, kConfigWatchdogRestartsLabel, 1086);
-    counterRow(*systemGrid, 1130, kConfigPowerOnRestartsLabel, 1088);
-    counterRow(*systemGrid, 1131, kConfigButtonRestartsLabel, 1090);
-    counterRow(*systemGrid, 1132, kConfigBrownOutRestartsLabel, 1092);
-    buttonRow(*systemGrid, {{1074, kConfigRestartReadCountersButton}});
-    buttonRow(*systemGrid, {{1053, kConfigDeleteWatchdogCounterButton}, {1055, kConfigDeletePowerOnCounterButton}});
-    buttonRow(*systemGrid, {{1057, kConfigDeleteButtonCounterButton}, {1072, kConfigDeleteBrownOutCounterButton}});
+    counterRow(*systemGrid, controls::kWatchdogRestartsLabel, kConfigWatchdogRestartsLabel,
+               controls::kWatchdogRestartsDisplay);
+    counterRow(*systemGrid, controls::kPowerOnRestartsLabel, kConfigPowerOnRestartsLabel,
+               controls::kPowerOnRestartsDisplay);
+    counterRow(*systemGrid, controls::kButtonRestartsLabel, kConfigButtonRestartsLabel,
+               controls::kButtonRestartsDisplay);
+    counterRow(*systemGrid, controls::kBrownOutRestartsLabel, kConfigBrownOutRestartsLabel,
+               controls::kBrownOutRestartsDisplay);
+    buttonRow(*systemGrid, {{controls::kReadRestartCountersButton, kConfigRestartReadCountersButton}});
+    buttonRow(*systemGrid, {{controls::kDeleteWatchdogCounterButton, kConfigDeleteWatchdogCounterButton},
+                            {controls::kDeletePowerOnCounterButton, kConfigDeletePowerOnCounterButton}});
+    buttonRow(*systemGrid, {{controls::kDeleteButtonCounterButton, kConfigDeleteButtonCounterButton},
+                            {controls::kDeleteBrownOutCounterButton, kConfigDeleteBrownOutCounterButton}});
 
-    QGroupBox* oneWire = Group(1123, kConfigOneWireDiagnosticGroup);
+    QGroupBox* oneWire = Group(controls::kOneWireDiagnosticGroup, kConfigOneWireDiagnosticGroup);
     auto* oneWireGrid = new QGridLayout(oneWire);
-    counterRow(*oneWireGrid, 1127, kConfigSearchErrorsLabel, 1082);
-    counterRow(*oneWireGrid, 1128, kConfigReadingErrorsLabel, 1084);
-    buttonRow(*oneWireGrid, {{1066, kConfigOneWireReadCountersButton}, {1050, kConfigOneWireDeleteCountersButton},
-                             {1028, kConfigReadDiagnosticsButton}});
-    busList_ = WithId(new QListWidget, 1060);
+    counterRow(*oneWireGrid, controls::kSearchErrorsLabel, kConfigSearchErrorsLabel, controls::kSearchErrorsDisplay);
+    counterRow(*oneWireGrid, controls::kReadingErrorsLabel, kConfigReadingErrorsLabel, controls::kReadingErrorsDisplay);
+    buttonRow(*oneWireGrid, {{controls::kReadOneWireCountersButton, kConfigOneWireReadCountersButton},
+                             {controls::kDeleteOneWireCountersButton, kConfigOneWireDeleteCountersButton},
+                             {controls::kReadBusDiagnosticsButton, kConfigReadDiagnosticsButton}});
+    busList_ = WithId(new QListWidget, controls::kBusDiagnosticsList);
     busList_->setAccessibleName(oneWire->title());
     busList_->setMinimumHeight(busList_->fontMetrics().height() * 7);
-    controls_.insert(1060, busList_);
+    controls_.insert(controls::kBusDiagnosticsList, busList_);
     oneWireGrid->addWidget(busList_, oneWireGrid->rowCount(), 0, 1, 2);
 
     // The communication log of the template: built for the enable rule, never shown.
-    QGroupBox* communication = Group(1133, kConfigCommDiagnosticGroup);
-    auto* log = WithId(new QListWidget, 1032);
-    controls_.insert(1032, log);
+    QGroupBox* communication = Group(controls::kModuleCommLogGroup, kConfigCommDiagnosticGroup);
+    auto* log = WithId(new QListWidget, controls::kModuleCommLogList);
+    controls_.insert(controls::kModuleCommLogList, log);
     auto* communicationColumn = new QVBoxLayout(communication);
     communicationColumn->addWidget(log);
-    communicationColumn->addWidget(Button(1048, kConfigDeleteDiagnosticButton));
-    connect(qobject_cast<QPushButton*>(controls_.value(1048)), &QPushButton::clicked, log, &QListWidget::clear);
+    communicationColumn->addWidget(Button(controls::kDeleteModuleCommLogButton, kConfigDeleteDiagnosticButton));
+    connect(qobject_cast<QPushButton*>(controls_.value(controls::kDeleteModuleCommLogButton)), &QPushButton::clicked,
+            log, &QListWidget::clear);
 
     auto* grid = new QGridLayout(diagnostics);
     grid->addWidget(rs485, 0, 0);
@@ -327,7 +351,7 @@ QWidget* CV502KView::BuildDiagnostics()
     grid->addWidget(oneWire, 0, 1, 2, 1);
     grid->addWidget(communication, 2, 0, 1, 2);
     auto* checkRow = new QHBoxLayout;
-    checkRow->addWidget(Button(kCheckInstallationId, kHealthButton));
+    checkRow->addWidget(Button(controls::kCheckInstallationButton, kHealthButton));
     checkRow->addStretch();
     grid->addLayout(checkRow, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
@@ -341,8 +365,8 @@ QWidget* CV502KView::BuildDiagnostics()
         onClick(id, [this, group = group] { OnReadCounters(group); });
     for (const auto& [id, which] : kCounterResets)
         onClick(id, [this, which = which] { OnResetCounter(which); });
-    onClick(1028, [this] { OnReadBusDiagnostics(); });
-    onClick(kCheckInstallationId, [this] { OnCheckInstallation(); });
+    onClick(controls::kReadBusDiagnosticsButton, [this] { OnReadBusDiagnostics(); });
+    onClick(controls::kCheckInstallationButton, [this] { OnCheckInstallation(); });
     return diagnostics;
 }
 
@@ -355,7 +379,7 @@ void CV502KView::OnInitialUpdate()
     };
     for (const qtm::ConfigurationList& list : qtm::ConfigurationLists())
         fill(list.controlId, list.items);
-    auto* baudrates = qobject_cast<QComboBox*>(controls_.value(1004));
+    auto* baudrates = qobject_cast<QComboBox*>(controls_.value(controls::kRs485BaudRateCombo));
     const std::string baudrate = host_.Strings().Text(qtm::ids::kConfigBaudrateItem);
     for (std::uint32_t rate : qtm::BaudRateList())
         baudrates->addItem(QString::fromStdString(qtm::FormatText(baudrate, {rate})));

@@ -1,5 +1,6 @@
 #include "gui/pages/modbus/trend_panel.h"
 
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "gui/widgets/control_id.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 constexpr int kChannelRole = Qt::UserRole;
 constexpr int kMinimumBuckets = 100;
@@ -45,11 +48,11 @@ QList<QPointF> ToPoints(const std::vector<qtm::TrendPoint>& points)
 TrendPanel::TrendPanel(const qtm::StringTable& strings, QWidget* parent)
     : QWidget(parent),
       strings_(strings),
-      channels_(WithId(new QListWidget, 1300)),
-      window_(WithId(new QComboBox, 1301)),
-      pause_(WithId(new QCheckBox, 1302)),
+      channels_(WithId(new QListWidget, controls::kTrendChannelList)),
+      window_(WithId(new QComboBox, controls::kTrendSpanCombo)),
+      pause_(WithId(new QCheckBox, controls::kTrendPauseCheck)),
       chart_(new QChart),
-      view_(WithId(new QChartView(chart_), 1303)),
+      view_(WithId(new QChartView(chart_), controls::kTrendChart)),
       low_(new QLineSeries),
       high_(new QLineSeries)
 {
@@ -58,7 +61,7 @@ TrendPanel::TrendPanel(const qtm::StringTable& strings, QWidget* parent)
         window_->addItem(text(id));
     window_->setAccessibleName(text(qtm::ids::kTrendWindow));
     pause_->setText(text(qtm::ids::kTrendPause));
-    auto* resetZoom = WithId(new QPushButton(text(qtm::ids::kTrendResetZoom)), 1304);
+    auto* resetZoom = WithId(new QPushButton(text(qtm::ids::kTrendResetZoom)), controls::kResetZoomButton);
     channels_->setAccessibleName(text(qtm::ids::kTrendTitle));
     view_->setAccessibleName(text(qtm::ids::kTrendTitle));
 

@@ -1,6 +1,7 @@
 #include "gui/pages/modbus/v502k_mb_view.h"
 
 #include "app/app_settings.h"
+#include "base/control_ids.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "config/bus_diagnostics.h"
@@ -41,6 +42,8 @@
 #include <QShowEvent>
 
 namespace {
+
+namespace controls = qtm::controls;
 
 constexpr int kMaxAddress = 247;
 constexpr int kMaxTimeout = 999999;
@@ -100,11 +103,12 @@ CV502KMBView::CV502KMBView(PageHost& host, QWidget* parent)
 {
     logModel_->Follow(log_);
 
-    grid_ = WithId(new CV502KMBUG(*model_, Text(qtm::ids::kMonitorGridChannel)), 1099);
+    grid_ = WithId(new CV502KMBUG(*model_, Text(qtm::ids::kMonitorGridChannel)), controls::kMonitoringGrid);
     grid_->setAccessibleName(Text(qtm::ids::kModbusTitle));
 
-    auto* diagnostics = WithId(NewGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), 1192);
-    diagnostics_ = WithId(new QListWidget, 1191);
+    auto* diagnostics =
+        WithId(NewGroupBox(Text(qtm::ids::kConfigOneWireDiagnosticGroup)), controls::kModbusDiagnosticGroup);
+    diagnostics_ = WithId(new QListWidget, controls::kModbusDiagnosticList);
     diagnostics_->setAccessibleName(diagnostics->title());
     diagnostics_->setSelectionMode(QAbstractItemView::NoSelection);
     diagnostics_->setWordWrap(true);
@@ -115,13 +119,13 @@ CV502KMBView::CV502KMBView(PageHost& host, QWidget* parent)
     // The chart opens as a window of its own, beside the page or on a second screen, because at
     // 1024 x 768 the page has no room to share; it docks at the foot of the main window too.
     trend_ = new TrendPanel(host.Strings());
-    trendDock_ = WithId(new QDockWidget(Text(qtm::ids::kTrendTitle)), 1306);
+    trendDock_ = WithId(new QDockWidget(Text(qtm::ids::kTrendTitle)), controls::kTrendDock);
     trendDock_->setWidget(trend_);
     host_.AddDock(trendDock_);
     trendDock_->setFloating(true);
     trendDock_->resize(kTrendSize);
     trendDock_->hide();
-    auto* showTrend = WithId(new QPushButton(Text(qtm::ids::kTrendTitle)), 1305);
+    auto* showTrend = WithId(new QPushButton(Text(qtm::ids::kTrendTitle)), controls::kShowTrendButton);
     showTrend->setCheckable(true);
     connect(showTrend, &QPushButton::toggled, trendDock_, &QDockWidget::setVisible);
     connect(trendDock_, &QDockWidget::visibilityChanged, showTrend, [this, showTrend] {
@@ -193,32 +197,36 @@ QComboBox* CV502KMBView::Combo(int id, std::span<const int> items)
 QGroupBox* CV502KMBView::BuildSettings()
 {
     using namespace qtm::ids;
-    auto* settings = WithId(NewGroupBox(Text(kModbusTitle)), 1150);
-    address_ = WithId(new QLineEdit, 1034);
-    timeout_ = WithId(new QLineEdit, 1190);
+    auto* settings = WithId(NewGroupBox(Text(kModbusTitle)), controls::kModbusGroup);
+    address_ = WithId(new QLineEdit, controls::kModbusAddressEdit);
+    timeout_ = WithId(new QLineEdit, controls::kModbusTimeoutEdit);
     for (QLineEdit* edit : {address_, timeout_})
         edit->setMaximumWidth(kEditWidth);
-    port_ = Combo(1040, {});
-    baud_ = Combo(1036, {});
+    port_ = Combo(controls::kModbusPortCombo, {});
+    baud_ = Combo(controls::kModbusBaudRateCombo, {});
     const std::string baudrate = host_.Strings().Text(kConfigBaudrateItem);
     for (std::uint32_t rate : qtm::BaudRateList())
         baud_->addItem(QString::fromStdString(qtm::FormatText(baudrate, {rate})));
-    dataBits_ = Combo(1037, kDataBitsItems);
-    parity_ = Combo(1038, kParityItems);
-    stopBits_ = Combo(1039, kStopBitsItems);
-    function_ = Combo(1006, kFunctionItems);
-    soundAlarm_ = WithId(new QCheckBox(Text(kModbusSoundAlarmCheck)), 1094);
-    monitoring_ = WithId(new QCheckBox(Text(kModbusMonitoringButton)), 1042);
-    lamp_ = WithId(new CVStatic, 1089);
+    dataBits_ = Combo(controls::kModbusDataBitsCombo, kDataBitsItems);
+    parity_ = Combo(controls::kModbusParityCombo, kParityItems);
+    stopBits_ = Combo(controls::kModbusStopBitsCombo, kStopBitsItems);
+    function_ = Combo(controls::kModbusFunctionCombo, kFunctionItems);
+    soundAlarm_ = WithId(new QCheckBox(Text(kModbusSoundAlarmCheck)), controls::kValueAlarmCheck);
+    monitoring_ = WithId(new QCheckBox(Text(kModbusMonitoringButton)), controls::kModbusMonitoringCheck);
+    lamp_ = WithId(new CVStatic, controls::kModbusMonitorLamp);
     lamp_->setAccessibleName(Text(kModbusMonitoringButton).remove(QLatin1Char('&')));
     lamp_->setFixedSize(kLampSize, kLampSize);
 
     auto* grid = new QGridLayout(settings);
     const std::pair<QLabel*, QWidget*> rows[] = {
-        {Label(1152, kModbusAddressLabel), address_}, {Label(1154, kModbusPortLabel), port_},
-        {Label(1156, kModbusBaudrateLabel), baud_},   {Label(1158, kModbusDataBitsLabel), dataBits_},
-        {Label(1160, kModbusParityLabel), parity_},   {Label(1162, kModbusStopBitsLabel), stopBits_},
-        {Label(1174, kConnectionTimeout), timeout_},  {Label(1164, kModbusFunctionLabel), function_},
+        {Label(controls::kModbusAddressLabel, kModbusAddressLabel), address_},
+        {Label(controls::kModbusPortLabel, kModbusPortLabel), port_},
+        {Label(controls::kModbusBaudRateLabel, kModbusBaudrateLabel), baud_},
+        {Label(controls::kModbusDataBitsLabel, kModbusDataBitsLabel), dataBits_},
+        {Label(controls::kModbusParityLabel, kModbusParityLabel), parity_},
+        {Label(controls::kModbusStopBitsLabel, kModbusStopBitsLabel), stopBits_},
+        {Label(controls::kModbusTimeoutLabel, kConnectionTimeout), timeout_},
+        {Label(controls::kModbusFunctionLabel, kModbusFunctionLabel), function_},
     };
     for (const auto& [label, control] : rows) {
         label->setBuddy(control);  // which also names the control for accessibility
@@ -242,8 +250,8 @@ QGroupBox* CV502KMBView::BuildSettings()
 
 QGroupBox* CV502KMBView::BuildLog()
 {
-    auto* group = WithId(NewGroupBox(Text(qtm::ids::kModbusLogGroup)), 1166);
-    logList_ = WithId(new QListView, 1043);
+    auto* group = WithId(NewGroupBox(Text(qtm::ids::kModbusLogGroup)), controls::kModbusLogGroup);
+    logList_ = WithId(new QListView, controls::kModbusLogList);
     logList_->setAccessibleName(group->title());
     logList_->setModel(logModel_);
     logList_->setUniformItemSizes(true);
@@ -253,8 +261,8 @@ QGroupBox* CV502KMBView::BuildLog()
     logList_->setMinimumHeight(kLogLines * LogDelegate::RowHeight(logList_->fontMetrics()) +
                                logList_->horizontalScrollBar()->sizeHint().height() + 2 * logList_->frameWidth());
     logList_->setMaximumHeight(logList_->minimumHeight());
-    auto* clear = WithId(new QPushButton(Text(qtm::ids::kModbusDeleteLogButton)), 1047);
-    auto* save = WithId(new QPushButton(Text(qtm::ids::kModbusSaveLogButton)), 1194);
+    auto* clear = WithId(new QPushButton(Text(qtm::ids::kModbusDeleteLogButton)), controls::kDeleteModbusLogButton);
+    auto* save = WithId(new QPushButton(Text(qtm::ids::kModbusSaveLogButton)), controls::kSaveModbusLogButton);
     auto* times = WithId(new QCheckBox(Text(qtm::ids::kLogTimestamps)), qtm::ids::kLogTimestamps);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(clear);

@@ -1,16 +1,26 @@
-# Writes the header of text names from the English string table:
-#   cmake -DTABLE=en.txt -DHEADER=string_ids.h -DSTAMP=file -P GenerateStringIds.cmake
-# Each entry `<id> <Name> "<text>"` becomes `inline constexpr int <Name> = <id>;`. A line that is
-# neither blank, a comment nor such an entry, or a name or id given twice, stops the build. The
-# header is rewritten only when the names change, so that editing a text recompiles nothing.
+# Writes a header of names from a table of numbered entries, the string table or the control table:
+#   cmake -DTABLE=table.txt -DHEADER=names.h -DSTAMP=file -DNAMESPACE=qtm::ids -DTEXTS=ON
+#         -DSOURCE=resources/strings/en.txt "-DSUMMARY=The names of ..." -P GenerateIdNames.cmake
+# Each entry `<id> <Name>`, followed by `"<text>"` when TEXTS is on, becomes
+# `inline constexpr int <Name> = <id>;` in NAMESPACE. A line that is neither blank, a comment nor
+# such an entry, or a name or id given twice, stops the build. The header is rewritten only when the
+# names change, so that editing a text recompiles nothing.
 
 cmake_policy(VERSION 3.25)
 
-foreach(var TABLE HEADER STAMP)
+foreach(var TABLE HEADER STAMP NAMESPACE TEXTS SOURCE SUMMARY)
   if(NOT DEFINED ${var})
-    message(FATAL_ERROR "GenerateStringIds: ${var} is not set")
+    message(FATAL_ERROR "GenerateIdNames: ${var} is not set")
   endif()
 endforeach()
+
+if(TEXTS)
+  set(entry_pattern "^([1-9][0-9]*)[ \t]+(k[A-Z][A-Za-z0-9]*)[ \t]+\"(.*)\"[ \t]*$")
+  set(entry_shape "`<id> <kName> \"<text>\"`")
+else()
+  set(entry_pattern "^([1-9][0-9]*)[ \t]+(k[A-Z][A-Za-z0-9]*)[ \t]*$")
+  set(entry_shape "`<id> <kName>`")
+endif()
 
 # Lines are cut off one by one rather than turned into a list: a text's ';', '[' or ']' would
 # split or join list elements.
@@ -34,8 +44,8 @@ while(NOT rest STREQUAL "")
   if(line MATCHES "^[ \t]*(#.*)?$")
     continue()
   endif()
-  if(NOT line MATCHES "^([1-9][0-9]*)[ \t]+(k[A-Z][A-Za-z0-9]*)[ \t]+\"(.*)\"[ \t]*$")
-    message(FATAL_ERROR "${TABLE}:${line_number}: expected `<id> <kName> \"<text>\"`")
+  if(NOT line MATCHES "${entry_pattern}")
+    message(FATAL_ERROR "${TABLE}:${line_number}: expected ${entry_shape}")
   endif()
   set(id ${CMAKE_MATCH_1})
   set(name ${CMAKE_MATCH_2})
@@ -50,14 +60,14 @@ while(NOT rest STREQUAL "")
   string(APPEND body "inline constexpr int ${name} = ${id};\n")
 endwhile()
 
-set(text "// Generated from resources/strings/en.txt; edit that table, not this file.
-// The names of the string-table texts.
+set(text "// Generated from ${SOURCE}; edit that table, not this file.
+// ${SUMMARY}
 #pragma once
 
-namespace qtm::ids {
+namespace ${NAMESPACE} {
 
 ${body}
-}  // namespace qtm::ids
+}  // namespace ${NAMESPACE}
 ")
 
 set(old "")
