@@ -1,7 +1,7 @@
 // The channel grid's readings for a recording of the sensor monitor.
 #pragma once
 
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 #include "link/transaction_result.h"
 #include "model/qtm_util_doc.h"
 

@@ -1,7 +1,7 @@
 #include "modbus/communication_log.h"
 
 #include "base/atomic_file.h"
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 #include "base/string_ids.h"
 
 namespace qtm {

@@ -1,7 +1,7 @@
 // The monitoring grid's readings for a recording.
 #pragma once
 
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 #include "modbus/modbus_poller.h"
 #include "model/modbus_image.h"
 

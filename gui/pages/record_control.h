@@ -2,7 +2,7 @@
 // and its row count. The page's worker feeds the recorder; this control starts and stops it.
 #pragma once
 
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 #include "csv_reader.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "cli.h"
 
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 
 namespace qtm::cli {
 

@@ -3,7 +3,7 @@
 // the module, the swap and move of sensors between channels, and the sensor monitor with its lamp.
 #pragma once
 
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 #include "channels/rearrangement.h"
 #include "channels/sensor_monitor.h"
 #include "gui/pages/page_view.h"

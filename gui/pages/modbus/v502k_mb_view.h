@@ -4,7 +4,7 @@
 // of the main window, the values of the ticked channels over time.
 #pragma once
 
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 #include "gui/pages/page_view.h"
 #include "modbus/communication_log.h"
 #include "modbus/modbus_poller.h"

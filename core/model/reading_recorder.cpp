@@ -1,4 +1,4 @@
-#include "base/reading_recorder.h"
+#include "model/reading_recorder.h"
 
 #include "base/string_ids.h"
 #include "base/system_error.h"
