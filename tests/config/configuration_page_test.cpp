@@ -2,6 +2,7 @@
 #include "base/control_ids.h"
 #include "config/configuration_page.h"
 #include "config/module_configuration.h"
+#include "module_page_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -89,25 +90,13 @@ TEST(ConfigurationPage, EnableTableNamesEachControlOnceWithItsRule)
         EXPECT_NE(it, rules.end()) << id;
         return it == rules.end() ? EnableRule::Never : it->rule;
     };
-    for (int id : {controls::kChangeFirmwareButton, controls::kReadConfigButton})
+    for (int id : test::module_page::kAlways)
         EXPECT_EQ(ruleOf(id), EnableRule::Always) << id;
-    for (int id : {controls::kProtocolCombo, controls::kDataBitsCombo, controls::kOneWireBaudRateCombo,
-                   controls::kDataFormatCombo})
+    for (int id : test::module_page::kNever)
         EXPECT_EQ(ruleOf(id), EnableRule::Never) << id;
-    for (int id : {controls::kModuleCommLogGroup, controls::kModuleCommLogList, controls::kDeleteModuleCommLogButton})
+    for (int id : test::module_page::kHidden)
         EXPECT_EQ(ruleOf(id), EnableRule::Hidden) << id;
-    for (int id : {controls::kSaveConfigButton, controls::kModuleAddressEdit,
-                   controls::kSystemAlarmCheck, controls::kRs485BaudRateCombo,
-                   controls::kParityCombo, controls::kStopBitsCombo,
-                   controls::kFrameIntervalEdit, controls::kGroupList,
-                   controls::kReadoutPauseEdit, controls::kAutoAssignCheck,
-                   controls::kAutoAssignTemperatureEdit, controls::kSingleReadingCheck,
-                   controls::kWriteThTlCheck, controls::kReadRs485CountersButton,
-                   controls::kDeleteRs485CountersButton, controls::kBusDiagnosticsList,
-                   controls::kReadBusDiagnosticsButton, controls::kReadOneWireCountersButton,
-                   controls::kDeleteOneWireCountersButton, controls::kReadRestartCountersButton,
-                   controls::kDeleteBrownOutCounterButton, controls::kDeleteButtonCounterButton,
-                   controls::kDeletePowerOnCounterButton, controls::kDeleteWatchdogCounterButton})
+    for (int id : test::module_page::kWithRead)
         EXPECT_EQ(ruleOf(id), EnableRule::WithFlag) << id;
     EXPECT_EQ(rules.size(), 33u);
 }

@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "control_lookup.h"
 #include "firmware_image.h"
+#include "module_page_controls.h"
 
 #include "app/navigation.h"
 #include "base/control_ids.h"
@@ -363,32 +364,16 @@ private slots:
 
     void enableStatesBeforeAndAfterARead()
     {
-        const int always[] = {controls::kChangeFirmwareButton, controls::kReadConfigButton};
-        const int never[] = {controls::kProtocolCombo, controls::kDataBitsCombo, controls::kOneWireBaudRateCombo,
-                             controls::kDataFormatCombo};
-        const int hidden[] = {controls::kModuleCommLogGroup, controls::kModuleCommLogList,
-                              controls::kDeleteModuleCommLogButton};
-        const int withRead[] = {controls::kSaveConfigButton, controls::kModuleAddressEdit,
-                                controls::kSystemAlarmCheck, controls::kRs485BaudRateCombo,
-                                controls::kParityCombo, controls::kStopBitsCombo,
-                                controls::kFrameIntervalEdit, controls::kGroupList,
-                                controls::kReadoutPauseEdit, controls::kAutoAssignCheck,
-                                controls::kAutoAssignTemperatureEdit, controls::kSingleReadingCheck,
-                                controls::kWriteThTlCheck, controls::kReadRs485CountersButton,
-                                controls::kDeleteRs485CountersButton, controls::kBusDiagnosticsList,
-                                controls::kReadBusDiagnosticsButton, controls::kReadOneWireCountersButton,
-                                controls::kDeleteOneWireCountersButton, controls::kReadRestartCountersButton,
-                                controls::kDeleteBrownOutCounterButton, controls::kDeleteButtonCounterButton,
-                                controls::kDeletePowerOnCounterButton, controls::kDeleteWatchdogCounterButton};
+        namespace page = qtm::test::module_page;
         const auto check = [&](bool read) {
-            for (int id : always)
+            for (int id : page::kAlways)
                 QVERIFY2(Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
-            for (int id : never)
+            for (int id : page::kNever)
                 QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
-            for (int id : hidden)
+            for (int id : page::kHidden)
                 QVERIFY2(Control<QWidget>(id)->isHidden() && !Control<QWidget>(id)->isEnabled(),
                          qPrintable(QString::number(id)));
-            for (int id : withRead)
+            for (int id : page::kWithRead)
                 QVERIFY2(Control<QWidget>(id)->isEnabled() == read, qPrintable(QString::number(id)));
         };
         check(false);
