@@ -52,7 +52,10 @@ bool WorkerThread::WaitFor(const std::function<bool()>& condition)
 bool WorkerThread::WaitUntil(std::stop_token stop, std::chrono::steady_clock::time_point until)
 {
     std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, stop, until, [&stop] { return stop.stop_requested(); });
+    changed_.wait_until(lock, stop, until, [&stop] { return stop.stop_requested(); });
+    // The token tells, not the wait's answer: libstdc++ 12 answers false for a stop that comes
+    // between its check of the condition and its wait.
+    return stop.stop_requested();
 }
 
 void WorkerThread::Notify()
