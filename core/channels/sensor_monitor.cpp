@@ -37,40 +37,23 @@ SensorMonitor::SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause)
 {
 }
 
-SensorMonitor::~SensorMonitor()
-{
-    stop_ = true;
-    Join();
-}
-
-void SensorMonitor::Join()
-{
-    if (worker_.joinable())
-        worker_.join();
-}
-
 bool SensorMonitor::Start(MonitorHooks hooks)
 {
-    if (running_)
+    if (worker_.Running())
         return false;
-    Join();  // a worker whose stop timed out has ended by now
-    stop_ = false;
     lastFailure_ = 0;
-    running_ = true;
-    worker_ = std::thread([this, hooks = std::move(hooks)] { Work(hooks); });
-    return true;
+    std::function<void()> ended = hooks.ended;
+    return worker_.Start([this, hooks = std::move(hooks)](std::stop_token stop) { Work(stop, hooks); },
+                         std::move(ended));
 }
 
 MonitorStop SensorMonitor::Stop(milliseconds wait)
 {
-    if (!worker_.joinable())
+    if (!worker_.Joinable())
         return MonitorStop::NotRunning;
-    stop_ = true;
-    std::unique_lock lock(endMutex_);
-    if (!ended_.wait_for(lock, wait, [this] { return !running_; }))
+    worker_.RequestStop();
+    if (!worker_.WaitForEnd(wait))
         return MonitorStop::TimedOut;
-    lock.unlock();
-    Join();
     if (lastFailure_ == 0)
         return MonitorStop::Ended;
     return lastFailure_ == ids::kServiceDeviceGone ? MonitorStop::Aborted : MonitorStop::EndedAfterFailure;
@@ -102,46 +85,39 @@ void SensorMonitor::NoteFailure(TransactionResult r, int textId)
     // An unplugged device ends the monitor: every further request would fail the same way.
     if (r == result::kDeviceGone) {
         lastFailure_ = ids::kServiceDeviceGone;
-        stop_ = true;
+        worker_.RequestStop();
     } else {
         lastFailure_ = textId;
     }
 }
 
-void SensorMonitor::Work(MonitorHooks hooks)
+void SensorMonitor::Work(std::stop_token stop, const MonitorHooks& hooks)
 {
     const int n = doc_.channelCount;
     std::vector<TransactionResult> reads(static_cast<std::size_t>(n));
-    while (!stop_) {
+    while (!stop.stop_requested()) {
         // The pauses around a status read only space the requests: fast transfers leave them to
         // the link's frame gap. Those after the commands give the module time for its work.
         const milliseconds around = link_.FastTransfers() ? milliseconds(0) : kAroundStatus;
         NoteFailure(Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand),
                ids::kMonitorSearchFailed);
-        if (stop_)
+        if (stop.stop_requested())
             break;
         NoteFailure(Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand),
                ids::kMonitorConversionFailed);
-        for (int i = 0; i < n && !stop_; ++i) {
+        for (int i = 0; i < n && !stop.stop_requested(); ++i) {
             const TransactionResult read = Exchange(ChannelStatusRead(i), hooks, around, around);
             reads[static_cast<std::size_t>(i)] = read;
             NoteFailure(read, ids::kMonitorStatusNotRead);
             Light(hooks, Lamp::Grey);
         }
-        if (stop_)
+        if (stop.stop_requested())
             break;
         if (hooks.cycleRead)
             hooks.cycleRead(reads);
         ++cycles_;
     }
     Light(hooks, Lamp::Grey);
-    {
-        std::lock_guard lock(endMutex_);
-        running_ = false;
-    }
-    ended_.notify_all();
-    if (hooks.ended)
-        hooks.ended();
 }
 
 TransferResult AfterMonitoring(OperationContext& ctx, const ChannelPageHooks& hooks)

@@ -3,13 +3,12 @@
 #pragma once
 
 #include "base/lamp.h"
+#include "base/worker_thread.h"
 #include "channels/channel_transfers.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 namespace qtm {
@@ -35,8 +34,6 @@ public:
     static constexpr std::chrono::milliseconds kStopWait{6000};
 
     SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause = SleepPause);
-    // Stops the worker and waits for it, however long its exchange takes.
-    ~SensorMonitor();
     SensorMonitor(const SensorMonitor&) = delete;
     SensorMonitor& operator=(const SensorMonitor&) = delete;
 
@@ -47,32 +44,29 @@ public:
     // Running() tells when it has really ended.
     MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
     // Asks the worker to stop after the exchange in progress, without waiting: also from its hooks.
-    void RequestStop() { stop_ = true; }
-    bool Running() const { return running_; }
+    void RequestStop() { worker_.RequestStop(); }
+    bool Running() const { return worker_.Running(); }
     int CompletedCycles() const { return cycles_; }
     // The text of the last failed request of the run (search, conversion or status read, or the
     // device gone), or 0.
     int LastFailureTextId() const { return lastFailure_; }
 
 private:
-    void Work(MonitorHooks hooks);
+    void Work(std::stop_token stop, const MonitorHooks& hooks);
     // One request with its lamp and pauses.
     TransactionResult Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
                                std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply);
     // Notes a failed request's text (the device's when it is gone, which also stops the worker).
     void NoteFailure(TransactionResult r, int textId);
-    void Join();
 
     CServiceLink& link_;
     CQtmUtilDoc& doc_;
     Pause pause_;
-    std::thread worker_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> running_{false};
     std::atomic<int> cycles_{0};
     std::atomic<int> lastFailure_{0};
-    std::mutex endMutex_;
-    std::condition_variable ended_;
+    // Last, so destroyed first: the monitor's end stops the worker and waits for it, however long
+    // its exchange takes, while everything it uses is still there.
+    WorkerThread worker_;
 };
 
 // After a stop: with automatic assignment on, a notice that the channels are read, and a read of

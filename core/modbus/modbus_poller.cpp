@@ -45,36 +45,26 @@ ModbusPoller::ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLo
 {
 }
 
-ModbusPoller::~ModbusPoller()
-{
-    RequestStop();
-    if (worker_.joinable())
-        worker_.join();
-}
-
 bool ModbusPoller::Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator,
                          std::function<void(const std::vector<PollOutcome>&)> cycleRead)
 {
-    if (running_)
+    if (worker_.Running())
         return false;
-    if (worker_.joinable())
-        worker_.join();
     // The module answers on its RS485 line settings; a refusal is not fatal: the worker then
     // runs on whatever the port has.
     link_.ReconfigureLine(MonitoringLineSettings(ServiceLineSettings(), settings.baudIndex, settings.dataBitsIndex,
                                                  settings.parityIndex, settings.stopBitsIndex));
     address_ = settings.slaveAddress;
     function_ = settings.function;
-    stop_ = false;
     failed_ = 0;
     {
         std::lock_guard lock(outcomesMutex_);
         lastCycle_.clear();
     }
-    running_ = true;
-    worker_ = std::thread(
-        [this, indicator = std::move(indicator), cycleRead = std::move(cycleRead)] { Work(indicator, cycleRead); });
-    return true;
+    auto work = [this, indicator = std::move(indicator), cycleRead = std::move(cycleRead)](std::stop_token stop) {
+        Work(stop, indicator, cycleRead);
+    };
+    return worker_.Start(std::move(work));
 }
 
 std::vector<PollOutcome> ModbusPoller::LastCycle() const
@@ -83,42 +73,20 @@ std::vector<PollOutcome> ModbusPoller::LastCycle() const
     return lastCycle_;
 }
 
-void ModbusPoller::RequestStop()
-{
-    stop_ = true;
-    Notify();
-}
-
-void ModbusPoller::Notify()
-{
-    // Taking the lock orders the change before a waiter's check of it.
-    { std::lock_guard lock(wakeMutex_); }
-    wake_.notify_all();
-}
-
 bool ModbusPoller::WaitForCycles(int cycles)
 {
-    std::unique_lock lock(wakeMutex_);
-    wake_.wait(lock, [&] { return cycles_ >= cycles || !running_; });
-    return cycles_ >= cycles;
-}
-
-void ModbusPoller::WaitForNextScan(std::chrono::steady_clock::time_point until)
-{
-    std::unique_lock lock(wakeMutex_);
-    wake_.wait_until(lock, until, [&] { return stop_.load(); });
+    return worker_.WaitFor([&] { return cycles_ >= cycles; });
 }
 
 void ModbusPoller::Stop()
 {
-    RequestStop();
-    if (worker_.joinable())
-        worker_.join();
+    worker_.RequestStop();
+    worker_.Join();
     link_.ReconfigureLine(ServiceLineSettings());
 }
 
-void ModbusPoller::Work(std::function<void(Lamp)> indicator,
-                        std::function<void(const std::vector<PollOutcome>&)> cycleRead)
+void ModbusPoller::Work(std::stop_token stop, const std::function<void(Lamp)>& indicator,
+                        const std::function<void(const std::vector<PollOutcome>&)>& cycleRead)
 {
     auto light = [&](Lamp lamp) {
         if (indicator)
@@ -126,7 +94,7 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator,
     };
     const int channels = doc_.channelCount;
     std::vector<PollOutcome> outcomes;
-    for (int cycle = 0; !stop_; ++cycle) {
+    for (int cycle = 0; !stop.stop_requested(); ++cycle) {
         const auto cycleStart = std::chrono::steady_clock::now();
         const bool fast = link_.FastTransfers();
         outcomes.clear();
@@ -136,7 +104,7 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator,
             const auto frame = BuildModbusRequest(request);
             log_.Insert(FormatFrameLog(frame.data(), frame.size(), FrameLogMode::Hex, "Tx : "));
             light(Lamp::Red);
-            if (stop_)
+            if (stop.stop_requested())
                 break;
             auto exchange = link_.BeginExchange();
             exchange.SendFrame(frame.data(), frame.size());
@@ -153,16 +121,16 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator,
                 ++failed_;
             // An unplugged device ends the poll: every further request would fail the same way.
             if (outcome == result::kDeviceGone) {
-                stop_ = true;
+                worker_.RequestStop();
                 std::lock_guard lock(outcomesMutex_);
                 lastCycle_ = outcomes;
             }
-            if (stop_)
+            if (stop.stop_requested())
                 break;
             if (!fast)
                 pause_(kPace);
         }
-        if (stop_)
+        if (stop.stop_requested())
             break;
         {
             std::lock_guard lock(outcomesMutex_);
@@ -171,18 +139,16 @@ void ModbusPoller::Work(std::function<void(Lamp)> indicator,
         if (cycleRead)
             cycleRead(outcomes);
         ++cycles_;
-        Notify();
+        worker_.Notify();
         light(Lamp::Grey);
         if (cycleLimit_ > 0 && cycles_ >= cycleLimit_)
             break;
         if (fast)
-            WaitForNextScan(cycleStart + scanInterval_.load());
+            worker_.WaitUntil(stop, cycleStart + scanInterval_.load());
         else
             pause_(kPace);
     }
     light(Lamp::Grey);
-    running_ = false;
-    Notify();
 }
 
 }  // namespace qtm

@@ -3,16 +3,16 @@
 #pragma once
 
 #include "base/lamp.h"
+#include "base/worker_thread.h"
 #include "operation/operation_context.h"
 #include "link/modbus_frame.h"
 #include "modbus/communication_log.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 namespace qtm {
@@ -51,8 +51,6 @@ struct PollOutcome {
 class ModbusPoller {
 public:
     ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause = SleepPause);
-    // Stops the worker and waits for it.
-    ~ModbusPoller();
     ModbusPoller(const ModbusPoller&) = delete;
     ModbusPoller& operator=(const ModbusPoller&) = delete;
 
@@ -63,11 +61,11 @@ public:
                std::function<void(const std::vector<PollOutcome>&)> cycleRead = {});
     // Asks the worker to end before its next request, without waiting: a caller that must keep
     // serving the worker's message boxes waits for Running() to fall, then calls Stop().
-    void RequestStop();
+    void RequestStop() { worker_.RequestStop(); }
     // Stops the worker, waits until it has really ended (its last reply may take the whole
     // time-out), then switches the port back to the service link's line.
     void Stop();
-    bool Running() const { return running_; }
+    bool Running() const { return worker_.Running(); }
     int CompletedCycles() const { return cycles_; }
     // Blocks until `cycles` cycles are complete or the worker has ended; true for the former.
     bool WaitForCycles(int cycles);
@@ -88,19 +86,13 @@ public:
     void StopAfter(int cycles) { cycleLimit_ = cycles; }
 
 private:
-    void Work(std::function<void(Lamp)> indicator, std::function<void(const std::vector<PollOutcome>&)> cycleRead);
-    // Waits until `until` or a stop, whichever comes first.
-    void WaitForNextScan(std::chrono::steady_clock::time_point until);
-    // Wakes whoever waits on the worker: a cycle ended, the worker ended or a stop was asked.
-    void Notify();
+    void Work(std::stop_token stop, const std::function<void(Lamp)>& indicator,
+              const std::function<void(const std::vector<PollOutcome>&)>& cycleRead);
 
     CServiceLink& link_;
     CQtmUtilDoc& doc_;
     CommunicationLog& log_;
     Pause pause_;
-    std::thread worker_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> running_{false};
     std::atomic<int> cycles_{0};
     std::atomic<int> failed_{0};
     mutable std::mutex outcomesMutex_;
@@ -109,8 +101,9 @@ private:
     std::atomic<int> function_{3};
     std::atomic<int> cycleLimit_{0};
     std::atomic<std::chrono::milliseconds> scanInterval_{std::chrono::milliseconds(0)};
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
+    // Last, so destroyed first: the poller's end stops the worker and waits for it while
+    // everything it uses is still there.
+    WorkerThread worker_;
 };
 
 }  // namespace qtm
