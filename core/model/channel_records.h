@@ -23,6 +23,8 @@ struct ChannelConfig {
     int sensortype = 0;
     int modified = 0;
     int thTlWrite = 0;
+
+    bool operator==(const ChannelConfig&) const = default;
 };
 
 // Clearing keeps thTlWrite.
