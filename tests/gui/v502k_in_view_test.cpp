@@ -712,7 +712,8 @@ private slots:
             int row, column;
             QColor background;
             bool ticked;
-        } cells[] = {{0, grid::kEnable, kWhite, true}, {1, grid::kAssigned, kPink, true}, {20, grid::kEnable, kWhite, false}};
+        } cells[] = {
+            {0, grid::kEnable, kWhite, true}, {1, grid::kAssigned, kPink, true}, {20, grid::kEnable, kWhite, false}};
         for (const auto& cell : cells) {
             const QModelIndex index = Index(cell.row, cell.column);
             QCOMPARE(Background(cell.row, cell.column), cell.background);
