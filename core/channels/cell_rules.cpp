@@ -55,26 +55,23 @@ std::string ScaledValueText(int f, int type, std::int16_t raw)
     return FormatText(sensor.format.number, {static_cast<double>(shown)});
 }
 
-ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const StringTable& strings)
+ChannelCell ComputeChannelCell(const CQtmUtilDoc& doc, int row, int column, const StringTable& strings)
 {
-    ChannelConfig& rec = doc.Channel(row);
+    const ChannelConfig& rec = doc.Channel(row);
     ChannelCell cell;
     if (column <= grid::kAssigned)
         cell.background = rec.modified == 1 ? colour::kPink : colour::kWhite;
-    const bool romValid = RomCodeCheck(rec.sensorsn);
-    const bool hasSensor = !rec.sensorsn.empty() && romValid;
+    // Only a serial number that checks names a sensor: the unit and value columns show nothing for any other.
+    const bool hasSensor = RomCodeCheck(rec.sensorsn);
     const SensorUnits& units = SensorOf(rec.sensorfamily, rec.sensortype).units;
 
     switch (column) {
-    case grid::kSerialNumber:
-        cell.text = rec.sensorsn;
-        rec.snCheckText =
-            strings.Text(rec.sensorsn.empty() ? ids::kMarkLengthError : romValid ? ids::kMarkOk : ids::kMarkError);
-        return cell;
+    case grid::kSerialNumber: cell.text = rec.sensorsn; return cell;
     case grid::kSerialCheck:
-        cell.text = rec.snCheckText;
-        // The serial number's verdict colours its cell.
-        cell.background = rec.sensorsn.empty() || !romValid ? colour::kRed : colour::kGreen;
+        // The serial number's verdict, in the texts shown: the edit rules' marks never reach the grid.
+        cell.text =
+            strings.Text(rec.sensorsn.empty() ? ids::kMarkLengthError : hasSensor ? ids::kMarkOk : ids::kMarkError);
+        cell.background = hasSensor ? colour::kGreen : colour::kRed;
         return cell;
     case grid::kPlace: cell.text = rec.place; return cell;
     case grid::kLow: cell.text = rec.templo; return cell;
@@ -94,12 +91,7 @@ ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const Stri
     if (state.status == kStatusNotRead || column < grid::kValue || column >= kGridColumns)
         return cell;
     if (column == grid::kValue) {
-        if (hasSensor) {
-            cell.text = ScaledValueText(rec.sensorfamily, rec.sensortype, state.value);
-            doc.SetValueText(row, cell.text);
-        } else {
-            cell.text = kNoUnit;
-        }
+        cell.text = hasSensor ? ScaledValueText(rec.sensorfamily, rec.sensortype, state.value) : kNoUnit;
         if (state.status & 0x08) {
             cell.background = colour::kBlue;
             cell.textColour = colour::kWhite;
@@ -121,6 +113,14 @@ ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const Stri
     cell.text = strings.Text(set ? s.setId : s.clearId);
     cell.background = set ? s.setColour : s.clearColour;
     return cell;
+}
+
+void StoreValueText(CQtmUtilDoc& doc, int row)
+{
+    const ChannelConfig& rec = doc.Channel(row);
+    const ChannelState state = doc.GetChannelState(row);
+    if (state.status != kStatusNotRead && RomCodeCheck(rec.sensorsn))
+        doc.SetValueText(row, ScaledValueText(rec.sensorfamily, rec.sensortype, state.value));
 }
 
 }  // namespace qtm

@@ -30,9 +30,13 @@ struct ChannelCell {
     std::string listEntries;         // the unit list of a DS2408 (grid::kUnit)
 };
 
-// The cell of `column` of channel `row`. grid::kSerialNumber also records the serial number's
-// verdict in snCheckText; grid::kValue stores the shown value into valueText.
-ChannelCell ComputeChannelCell(CQtmUtilDoc& doc, int row, int column, const StringTable& strings);
+// The cell of `column` of channel `row`, from the record and its readout alone: any cell can be
+// computed by itself, in any order, and computing one changes nothing.
+ChannelCell ComputeChannelCell(const CQtmUtilDoc& doc, int row, int column, const StringTable& strings);
+
+// Keeps the value that grid::kValue shows in the channel's valueText, once a readout of a channel
+// whose serial number names a sensor came in; otherwise the stored text stays as it was.
+void StoreValueText(CQtmUtilDoc& doc, int row);
 
 // The serial number check: 16 characters whose CRC-8 checks.
 bool RomCodeCheck(const std::string& sensorsn);

@@ -7,7 +7,7 @@
 
 namespace qtm {
 
-std::vector<Reading> ChannelReadings(CQtmUtilDoc& doc, const StringTable& strings,
+std::vector<Reading> ChannelReadings(const CQtmUtilDoc& doc, const StringTable& strings,
                                      const std::vector<TransactionResult>& reads)
 {
     std::vector<Reading> readings;
@@ -31,7 +31,7 @@ std::vector<Reading> ChannelReadings(CQtmUtilDoc& doc, const StringTable& string
     return readings;
 }
 
-bool RecordChannelCycle(ReadingRecorder& recorder, CQtmUtilDoc& doc, const StringTable& strings,
+bool RecordChannelCycle(ReadingRecorder& recorder, const CQtmUtilDoc& doc, const StringTable& strings,
                         const std::vector<TransactionResult>& reads)
 {
     const auto when = std::chrono::system_clock::now();

@@ -11,7 +11,7 @@ inline constexpr int kMaxChannels = 100;
 struct ChannelConfig {
     int index = 0;
     std::string sensorsn;     // 16 upper-case hex digits, or empty: no sensor
-    std::string snCheckText;  // the grid's verdict on the serial number
+    std::string snCheckText;  // the edit rules' verdict on the serial number last typed
     std::string place;        // the module keeps 9 characters
     std::string temphi = "0";
     std::string templo = "0";
@@ -23,6 +23,8 @@ struct ChannelConfig {
     int sensortype = 0;
     int modified = 0;
     int thTlWrite = 0;
+
+    bool operator==(const ChannelConfig&) const = default;
 };
 
 // Clearing keeps thTlWrite.

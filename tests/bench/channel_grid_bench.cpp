@@ -1,6 +1,7 @@
 // What the channel grid costs to paint at its size on the page of a 1024 x 768 window: the whole
-// grid with every cell computed anew (as after a read of all channels), and the one row a monitor
-// readout changed. Offscreen, with the channels of the example plant file.
+// grid after the page said every record may have changed (as after a read of all channels), the
+// same with a new readout of every channel so that every row shown is computed anew, and the one
+// row a monitor readout changed. Offscreen, with the channels of the example plant file.
 #include "base/string_table.h"
 #include "gui/pages/channels/channel_table_model.h"
 #include "gui/pages/channels/v502k_cfg_ug.h"
@@ -65,6 +66,20 @@ void BM_FullGridRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullGridRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FullGridRepaintNewReadouts(benchmark::State& state)
+{
+    GridBench bench;
+    std::int16_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        for (int channel = 0; channel < kMaxChannels; ++channel)
+            StoreReadout(bench.doc, channel, 0x26, value);
+        bench.model.AllChanged();
+        bench.grid.repaint();
+    }
+}
+BENCHMARK(BM_FullGridRepaintNewReadouts)->Unit(benchmark::kMillisecond);
 
 // The monitor's readout of one channel in view: the changed row is found, computed and painted
 // again.

@@ -55,8 +55,6 @@ TEST_P(Cells, FollowTheRecord)
     rec.sensortype = c.type;
     if (c.status >= 0)
         SetStatus(doc, 4, static_cast<std::uint8_t>(c.status), c.value);
-    if (c.column == 1)
-        ComputeChannelCell(doc, 4, 0, En());  // the serial number's verdict comes with column 0
     const ChannelCell cell = ComputeChannelCell(doc, 4, c.column, En());
     EXPECT_EQ(cell.text, c.text);
     EXPECT_EQ(cell.background, c.background);
@@ -94,31 +92,80 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"CrcError", kDs18b20, 0x28, 0, 0x80, 0, 17, "ERR!", kLightYellow}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Cells, ChangedRowsArePinkAndTheVerdictIsKept)
+TEST(Cells, ChangedRowsArePink)
 {
     CQtmUtilDoc doc;
     doc.Channel(0).sensorsn = kDs18b20;
     doc.Channel(0).modified = 1;
     EXPECT_EQ(ComputeChannelCell(doc, 0, 0, En()).background, kPink);
     EXPECT_EQ(ComputeChannelCell(doc, 0, 8, En()).background, kPink);
-    EXPECT_EQ(doc.Channel(0).snCheckText, "OK");
     doc.Channel(0).modified = 0;
     EXPECT_EQ(ComputeChannelCell(doc, 0, 3, En()).background, kWhite);
     EXPECT_EQ(ComputeChannelCell(doc, 0, 7, En()).check, 0);
 }
 
-TEST(Cells, TheValueShownIsStoredAndTheDs2408OffersItsTwoEntries)
+// Whatever was computed before, and in whichever order, a cell shows its record: the verdict column
+// after a refused entry's mark, and the row read backwards as forwards. Computing leaves the
+// record's stored texts alone.
+TEST(Cells, AnyCellAloneShowsItsRecordAndChangesNothing)
+{
+    CQtmUtilDoc doc;
+    doc.channelCount = 10;
+    doc.Channel(3).sensorsn = kDs18b20;
+    doc.Channel(3).sensorfamily = 0x28;
+    doc.Channel(5).sensorsn = kDs2438;
+    SetStatus(doc, 3, 0x26, 2150);
+    test::RecordingPrompts prompts;
+    EditContext ctx{doc, prompts, En()};
+    ASSERT_EQ(FinishEdit(ctx, 3, grid::kSerialNumber, kDs2438), EditOutcome::Refused);  // channel 5 has it
+    ASSERT_EQ(doc.Channel(3).snCheckText, "!!!");
+
+    const ChannelCell verdict = ComputeChannelCell(doc, 3, grid::kSerialCheck, En());
+    EXPECT_EQ(verdict.text, "OK");
+    EXPECT_EQ(verdict.background, kGreen);
+    std::vector<std::string> backwards(kGridColumns);
+    for (int column = kGridColumns - 1; column >= 0; --column)
+        backwards[static_cast<std::size_t>(column)] = ComputeChannelCell(doc, 3, column, En()).text;
+    for (int column = 0; column < kGridColumns; ++column)
+        EXPECT_EQ(ComputeChannelCell(doc, 3, column, En()).text, backwards[static_cast<std::size_t>(column)]) << column;
+    EXPECT_EQ(backwards[grid::kValue], "  21.50");
+    EXPECT_EQ(doc.Channel(3).snCheckText, "!!!");
+    EXPECT_EQ(doc.GetChannelState(3).valueText, "");
+}
+
+TEST(Cells, TheDs2408OffersItsTwoEntries)
 {
     CQtmUtilDoc doc;
     doc.Channel(9).sensorsn = kDs2408;
     doc.Channel(9).sensorfamily = 0x29;
     doc.Channel(9).sensortype = 1;
-    SetStatus(doc, 9, 0x26, 0xA5);
-    EXPECT_EQ(ComputeChannelCell(doc, 9, 9, En()).text, "00A5");
-    EXPECT_EQ(doc.GetChannelState(9).valueText, "00A5");
     const ChannelCell unit = ComputeChannelCell(doc, 9, 6, En());
     EXPECT_EQ(unit.text, "DI");
     EXPECT_EQ(unit.listEntries, "1- DI\n2- DO\n");
+}
+
+// The value text kept with a readout: what the value column shows, once there is a readout of a
+// sensor, and the last one kept while there is none.
+TEST(ValueText, IsTheShownValueOfTheLastReadoutOfASensor)
+{
+    CQtmUtilDoc doc;
+    ChannelConfig& rec = doc.Channel(9);
+    rec.sensorsn = kDs2408;
+    rec.sensorfamily = 0x29;
+    rec.sensortype = 1;
+    StoreValueText(doc, 9);
+    EXPECT_EQ(doc.GetChannelState(9).valueText, "");  // nothing read yet
+    SetStatus(doc, 9, 0x26, 0xA5);
+    StoreValueText(doc, 9);
+    EXPECT_EQ(doc.GetChannelState(9).valueText, "00A5");
+    rec.sensortype = 3;
+    StoreValueText(doc, 9);
+    EXPECT_EQ(doc.GetChannelState(9).valueText, "A5");
+    rec.sensorsn = kBadCrc;
+    SetStatus(doc, 9, 0x26, 0x5A);
+    StoreValueText(doc, 9);
+    EXPECT_EQ(doc.GetChannelState(9).valueText, "A5");
+    EXPECT_EQ(ComputeChannelCell(doc, 9, grid::kValue, En()).text, "   ");
 }
 
 namespace {

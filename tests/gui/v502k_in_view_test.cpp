@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -706,6 +707,50 @@ private slots:
         QCOMPARE(changed[0][0].toModelIndex(), Index(3, 0));
         QCOMPARE(changed[0][1].toModelIndex(), Index(3, qtm::kGridColumns - 1));
         QCOMPARE(Shown(3, grid::kValue).trimmed(), QStringLiteral("20.00"));
+    }
+
+    // The grid keeps each check box the style drew and copies it: a copy, wherever it lands, is the
+    // style's own drawing on the cell's colour, ticked or not.
+    void checkBoxesLookAsTheStyleDrawsThem()
+    {
+        QVERIFY(ReadAll());
+        Doc().Channel(1).modified = 1;
+        Model().RowChanged(1);
+        QStyle* style = Grid().style();
+        QStyleOptionViewItem option;
+        option.initFrom(&Grid());
+        option.widget = &Grid();
+        const struct {
+            int row, column;
+            QColor background;
+            bool ticked;
+        } cells[] = {
+            {0, grid::kEnable, kWhite, true}, {1, grid::kAssigned, kPink, true}, {20, grid::kEnable, kWhite, false}};
+        for (const auto& cell : cells) {
+            const QModelIndex index = Index(cell.row, cell.column);
+            QCOMPARE(Background(cell.row, cell.column), cell.background);
+            QImage drawn(200, 60, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::black);
+            QPainter onDrawn(&drawn);
+            for (const QPoint at : {QPoint(0, 0), QPoint(57, 23)}) {
+                option.rect = QRect(at, QSize(Grid().columnWidth(cell.column), Grid().rowHeight(cell.row)));
+                Grid().itemDelegate()->paint(&onDrawn, option, index);
+            }
+            onDrawn.end();
+
+            QStyleOptionViewItem box = option;
+            box.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, &Grid());
+            box.state = (option.state & QStyle::State_Enabled) | (cell.ticked ? QStyle::State_On : QStyle::State_Off);
+            QImage expected(drawn.size(), drawn.format());
+            expected.fill(Qt::black);
+            QPainter onExpected(&expected);
+            onExpected.fillRect(option.rect, cell.background);
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, &onExpected, &Grid());
+            onExpected.end();
+            QVERIFY(!box.rect.isEmpty());
+            QCOMPARE(drawn.copy(box.rect), expected.copy(box.rect));
+        }
     }
 
     void headerHasTwoRowsAndTheSensorColumnsStayInView()

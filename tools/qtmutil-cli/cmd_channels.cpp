@@ -21,12 +21,11 @@ namespace qtm::cli {
 
 namespace {
 
-// The values as the channel grid shows them.
-void FillValueTexts(CQtmUtilDoc& doc, const StringTable& strings)
+// The values of the readouts, as the channel grid shows them.
+void StoreValueTexts(CQtmUtilDoc& doc)
 {
-    constexpr int kValueColumn = 9;
     for (int i = 0; i < doc.channelCount; ++i)
-        ComputeChannelCell(doc, i, kValueColumn, strings);
+        StoreValueText(doc, i);
 }
 
 // A session whose document knows how many channels the module has.
@@ -95,7 +94,7 @@ int MeasureCommand(Cli& cli, Arguments args)
     if (!ConnectWithChannels(session))
         return kFailed;
     const bool ok = ReadMeasurements(session.ctx) == 0;
-    FillValueTexts(session.doc, cli.strings);
+    StoreValueTexts(session.doc);
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     return ok ? kOk : kFailed;
 }
@@ -121,6 +120,8 @@ int MonitorCommand(Cli& cli, Arguments args)
     SensorMonitor monitor(session.link, session.doc);
     MonitorHooks hooks;
     hooks.cycleRead = [&](const std::vector<TransactionResult>& reads) {
+        // Kept from every cycle: a sensor the module unassigns by the end still has its last value.
+        StoreValueTexts(session.doc);
         if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
             monitor.RequestStop();
     };
@@ -131,7 +132,7 @@ int MonitorCommand(Cli& cli, Arguments args)
     const bool recorded = EndRecording(cli, recorder);
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
     AfterMonitoring(session.ctx);
-    FillValueTexts(session.doc, cli.strings);
+    StoreValueTexts(session.doc);
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     if (!recorded)
         return kUsage;

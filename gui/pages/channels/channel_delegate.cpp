@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kTextMargin = 3;
@@ -77,7 +79,7 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
         box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, option.widget);
         box.state = (option.state & QStyle::State_Enabled) | (*look.cell.check != 0 ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, option.widget);
+        DrawCheckBox(*painter, box, look.background);
         text.setLeft(box.rect.right() + 1 + kTextMargin);
     }
     DrawText(*painter, text, look);
@@ -88,6 +90,32 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
         painter->restore();
     }
+}
+
+void ChannelDelegate::DrawCheckBox(QPainter& painter, const QStyleOptionViewItem& box, const QColor& background) const
+{
+    QStyle* style = box.widget != nullptr ? box.widget->style() : QApplication::style();
+    // A copy is the style's own drawing only where it lands on whole device pixels.
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx()) ||
+        device.dy() != std::floor(device.dy())) {
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, &painter, box.widget);
+        return;
+    }
+    const auto key = std::make_tuple(box.palette.cacheKey(), static_cast<int>(box.state), background.rgb(),
+                                     box.rect.width(), box.rect.height());
+    auto drawn = checkBoxes_.find(key);
+    if (drawn == checkBoxes_.end()) {
+        QImage image(box.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
+        QStyleOptionViewItem atOrigin = box;
+        atOrigin.rect.moveTopLeft({0, 0});
+        QPainter onImage(&image);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &atOrigin, &onImage, box.widget);
+        onImage.end();
+        drawn = checkBoxes_.emplace(key, std::move(image)).first;
+    }
+    painter.drawImage(box.rect.topLeft(), drawn->second);
 }
 
 QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const

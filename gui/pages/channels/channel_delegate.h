@@ -5,7 +5,11 @@
 
 #include "base/prompts.h"
 
+#include <QImage>
 #include <QStyledItemDelegate>
+
+#include <map>
+#include <tuple>
 
 class ChannelDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -36,7 +40,12 @@ private:
     // The focus has left the editor and settled elsewhere.
     void FinishAfterFocusLeft(QWidget* editor);
     void Close(QWidget* editor, EndEditHint hint);
+    // The style's check box on the cell's background.
+    void DrawCheckBox(QPainter& painter, const QStyleOptionViewItem& box, const QColor& background) const;
 
     qtm::IPrompts& prompts_;
+    // The check boxes as the style drew them, by palette, state, background and size: the style's
+    // gradients cost more than all the rest of a cell.
+    mutable std::map<std::tuple<qint64, int, QRgb, int, int>, QImage> checkBoxes_;
     mutable bool finishing_ = false;  // a message box of the rules takes the focus meanwhile
 };

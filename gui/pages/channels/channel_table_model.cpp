@@ -73,6 +73,7 @@ ChannelTableModel::ChannelTableModel(qtm::CQtmUtilDoc& doc, const qtm::StringTab
       prompts_(prompts),
       cells_(qtm::kMaxChannels),
       valid_(qtm::kMaxChannels, false),
+      sources_(qtm::kMaxChannels),
       shownStates_(qtm::kMaxChannels, {qtm::kStatusNotRead, 0})
 {
 }
@@ -90,24 +91,30 @@ int ChannelTableModel::columnCount(const QModelIndex& parent) const
 const ChannelTableModel::RowCells& ChannelTableModel::Row(int row) const
 {
     const auto r = static_cast<std::size_t>(row);
-    if (!valid_[r]) {
-        for (int column = 0; column < qtm::kGridColumns; ++column) {
-            CellLook& look = cells_[r][static_cast<std::size_t>(column)];
-            look.cell = qtm::ComputeChannelCell(doc_, row, column, strings_);
-            // A check box cell reads as its label, for the eye and for accessibility alike.
-            QString text = IsCheckColumn(column) ? Text(CheckLabelId(column)) : QString::fromStdString(look.cell.text);
-            look.background = ColourOf(look.cell.background);
-            look.foreground = ColourOf(look.cell.textColour.value_or(qtm::colour::kBlack));
-            look.alignment = kColumns[static_cast<std::size_t>(column)].alignment;
-            // Laying a text out costs more than all the rules: only a changed one is laid out again.
-            if (text != look.text) {
-                look.text = std::move(text);
-                look.layout.setTextFormat(Qt::PlainText);
-                look.layout.setText(look.text);
-                look.laidOut = false;
-            }
+    if (valid_[r])
+        return cells_[r];
+    valid_[r] = true;
+    const qtm::ChannelConfig& record = doc_.Channel(row);
+    const qtm::ChannelState state = doc_.GetChannelState(row);
+    std::optional<RowSource>& source = sources_[r];
+    if (source && source->record == record && source->status == state.status && source->value == state.value)
+        return cells_[r];
+    source = RowSource{record, state.status, state.value};
+    for (int column = 0; column < qtm::kGridColumns; ++column) {
+        CellLook& look = cells_[r][static_cast<std::size_t>(column)];
+        look.cell = qtm::ComputeChannelCell(doc_, row, column, strings_);
+        // A check box cell reads as its label, for the eye and for accessibility alike.
+        QString text = IsCheckColumn(column) ? Text(CheckLabelId(column)) : QString::fromStdString(look.cell.text);
+        look.background = ColourOf(look.cell.background);
+        look.foreground = ColourOf(look.cell.textColour.value_or(qtm::colour::kBlack));
+        look.alignment = kColumns[static_cast<std::size_t>(column)].alignment;
+        // Laying a text out costs more than all the rules: only a changed one is laid out again.
+        if (text != look.text) {
+            look.text = std::move(text);
+            look.layout.setTextFormat(Qt::PlainText);
+            look.layout.setText(look.text);
+            look.laidOut = false;
         }
-        valid_[r] = true;
     }
     return cells_[r];
 }

@@ -1,6 +1,6 @@
 // The channel grid's table model: one row per channel record of the document, every cell computed
 // by the core's cell rules and every accepted edit stored by its edit rules. A row's cells are
-// computed once and kept until the row is told to have changed, so that painting costs no rules.
+// computed once per change of its record or readout, so that painting costs no rules.
 #pragma once
 
 #include "channels/cell_rules.h"
@@ -11,6 +11,7 @@
 #include <QStaticText>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class ChannelTableModel : public QAbstractTableModel {
@@ -55,7 +56,8 @@ public:
     QString GroupText(int group) const;
     // The widest text the column shows, for its width.
     QString WidestContent(int column) const;
-    // The document's records changed: their cells are computed again when next shown.
+    // The document's records may have changed: the cells of those that did are computed again
+    // when next shown.
     void RowChanged(int row);
     void AllChanged();
     // The monitor stored readouts: only the rows whose status or value moved are shown again.
@@ -63,6 +65,12 @@ public:
 
 private:
     using RowCells = std::array<CellLook, qtm::kGridColumns>;
+    // What a row's cells were computed from.
+    struct RowSource {
+        qtm::ChannelConfig record;
+        int status;
+        std::int16_t value;
+    };
 
     QString Text(int id) const { return QString::fromStdString(strings_.Text(id)); }
     const RowCells& Row(int row) const;
@@ -71,6 +79,7 @@ private:
     const qtm::StringTable& strings_;
     qtm::IPrompts& prompts_;
     mutable std::vector<RowCells> cells_;
-    mutable std::vector<bool> valid_;
+    mutable std::vector<bool> valid_;  // the row's source compared since it was last said to change
+    mutable std::vector<std::optional<RowSource>> sources_;
     std::vector<std::pair<int, std::int16_t>> shownStates_;  // status and value, as last compared
 };
