@@ -20,6 +20,9 @@ constexpr int kStatusHeadings[kReadingStatusBits] = {
     ids::kMonitorGridBusy,    ids::kMonitorGridDetected, ids::kMonitorGridCrc,
 };
 
+// The column of the reading's value: the only number with a fraction.
+constexpr std::size_t kValueField = 4;
+
 // The grids pad their numbers ("  21.50"): a spreadsheet reads a number only without the padding.
 std::string Unpadded(std::string_view text)
 {
@@ -29,56 +32,24 @@ std::string Unpadded(std::string_view text)
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-// The fields of the heading line of the file at `path`; 0 for a file that is empty, missing or
-// not a regular file (which the open refuses then).
-std::size_t HeadingFields(const std::string& path)
+// The first bytes of the file at `path`, enough for its heading line; nothing for a file that is
+// missing or not a regular file (which the open refuses then).
+std::string FileStart(const std::string& path)
 {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
+        return {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return 0;
-    std::string heading(4096, '\0');
-    const ssize_t n = ::read(fd, heading.data(), heading.size());
+        return {};
+    std::string start(4096, '\0');
+    const ssize_t n = ::read(fd, start.data(), start.size());
     ::close(fd);
-    heading.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    heading.resize(std::min(heading.size(), heading.find('\n')));
-    if (heading.empty())
-        return 0;
-    std::size_t fields = 1;
-    bool quoted = false;
-    for (const char c : heading) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            ++fields;
-    }
-    return fields;
+    start.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return start;
 }
 
 }  // namespace
-
-std::string CsvField(std::string_view text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + '"';
-}
-
-std::string CsvLine(const std::vector<std::string>& fields)
-{
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        line += (i == 0 ? "" : ",") + CsvField(fields[i]);
-    return line + "\r\n";
-}
 
 std::string LocalTimestamp(std::chrono::system_clock::time_point when)
 {
@@ -110,19 +81,27 @@ ReadingRecorder::~ReadingRecorder()
 }
 
 bool ReadingRecorder::Start(const std::string& path, const StringTable& strings, std::string* error,
-                            OutputStart start)
+                            OutputStart start, const CsvFormat& format)
 {
     std::lock_guard lock(mutex_);
     Close();
     failure_.clear();
     rows_ = 0;
     const std::vector<std::string> headings = ReadingHeadings(strings);
+    const std::string existing = start == OutputStart::Append ? FileStart(path) : std::string();
+    if (!existing.empty() && !format.WroteHeading(existing)) {
+        if (error != nullptr)
+            *error = FormatText(strings.Text(ids::kRecordFormatMismatch),
+                                {path, strings.Text(CsvFormatTextId(format))});
+        return false;
+    }
     // A recording made before rows said whether they were read goes on in its own columns.
-    const bool withoutRead = start == OutputStart::Append && HeadingFields(path) == headings.size() - 1;
+    const bool withoutRead = CsvHeadingFields(existing, format) == headings.size() - 1;
     OutputFile file;
-    if (!OpenOutputFile(path, start, CsvLine(headings), strings, file, error))
+    if (!OpenOutputFile(path, start, std::string(format.FileStart()) + format.Line(headings), strings, file, error))
         return false;
     columns_ = headings.size() - (withoutRead ? 1 : 0);
+    format_ = format;
     fd_ = file.fd;
     size_ = file.size;
     path_ = path;
@@ -144,7 +123,8 @@ bool ReadingRecorder::Append(const std::vector<Reading>& readings, std::chrono::
         fields.resize(columns_);
         for (std::size_t i = 2; i < fields.size(); ++i)
             fields[i] = Unpadded(fields[i]);
-        cycle += CsvLine(fields);
+        fields[kValueField] = format_.Number(fields[kValueField]);
+        cycle += format_.Line(fields);
     }
     if (!WriteAllTo(fd_, cycle)) {
         FailWithErrno(&failure_, path_);

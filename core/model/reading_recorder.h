@@ -5,6 +5,7 @@
 
 #include "base/output_file.h"
 #include "base/string_table.h"
+#include "model/csv_format.h"
 
 #include <array>
 #include <atomic>
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace qtm {
-
-// One field as RFC 4180 has it: in quotes, its quotes doubled, when it holds a comma, a quote,
-// a CR or an LF.
-std::string CsvField(std::string_view text);
-// The fields joined by commas, ended by CRLF.
-std::string CsvLine(const std::vector<std::string>& fields);
 
 // Local time, ISO 8601 with milliseconds: 2026-12-13T19:20:01.123
 std::string LocalTimestamp(std::chrono::system_clock::time_point when);
@@ -56,9 +51,11 @@ public:
 
     // Starts a file with the heading line, replacing an existing one whole, or goes on after an
     // existing file's rows, in its columns: rows after a heading without the read column leave it
-    // out. False with the reason in *error, the file as it was; a recording in progress ends first.
+    // out. A file goes on only in the format its heading was written in, so that it stays one
+    // table. False with the reason in *error, the file as it was; a recording in progress ends
+    // first.
     bool Start(const std::string& path, const StringTable& strings, std::string* error,
-               OutputStart start = OutputStart::Replace);
+               OutputStart start = OutputStart::Replace, const CsvFormat& format = kCsvRfc4180);
     // A cycle's readings, each row stamped `when`, in one write. Nothing while not recording.
     // False when the file refused them: what was written before stays whole (a partly written
     // cycle is cut off again) and the recording ends, its reason kept for Failure().
@@ -79,6 +76,7 @@ private:
     int fd_ = -1;
     off_t size_ = 0;
     std::size_t columns_ = 0;
+    CsvFormat format_;
     std::string path_;
     std::string failure_;
     std::atomic<bool> recording_{false};

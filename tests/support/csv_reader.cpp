@@ -5,7 +5,7 @@
 
 namespace qtm::test {
 
-std::optional<CsvRows> ParseCsv(std::string_view text)
+std::optional<CsvRows> ParseCsv(std::string_view text, char separator)
 {
     CsvRows rows;
     std::vector<std::string> row;
@@ -28,12 +28,12 @@ std::optional<CsvRows> ParseCsv(std::string_view text)
                 field += text[i];
             }
         } else {
-            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n' && text[i] != '"')
+            while (i < text.size() && text[i] != separator && text[i] != '\r' && text[i] != '\n' && text[i] != '"')
                 field += text[i++];
         }
         row.push_back(std::move(field));
         field.clear();
-        if (i < text.size() && text[i] == ',') {
+        if (i < text.size() && text[i] == separator) {
             ++i;
             continue;
         }
