@@ -766,6 +766,53 @@ TEST_F(Cli, CsvAppendAddsToARecordingAndCsvReplacesIt)
     EXPECT_EQ(headings(), 1);
 }
 
+// --csv-format excel-pl: a file a spreadsheet set up for Polish opens as it is. --csv-append goes on
+// in it without a second byte order mark; rows in another format are refused, the file kept.
+TEST_F(Cli, AnExcelPlRecordingHasSemicolonsDecimalCommasAndOneMark)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string path = ::testing::TempDir() + "excel-pl.csv";
+    const RunResult first = Cmd({"--json", "monitor", "--csv", path, "--csv-format", "excel-pl"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const RunResult second = Cmd({"monitor", "--csv-format", "excel-pl", "--csv-append", path});
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const std::string text = test::ReadWholeFile(path);
+    ASSERT_EQ(text.rfind(bom + "Time;Channel;Sensor SN;Location;Value;U.m.;V<VL;V>VH;Enable;Assigned;Busy;Detected;"
+                               "CRC;Read\r\n",
+                         0),
+              0u)
+        << text.substr(0, 200);
+    EXPECT_EQ(text.find(bom, 1), std::string::npos);
+    const auto rows = test::ParseCsv(std::string_view(text).substr(bom.size()), ';');
+    ASSERT_TRUE(rows) << text;
+    std::set<std::string> times;
+    for (std::size_t i = 1; i < rows->size(); ++i) {
+        const auto& row = (*rows)[i];
+        ASSERT_EQ(row.size(), 14u) << i;
+        EXPECT_EQ(row[0].find(','), std::string::npos) << row[0];  // a time, not a number
+        times.insert(row[0]);
+        // The bit patterns (which do not drift) are no numbers: as the first run's grid showed them.
+        if (times.size() == 1 && (row[1] == "9" || row[1] == "10"))
+            EXPECT_EQ(row[4], Shown(first.out, "{\"index\": " + row[1] + ",", "valueText")) << row[1];
+    }
+    EXPECT_EQ(times.size(), 2u);
+    // Numbers with a decimal comma: the hall near 21.50, the barometer near 1013.30.
+    EXPECT_EQ((*rows)[1][3], "Hall A");
+    EXPECT_EQ((*rows)[1][4].substr(0, 3), "21,") << (*rows)[1][4];
+    EXPECT_EQ((*rows)[6][4].substr(0, 5), "1013,") << (*rows)[6][4];
+
+    // modbus-poll, in the default format, leaves the file as it is.
+    const RunResult refused = Cmd({"modbus-poll", "--cycles", "1", "--channels", "64", "--csv-append", path});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("The recording could not be started.\n" + path +
+                               ": the file holds no recording in the RFC 4180 (comma, decimal point) format; rows are "
+                               "added to a file only in its own format"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(test::ReadWholeFile(path), text);
+}
+
 // The recording's file is made once the module answers; one that cannot be made is a file error.
 TEST_F(Cli, ARecordingThatCannotBeStartedIsAFileError)
 {
@@ -904,7 +951,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--port", "/dev/null", "read-channels", "--from", "0", "--to", "200"},
                                 "channels are numbered 0 to 99"},
                       UsageCase{{"--port", "/dev/null", "swap", "0", "100"}, "channels are numbered 0 to 99"},
-                      UsageCase{{"--port", "/dev/null", "monitor", "--csv"}, "takes --cycles N (from 1) and --csv FILE"},
+                      UsageCase{{"--port", "/dev/null", "monitor", "--csv"}, "takes --cycles N (from 1), --csv FILE"},
+                      UsageCase{{"--port", "/dev/null", "monitor", "--csv", "r.csv", "--csv-format", "excel"},
+                                "--csv-format rfc4180|excel-pl (\"excel\": the CSV formats are rfc4180 or excel-pl)"},
+                      UsageCase{{"--port", "/dev/null", "modbus-poll", "--cycles", "1", "--csv-format", "RFC4180"},
+                                "unknown or incomplete argument --csv-format (\"RFC4180\": the CSV formats are "
+                                "rfc4180 or excel-pl)"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval", "-1"},
                                 "takes --interval SECONDS (0 to 3600) and --no-modbus"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval"}, "takes --interval SECONDS"}));

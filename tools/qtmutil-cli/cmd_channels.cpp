@@ -104,11 +104,13 @@ int MonitorCommand(Cli& cli, Arguments args)
     int cycles = 1;
     CsvOption csv;
     for (std::size_t i = 0; i < args.size(); i += 2) {
-        if (TakeCsvOption(args, i, csv))
-            continue;
         std::string why;
+        if (TakeCsvOption(args, i, csv, &why))
+            continue;
         if (i + 1 >= args.size() || args[i] != "--cycles" || !ParseNumber(args[i + 1], cycles, &why) || cycles < 1)
-            return UsageError("monitor", WithReason("takes --cycles N (from 1) and --csv FILE or --csv-append FILE", why));
+            return UsageError("monitor", WithReason("takes --cycles N (from 1), --csv FILE or --csv-append FILE, and "
+                                                    "--csv-format rfc4180|excel-pl",
+                                                    why));
     }
     ModuleSession session(cli);
     if (!ConnectWithChannels(session))

@@ -66,7 +66,8 @@ int ParsePollArguments(Arguments args, PollOptions& options)
     MonitoringSettings& settings = options.settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view name = args[i];
-        if (TakeCsvOption(args, i, options.csv)) {
+        std::string why;
+        if (TakeCsvOption(args, i, options.csv, &why)) {
             ++i;
             continue;
         }
@@ -83,7 +84,6 @@ int ParsePollArguments(Arguments args, PollOptions& options)
                       : name == "--function"     ? &settings.function
                       : name == "--scan-interval" ? &options.scanIntervalMs
                                                  : nullptr;
-        std::string why;
         if (target == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], *target, &why))
             return UsageError("modbus-poll",
                               WithReason("unknown or incomplete argument " + std::string(name), why));

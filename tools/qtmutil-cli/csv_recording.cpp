@@ -17,18 +17,34 @@ void Warn(Cli& cli, int textId, const std::string& why)
 
 }  // namespace
 
-bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv)
+bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv, std::string* why)
 {
-    if (i + 1 >= args.size() || (args[i] != "--csv" && args[i] != "--csv-append"))
+    if (i + 1 >= args.size())
         return false;
-    csv = {std::string(args[i + 1]), args[i] == "--csv" ? OutputStart::Replace : OutputStart::Append};
+    const std::string_view value = args[i + 1];
+    if (args[i] == "--csv-format") {
+        const std::optional<CsvFormat> format = CsvFormatNamed(value);
+        if (format) {
+            csv.format = *format;
+            return true;
+        }
+        std::string names;
+        for (const NamedCsvFormat& named : kCsvFormats)
+            names += std::string(names.empty() ? "" : " or ") + std::string(named.name);
+        *why = "\"" + std::string(value) + "\": the CSV formats are " + names;
+        return false;
+    }
+    if (args[i] != "--csv" && args[i] != "--csv-append")
+        return false;
+    csv.path = value;
+    csv.start = args[i] == "--csv" ? OutputStart::Replace : OutputStart::Append;
     return true;
 }
 
 bool StartRecording(Cli& cli, ReadingRecorder& recorder, const CsvOption& csv)
 {
     std::string error;
-    if (csv.path.empty() || recorder.Start(csv.path, cli.strings, &error, csv.start))
+    if (csv.path.empty() || recorder.Start(csv.path, cli.strings, &error, csv.start, csv.format))
         return true;
     Warn(cli, ids::kRecordStartFailed, error);
     return false;

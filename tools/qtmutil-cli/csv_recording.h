@@ -1,5 +1,5 @@
-// --csv FILE and --csv-append FILE of the commands that watch the module: the recording's start
-// and its end.
+// --csv FILE, --csv-append FILE and --csv-format NAME of the commands that watch the module: the
+// recording's start and its end.
 #pragma once
 
 #include "cli.h"
@@ -11,11 +11,12 @@ namespace qtm::cli {
 struct CsvOption {
     std::string path;  // empty: no recording
     OutputStart start = OutputStart::Replace;
+    CsvFormat format = kCsvRfc4180;
 };
 
-// Takes "--csv FILE" or "--csv-append FILE" at args[i]; false when args[i] is neither or the
-// file is missing.
-bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv);
+// Takes "--csv FILE", "--csv-append FILE" or "--csv-format NAME" at args[i]; false when args[i]
+// is none of them or its value is missing, and with the reason in *why for a format of no name.
+bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv, std::string* why);
 
 // Starts recording as `csv` says, once the module answers; false after telling why it could not.
 // Nothing (and true) without --csv.

@@ -34,18 +34,19 @@ constexpr Command kCommands[] = {
     {"save-channels", "FILE.utl        write the channels of a configuration file to the module", true,
      SaveChannelsCommand},
     {"measure", "                 read every channel's measurement and status once", true, MeasureCommand},
-    {"monitor", "[--cycles N] [--csv FILE | --csv-append FILE]\n"
+    {"monitor", "[--cycles N] [--csv FILE | --csv-append FILE] [--csv-format rfc4180|excel-pl]\n"
                 "                 run the sensor monitor for N cycles (default 1), then show the channels;\n"
                 "                 record every cycle's readings to FILE (a new file once the module answers,\n"
-                "                 or after the rows FILE holds); a channel whose read failed gets a row that\n"
-                "                 says so",
+                "                 or after the rows FILE holds, in FILE's format only); a channel whose read\n"
+                "                 failed gets a row that says so; excel-pl: semicolons, decimal commas and\n"
+                "                 UTF-8 with BOM, for a spreadsheet set up for Polish (default rfc4180)",
      true, MonitorCommand},
     {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
     {"reset-bus", "                 reset the module's 1-Wire bus controller", true, ResetBusCommand},
     {"modbus-poll", "--cycles N [--address A] [--baud-index I] [--parity-index I] [--stop-index I]\n"
                     "                 [--function 3|4] [--channels 64|100] [--scan-interval MS] [--log FILE]\n"
-                    "                 [--csv FILE | --csv-append FILE]\n"
+                    "                 [--csv FILE | --csv-append FILE] [--csv-format rfc4180|excel-pl]\n"
                     "                 poll as a Modbus master; show the monitoring rows and diagnostics;\n"
                     "                 record every cycle's readings to FILE (as monitor does)",
      true, ModbusPollCommand},
