@@ -793,8 +793,9 @@ TEST_F(Cli, AnExcelPlRecordingHasSemicolonsDecimalCommasAndOneMark)
         EXPECT_EQ(row[0].find(','), std::string::npos) << row[0];  // a time, not a number
         times.insert(row[0]);
         // The bit patterns (which do not drift) are no numbers: as the first run's grid showed them.
-        if (times.size() == 1 && (row[1] == "9" || row[1] == "10"))
+        if (times.size() == 1 && (row[1] == "9" || row[1] == "10")) {
             EXPECT_EQ(row[4], Shown(first.out, "{\"index\": " + row[1] + ",", "valueText")) << row[1];
+        }
     }
     EXPECT_EQ(times.size(), 2u);
     // Numbers with a decimal comma: the hall near 21.50, the barometer near 1013.30.
