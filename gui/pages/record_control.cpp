@@ -44,18 +44,25 @@ void RecordControl::OnRecordClicked()
         Stop();
         return;
     }
-    QFileDialog dialog(this, QString(), QString(), Text(qtm::ids::kRecordFileFilter));
+    QStringList filters;
+    for (const qtm::NamedCsvFormat& named : qtm::kCsvFormats)
+        filters << Text(named.filterTextId);
+    QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("recordDialog"));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.at(static_cast<qsizetype>(formatIndex_)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        Start(dialog.selectedFiles().first());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    formatIndex_ = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    Start(dialog.selectedFiles().first(), qtm::kCsvFormats.at(formatIndex_).format);
 }
 
-void RecordControl::Start(const QString& path)
+void RecordControl::Start(const QString& path, const qtm::CsvFormat& format)
 {
     std::string error;
-    if (!recorder_.Start(path.toStdString(), host_.Strings(), &error)) {
+    if (!recorder_.Start(path.toStdString(), host_.Strings(), &error, qtm::OutputStart::Replace, format)) {
         host_.Prompts().ShowMessage({qtm::FormatText(host_.Strings().Text(qtm::ids::kRecordStartFailed), {error}),
                                       host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
         return;

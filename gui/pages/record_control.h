@@ -19,14 +19,14 @@ public:
 
     RecordControl(PageHost& host, qtm::ReadingRecorder& recorder, QWidget* parent = nullptr);
 
-    // Asks for the file and starts; while recording, stops.
+    // Asks for the file and its format (by the dialog's filter) and starts; while recording, stops.
     void OnRecordClicked();
 
 signals:
     void recordingChanged(bool recording);
 
 private:
-    void Start(const QString& path);
+    void Start(const QString& path, const qtm::CsvFormat& format);
     void Stop();
     // The path and row count; a recording the file refused ends here, with its reason.
     void ShowProgress();
@@ -38,4 +38,5 @@ private:
     QPushButton* button_;
     QLabel* progress_;
     QTimer timer_;
+    std::size_t formatIndex_ = 0;  // in qtm::kCsvFormats: the one chosen last is offered first
 };

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -37,6 +38,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -566,6 +568,55 @@ private slots:
         QCOMPARE(perCycle.begin()->second, Doc().channelCount);
         QTRY_COMPARE(Control<QLabel>(qtm::ids::kRecordProgress)->toolTip(),
                      path + QStringLiteral(": %1 rows").arg(rows->size() - 1));
+        QVERIFY(fixture_->MessageTexts().empty());
+    }
+
+    // The dialog's second filter records for a spreadsheet set up for Polish, and is offered first
+    // the next time; the first records as RFC 4180 again.
+    void aRecordingForExcelPlIsChosenByTheDialogsFilter()
+    {
+        QVERIFY(ReadAll());
+        const QString filter = QStringLiteral("CSV file for Excel (PL): semicolon, decimal comma (*.csv)");
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/excel-pl.csv");
+        const QString rfc4180 = QStringLiteral("CSV file (*.csv)");
+        auto* record = Control<QAbstractButton>(qtm::ids::kRecordStart);
+        // The filter the dialog selects, then those it offers; the dialog cancelled.
+        const auto offered = [&] {
+            QStringList filters;
+            QTimer::singleShot(0, [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    filters = QStringList{dialog->selectedNameFilter()} + dialog->nameFilters();
+                    dialog->reject();
+                }
+            });
+            record->click();
+            return filters;
+        };
+        QCOMPARE(offered(), QStringList({rfc4180, rfc4180, filter}));
+
+        ClickAndChooseFile(*record, path, filter);
+        Click(controls::kSensorMonitoringCheck);
+        const std::string bom = "\xEF\xBB\xBF";
+        const auto rows = [&] {
+            const std::string text = qtm::test::ReadWholeFile(path.toStdString());
+            if (text.rfind(bom, 0) != 0)
+                return qtm::test::CsvRows{};
+            return qtm::test::ParseCsv(std::string_view(text).substr(bom.size()), ';').value_or(qtm::test::CsvRows{});
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rows().size() > std::size_t(Doc().channelCount), 20000);
+        Click(controls::kSensorMonitoringCheck);
+        record->click();
+        const auto recorded = rows();
+        QCOMPARE(recorded.front().front(), std::string("Time"));
+        QCOMPARE(recorded[1].size(), std::size_t(14));
+        QCOMPARE(recorded[1][3], std::string("Hall A"));
+        QVERIFY2(recorded[1][4].rfind("21,", 0) == 0, recorded[1][4].c_str());
+
+        QCOMPARE(offered(), QStringList({filter, rfc4180, filter}));
+        const QString rfcPath = fixture_->ConfigFolder() + QStringLiteral("/rfc4180.csv");
+        ClickAndChooseFile(*record, rfcPath, rfc4180);
+        record->click();
+        QCOMPARE(qtm::test::ReadWholeFile(rfcPath.toStdString()).substr(0, 13), std::string("Time,Channel,"));
         QVERIFY(fixture_->MessageTexts().empty());
     }
 
