@@ -4,7 +4,6 @@
 #include "base/system_error.h"
 #include "base/text_format.h"
 
-#include <algorithm>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
