@@ -130,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
 class HealthyInstallation : public OperationFixture, public ::testing::Test {
 protected:
     HealthyInstallation() : OperationFixture(64) {}
+
+    // A short check that leaves the Modbus side out.
+    HealthReport CheckServiceSide()
+    {
+        InstallationCheckOptions options;
+        options.interval = 50ms;
+        options.modbus = false;
+        return CheckInstallation(ctx, options);
+    }
 };
 
 TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
@@ -169,10 +178,7 @@ TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
 TEST_F(HealthyInstallation, TheSummaryCountsWhatCouldNotBeChecked)
 {
     module.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0});
-    InstallationCheckOptions options;
-    options.interval = 50ms;
-    options.modbus = false;
-    const HealthReport report = CheckInstallation(ctx, options);
+    const HealthReport report = CheckServiceSide();
 
     EXPECT_EQ(report.Count(Verdict::Unknown), 2);  // the sensors and the channels
     EXPECT_NE(report.Overall(), Verdict::Good);
@@ -189,10 +195,7 @@ TEST_F(HealthyInstallation, AnEchoingAdapterIsNamedOnTheLinkItem)
     EchoingLine line(true, ModuleAt(module.DevicePath()));
     link.SetPort(1, line.DevicePath());
     ASSERT_EQ(link.OpenPort(), 1);
-    InstallationCheckOptions options;
-    options.interval = 50ms;
-    options.modbus = false;
-    const HealthReport report = CheckInstallation(ctx, options);
+    const HealthReport report = CheckServiceSide();
 
     const HealthItem* item = report.Find("link");
     ASSERT_NE(item, nullptr);
@@ -269,10 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HealthyInstallation, UnansweredStatusesAreOneUnknownItem)
 {
     module.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::NoReply, 0, 1.0});
-    InstallationCheckOptions options;
-    options.interval = 50ms;
-    options.modbus = false;
-    const HealthReport report = CheckInstallation(ctx, options);
+    const HealthReport report = CheckServiceSide();
 
     const HealthItem* channels = report.Find("channels");
     ASSERT_NE(channels, nullptr);
