@@ -21,12 +21,17 @@ namespace {
 
 constexpr std::uint16_t kConfigAt = 0x0040;
 constexpr std::uint16_t kConfigLength = 128;
+// The writable part of the configuration: its bytes 16 to 91, written at 80.
+constexpr std::uint16_t kConfigWriteAt = 0x0050;
+constexpr std::size_t kWrittenFrom = 16;
+constexpr std::uint16_t kWrittenLength = 76;
 constexpr ModbusReadRequest kRegisters{1, 3, 0, 4};
 // A write of one coil: its reply is its request, byte for byte.
 const Bytes kWriteCoil = WithModbusCrc({1, 5, 0x00, 0x10, 0xFF, 0x00});
 
 enum class Exchange {
     ConfigRead,      // the virtual module's configuration over the service protocol
+    ConfigWrite,     // a write of it back: a request longer than its reply
     Conversion,      // a service command, answered by its own frame
     ModbusRead,      // the virtual module's registers over Modbus
     WriteCoil,       // a Modbus write answered by its own frame
@@ -36,7 +41,7 @@ enum class Exchange {
 
 const char* Name(Exchange e)
 {
-    constexpr std::array names{"ConfigRead", "Conversion", "ModbusRead", "WriteCoil", "LookalikeRead", "GarbledEcho"};
+    constexpr std::array names{"ConfigRead", "ConfigWrite", "Conversion", "ModbusRead", "WriteCoil", "LookalikeRead", "GarbledEcho"};
     return names[static_cast<std::size_t>(e)];
 }
 
@@ -89,6 +94,10 @@ const EchoCase kCases[] = {
     {Exchange::ConfigRead, false, A, kOk, 0},
     {Exchange::ConfigRead, false, On, kSilent, 0},
     {Exchange::ConfigRead, false, Off, kOk, 0},
+    {Exchange::ConfigWrite, true, A, kOk, 1},
+    {Exchange::ConfigWrite, true, On, kOk, 1},
+    {Exchange::ConfigWrite, true, Off, result::kReplyCrcError, 0},
+    {Exchange::ConfigWrite, false, A, kOk, 0},
     // The copy passes as the reply: auto tells the echo by the reply behind it.
     {Exchange::Conversion, true, A, kOk, 1},
     {Exchange::Conversion, true, On, kOk, 1},
@@ -154,6 +163,11 @@ protected:
     {
         if (e == Exchange::Conversion)
             return link_.Transact(store_, {fn::kCommand, command::kConversion, 1, {}});
+        if (e == Exchange::ConfigWrite) {
+            const auto config = module_.Memory().config;
+            const std::span<const std::uint8_t> written(config.data() + kWrittenFrom, kWrittenLength);
+            return link_.Transact(store_, {fn::kWrite, kConfigWriteAt, kWrittenLength, written});
+        }
         if (e == Exchange::ModbusRead || e == Exchange::WriteCoil) {
             const auto read = BuildModbusRequest(kRegisters);
             const bool coil = e == Exchange::WriteCoil;
@@ -201,8 +215,9 @@ TEST_P(EchoTest, TheCopyIsDroppedAndCountedAsTheModeSays)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Run(c.exchange), c.result) << "exchange " << i;
-    if (c.result == result::kSuccess)
+    if (c.result == result::kSuccess) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, timeout);
+    }
     EXPECT_EQ(link_.Statistics().echoesDropped, 2 * c.echoesDropped);
 
     const auto calls = store_.Calls();
