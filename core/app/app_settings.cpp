@@ -21,6 +21,7 @@ constexpr const char* kMessageSwitchKey = "com_msg_win";
 constexpr const char* kFastTransfersKey = "fast_transfers";
 constexpr const char* kScanIntervalKey = "scan_interval";
 constexpr const char* kCodePageKey = "codepage";
+constexpr const char* kEchoKey = "echo";
 
 constexpr int kMaxFolderAttempts = 10;
 constexpr long kLongestScanInterval = 24L * 60 * 60 * 1000;
@@ -111,6 +112,7 @@ AppSettings ReadAppSettings(const std::string& applicationData, const StringTabl
     settings.scanInterval = static_cast<int>(std::clamp<long>(interval, 0, kLongestScanInterval));
     // A name the program does not know keeps the default rather than guessing.
     settings.codePage = ParseCodePage(ProfileText(ini, kSection, kCodePageKey, "")).value_or(kDefaultCodePage);
+    settings.echoMode = ParseEchoMode(ProfileText(ini, kSection, kEchoKey, "")).value_or(kDefaultEchoMode);
     return settings;
 }
 
@@ -138,8 +140,8 @@ void WriteAppSettings(const std::string& applicationData, const AppSettings& set
         ini.SetValue(kSection, kMessageSwitchKey, settings.messageBoxSwitch ? "1" : "0");
         ini.SetValue(kSection, kFastTransfersKey, settings.fastTransfers ? "1" : "0");
         ini.SetValue(kSection, kScanIntervalKey, std::to_string(settings.scanInterval).c_str());
-        // The code page is the user's own line: the program never changes it, so it is kept as
-        // written rather than added.
+        // The code page and the echo are the user's own lines: the program never changes them,
+        // so they are kept as written rather than added.
         written = SaveProfile(ini, path, nullptr);
     }
     if (!written)

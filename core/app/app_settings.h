@@ -1,6 +1,6 @@
 // The program's own settings: the module's serial port, the reply time-out, whether
 // communication errors show as message boxes, and fast transfers with the Modbus poll's scan
-// interval, the code page of the module's texts. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
+// interval, the code page of the module's texts, what to do with an adapter's echo. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
 // configuration folder; read when the main window is created, written when it is asked to close.
 // Every failure is shown and leaves the values in memory as they were.
 #pragma once
@@ -8,6 +8,7 @@
 #include "base/code_page.h"
 #include "base/prompts.h"
 #include "base/string_table.h"
+#include "link/echo_mode.h"
 
 #include <string>
 
@@ -25,6 +26,7 @@ struct AppSettings {
     bool fastTransfers = false;
     int scanInterval = 0;  // milliseconds from one Modbus poll cycle to the next with fast transfers
     CodePage codePage = kDefaultCodePage;  // of the module's texts and the configuration files
+    EchoMode echoMode = kDefaultEchoMode;  // of the adapter: whether it hears its own requests
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };

@@ -81,6 +81,11 @@ HealthItem JudgeLink(const ExchangeStatistics& s, const StringTable& strings)
                     {"timeouts", s.timeouts},
                     {"crcFailures", s.crcFailures},
                     {"otherFailures", s.otherFailures}};
+    // Said only of an adapter that echoes: a clean line's item stays as it always was.
+    if (s.echoesDropped > 0) {
+        item.evidence.push_back(FormatText(strings.Text(ids::kHealthLinkEchoes), {s.echoesDropped}));
+        item.figures.emplace_back("echoesDropped", s.echoesDropped);
+    }
     if (s.Answered() == 0 || percent > kFaultyPercent)
         item.verdict = Verdict::Fault;
     else if (s.Failures() > 0)

@@ -233,7 +233,13 @@ int CCSerial::Read(std::uint8_t* buffer, std::size_t n)
         return 0;
     if (preReadPause_.count() > 0)
         Pause(preReadPause_);
+    return ReadOn(buffer, n);
+}
 
+int CCSerial::ReadOn(std::uint8_t* buffer, std::size_t n)
+{
+    if (!open_ || n == 0)
+        return 0;
     const SerialTimeouts& t = appliedTimeouts_;
     const std::uint64_t totalMs =
         static_cast<std::uint64_t>(t.readTotalMultiplier) * n + t.readTotalConstant;
@@ -302,23 +308,38 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
 
 std::size_t CCSerial::DrainUntilQuiet(std::chrono::milliseconds gap, std::chrono::milliseconds limit)
 {
-    if (!open_)
-        return 0;
     const auto deadline = Clock::now() + limit;
     std::size_t dropped = 0;
     std::uint8_t scratch[256];
     for (;;) {
-        const int left = MillisecondsLeft(deadline);
-        if (left == 0 || !WaitFor(POLLIN, std::min(left, static_cast<int>(gap.count()))))
-            break;
-        const ssize_t r = ::read(fd_, scratch, sizeof scratch);
-        if (r > 0)
-            dropped += static_cast<std::size_t>(r);
-        else if (r == 0 || (errno != EAGAIN && errno != EINTR))
+        const std::size_t got =
+            ReadUntilQuiet(scratch, sizeof scratch, gap, std::chrono::milliseconds(MillisecondsLeft(deadline)));
+        dropped += got;
+        if (got < sizeof scratch)
             break;
     }
     PurgeRx();
     return dropped;
+}
+
+std::size_t CCSerial::ReadUntilQuiet(std::uint8_t* buffer, std::size_t n, std::chrono::milliseconds gap,
+                                     std::chrono::milliseconds limit)
+{
+    if (!open_)
+        return 0;
+    const auto deadline = Clock::now() + limit;
+    std::size_t got = 0;
+    while (got < n) {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0 || !WaitFor(POLLIN, std::min(left, static_cast<int>(gap.count()))))
+            break;
+        const ssize_t r = ::read(fd_, buffer + got, n - got);
+        if (r > 0)
+            got += static_cast<std::size_t>(r);
+        else if (r == 0 || (errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    return got;
 }
 
 bool CCSerial::WaitFor(short events, int timeoutMs)

@@ -36,6 +36,8 @@ public:
     // Waits the pre-read pause, then reads until n bytes are in or the time-outs run out.
     // Returns n when exactly n bytes arrived, otherwise 0 (a short read's bytes stay in buffer).
     int Read(std::uint8_t* buffer, std::size_t n);
+    // Reads on into a frame that has begun: as Read, without the pre-read pause.
+    int ReadOn(std::uint8_t* buffer, std::size_t n);
     // Always 0: a failed write shows up only as a missing reply.
     int Write(const std::uint8_t* bytes, std::size_t count);
 
@@ -52,6 +54,10 @@ public:
     // late or broken reply still sends must not become the answer to the next request. Returns
     // the number of bytes dropped.
     std::size_t DrainUntilQuiet(std::chrono::milliseconds gap, std::chrono::milliseconds limit);
+    // Reads at most n bytes, as long as the next one comes within `gap`, for at most `limit`.
+    // Returns the number read.
+    std::size_t ReadUntilQuiet(std::uint8_t* buffer, std::size_t n, std::chrono::milliseconds gap,
+                               std::chrono::milliseconds limit);
 
     // errno of the last failing call; not cleared by later successes.
     std::uint32_t GetError() const { return error_; }

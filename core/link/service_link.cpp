@@ -235,6 +235,7 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
         std::this_thread::sleep_until(lastReceive_ + FrameGap(port_.AppliedLine().baudRate));
     }
     std::copy_n(bytes, length, requestBuffer_.begin());
+    sentLength_ = length;
     SetLastFrameLog(FormatFrameLog(requestBuffer_.data(), length, FrameLogMode::Hex, "Tx : "));
     if (const auto trace = Trace())
         trace->Frame(ILinkTrace::Clock::now(), FrameDirection::Tx, {requestBuffer_.data(), length});
@@ -247,17 +248,22 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
 TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std::size_t expected)
 {
     const bool service = kind == ReplyKind::Service;
-    std::array<std::uint8_t, kServiceReceiveSize> buffer{};
+    // Room for the reply and for the echo of the longest request in front of it.
+    std::array<std::uint8_t, kServiceReceiveSize + kRequestBufferSize> buffer{};
     const std::size_t areaSize = service ? kServiceReceiveSize : kModbusReceiveSize;
     // A reply longer than the receive area is never read: the request asked for too much.
     const bool fits = expected <= areaSize;
-    const std::size_t n = fits ? static_cast<std::size_t>(port_.Read(buffer.data(), expected)) : 0;
+    // An echo that is sure to come is read with the reply, within the same time-out.
+    const std::size_t sureEcho = echoMode_ == EchoMode::On ? sentLength_ : 0;
+    const bool whole = fits && port_.Read(buffer.data(), sureEcho + expected) != 0;
+    const std::size_t echo = whole ? EchoInFront(kind, buffer, expected) : 0;
     readAt_ = lastReceive_ = ILinkTrace::Clock::now();
-    const std::span<const std::uint8_t> reply(buffer.data(), n);
+    const std::span<const std::uint8_t> reply(buffer.data() + echo, whole ? expected : 0);
     {
         std::lock_guard lock(stateMutex_);
         lastFrameLog_ = FormatFrameLog(reply.data(), reply.size(), FrameLogMode::Hex, "Rx : ");
         statusText_.clear();
+        statistics_.echoesDropped += echo != 0 ? 1 : 0;
     }
     if (const auto trace = Trace())
         trace->Frame(lastReceive_, FrameDirection::Rx, reply);
@@ -266,7 +272,11 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     if (port_.HungUp())
         return result::kDeviceGone;
 
-    const TransactionResult r = service ? CheckServiceReply(requestBuffer_, reply) : CheckModbusReply(requestBuffer_, reply);
+    // An adapter that must echo but sent something else in front of the reply has garbled the line.
+    const bool echoMissing = sureEcho != 0 && echo == 0 && whole;
+    const TransactionResult r = echoMissing ? result::kIncompleteFrame
+                                : service   ? CheckServiceReply(requestBuffer_, reply)
+                                            : CheckModbusReply(requestBuffer_, reply);
     if (r != result::kSuccess) {
         // A reply that came late or broken may still be arriving; the next request must not
         // read it as its own. A slow Modbus slave may answer long after the time-out, and the
@@ -285,6 +295,31 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     else
         StoreModbusReply(store, requestBuffer_, reply);
     return r;
+}
+
+std::size_t CServiceLink::EchoInFront(ReplyKind kind, std::span<std::uint8_t> input, std::size_t expected)
+{
+    const std::span<const std::uint8_t> request(requestBuffer_.data(), sentLength_);
+    const auto copyAt = [&](std::size_t length) {
+        return std::equal(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(length), input.begin());
+    };
+    if (echoMode_ == EchoMode::On)
+        return copyAt(request.size()) ? request.size() : 0;
+    if (echoMode_ == EchoMode::Off || !copyAt(std::min(request.size(), expected)))
+        return 0;
+    // The input begins like the request. When those bytes would pass as the reply (a write
+    // answered by its own frame), only more bytes soon after them tell an echo; a reply that
+    // does not follow within the silence that ends a frame leaves the copy as the reply. When
+    // they would not pass, the rest of the echo and the reply behind it get the whole time-out.
+    const std::span<const std::uint8_t> asReply(input.data(), expected);
+    const TransactionResult alone = kind == ReplyKind::Service ? CheckServiceReply(request, asReply)
+                                                               : CheckModbusReply(request, asReply);
+    const bool passes = alone == result::kSuccess || alone == result::kReloadSuccessful;
+    std::uint8_t* rest = input.data() + expected;
+    const std::size_t more =
+        passes ? port_.ReadUntilQuiet(rest, request.size(), kQuietGap, std::chrono::milliseconds(ReplyTimeout()))
+               : static_cast<std::size_t>(port_.ReadOn(rest, request.size()));
+    return more == request.size() && copyAt(request.size()) ? request.size() : 0;
 }
 
 void CServiceLink::Report(ReplyKind kind, TransactionResult r)

@@ -9,6 +9,7 @@
 #include "base/prompts.h"
 #include "base/string_table.h"
 #include "base/text_format.h"
+#include "link/echo_mode.h"
 #include "link/frame_log.h"
 #include "link/link_trace.h"
 #include "link/modbus_frame.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,7 @@ struct ExchangeStatistics {
     int timeouts = 0;       // the whole reply did not come within the time-out
     int crcFailures = 0;    // a reply whose CRC did not check
     int otherFailures = 0;  // any other failed check, error reply or lost device
+    int echoesDropped = 0;  // copies of the request dropped in front of their reply
     // From the send to the last byte, over the exchanges whose reply came whole.
     std::chrono::microseconds totalRoundTrip{0};
     std::chrono::microseconds longestRoundTrip{0};
@@ -104,6 +107,9 @@ public:
     // Frames, checks and messages stay as they are. Off by default.
     void SetFastTransfers(bool on);
     bool FastTransfers() const { return fast_; }
+    // What the link does with a copy of the request in front of the reply. Auto by default.
+    void SetEchoMode(EchoMode mode) { echoMode_ = mode; }
+    EchoMode GetEchoMode() const { return echoMode_; }
     // Runs on any thread that waits for the wire, about every 20 ms of the wait (see CCSerial).
     void SetWaitHook(std::function<void()> hook);
 
@@ -136,6 +142,9 @@ private:
     // Reads exactly `expected` bytes, logs them, empties StatusText, checks the reply against
     // the request area and stores it when good. Reports nothing.
     TransactionResult Receive(ReplyKind kind, IReplyStore& store, std::size_t expected);
+    // The length of the echo in front of the reply in `input`, whose first `expected` bytes are
+    // in and which has room for the request's length more (see EchoMode); reads on as needed.
+    std::size_t EchoInFront(ReplyKind kind, std::span<std::uint8_t> input, std::size_t expected);
     void Report(ReplyKind kind, TransactionResult result);
     void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal,
                          const std::string& more = {});
@@ -150,6 +159,7 @@ private:
     std::mutex exchangeMutex_;  // held for one exchange, and while the port opens or closes
     CCSerial port_;
     std::array<std::uint8_t, kRequestBufferSize> requestBuffer_{};
+    std::size_t sentLength_ = 0;  // of the request in the request area
     // The round trip of the exchange under way: its frame sent, its reply read.
     std::chrono::steady_clock::time_point sentAt_;
     std::chrono::steady_clock::time_point readAt_;
@@ -157,6 +167,7 @@ private:
     std::atomic<std::uint32_t> portTimeoutMs_{0};  // the open port's reply time-out, likewise
     std::chrono::milliseconds preReadPause_ = CCSerial::kDefaultPreReadPause;
     std::atomic<bool> fast_{false};
+    std::atomic<EchoMode> echoMode_{kDefaultEchoMode};
     std::chrono::steady_clock::time_point lastReceive_{};  // when the last reply's read ended
 
     mutable std::mutex stateMutex_;  // the texts and the port's name, read from any thread

@@ -54,6 +54,7 @@ CMainFrame::CMainFrame(FrameServices services)
     link_.SetReplyTimeout(static_cast<std::uint32_t>(std::max(0, settings_.replyTimeout)));
     link_.SetMessageBoxSwitch(settings_.messageBoxSwitch);
     link_.SetFastTransfers(settings_.fastTransfers);
+    link_.SetEchoMode(settings_.echoMode);
     services_.doc.codePage = settings_.codePage;
     // A reply may take seconds to come or to time out; the window keeps painting meanwhile.
     link_.SetWaitHook(KeepPainting);

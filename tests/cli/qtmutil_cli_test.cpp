@@ -505,6 +505,19 @@ TEST_F(Cli, ASilentModuleFails)
     EXPECT_NE(r.err.find("Configuration of module have NOT been read out."), std::string::npos);
 }
 
+// The virtual module's line hands nothing back: only an echo that must come fails it.
+TEST_F(Cli, TheEchoModeReachesTheLink)
+{
+    const struct {
+        const char* mode;
+        int status;
+    } cases[] = {{"auto", 0}, {"off", 0}, {"on", 1}};
+    for (const auto& c : cases) {
+        const RunResult r = Cmd({"--echo", c.mode, "read-config"});
+        EXPECT_EQ(r.status, c.status) << c.mode << ": " << r.err;
+    }
+}
+
 // The installation check names what qtm-sim --fault broke, as data and in the exit status.
 TEST_F(Cli, DoctorNamesTheFaultsOfTheVirtualModule)
 {
@@ -930,6 +943,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"open", "/dev/zero"}, "/dev/zero is not a regular file"},
                       UsageCase{{"report", "/dev/zero"}, "/dev/zero is not a regular file"},
                       UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"},
+                      UsageCase{{"--echo", "sometimes", "open", "x"}, "bad option --echo"},
                       UsageCase{{"--timeout", "-1", "open", "x"}, "bad option --timeout (\"-1\": no sign is allowed)"},
                       UsageCase{{"--port", "/dev/null", "read-channels", "--from", "1x", "--to", "2"},
                                 "takes --from N --to M (\"1x\": something follows the number)"},

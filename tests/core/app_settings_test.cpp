@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
     ReadCase{"CodePageUtf8", "[serial]\ncodepage=UTF-8\n", {1, "", 10000, false, false, 0, CodePage::Utf8}},
     ReadCase{"CodePage1252", "[serial]\ncodepage=1252\n", {1, "", 10000, false, false, 0, CodePage::Windows1252}},
     ReadCase{"UnknownCodePageKeepsTheDefault", "[serial]\ncodepage=1251\n", {1, "", 10000, false}},
+    ReadCase{"EchoOn", "[serial]\necho=on\n", {1, "", 10000, false, false, 0, kDefaultCodePage, EchoMode::On}},
+    ReadCase{"EchoOffInCapitals", "[serial]\necho=OFF\n", {1, "", 10000, false, false, 0, kDefaultCodePage, EchoMode::Off}},
+    ReadCase{"UnknownEchoIsAuto", "[serial]\necho=1\n", {1, "", 10000, false, false, 0, kDefaultCodePage, EchoMode::Auto}},
     ReadCase{"KeysIgnoreCaseAndBlanks", "[SERIAL]\n  ComPort =  7  \nTIMEOUT=6000\n", {7, "", 6000, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,6 @@
 #include "health/installation_check.h"
 
+#include "echoing_line.h"
 #include "operation_fixture.h"
 
 #include "base/string_ids.h"
@@ -129,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
 class HealthyInstallation : public OperationFixture, public ::testing::Test {
 protected:
     HealthyInstallation() : OperationFixture(64) {}
+
+    // A short check that leaves the Modbus side out.
+    HealthReport CheckServiceSide()
+    {
+        InstallationCheckOptions options;
+        options.interval = 50ms;
+        options.modbus = false;
+        return CheckInstallation(ctx, options);
+    }
 };
 
 TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
@@ -159,6 +169,7 @@ TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
     const HealthItem& linkItem = *report.Find("link");
     EXPECT_GT(Figure(linkItem, "exchanges"), 64);
     EXPECT_EQ(Figure(linkItem, "timeouts"), 0);
+    EXPECT_EQ(Figure(linkItem, "echoesDropped"), -1.0);  // not named on a line without an echo
     EXPECT_EQ(Figure(*report.Find("modbus"), "requests"), 10);
     EXPECT_EQ(report.Summary(English()),
               FormatText(English().Text(ids::kHealthSummaryProblems), {report.Count(Verdict::Warning), 0}));
@@ -167,10 +178,7 @@ TEST_F(HealthyInstallation, OnlyTheChannelsOutsideTheirLimitsWarn)
 TEST_F(HealthyInstallation, TheSummaryCountsWhatCouldNotBeChecked)
 {
     module.SetFault(sim::RequestKind::ChannelRead, {sim::FaultType::BadCrc, 0, 1.0});
-    InstallationCheckOptions options;
-    options.interval = 50ms;
-    options.modbus = false;
-    const HealthReport report = CheckInstallation(ctx, options);
+    const HealthReport report = CheckServiceSide();
 
     EXPECT_EQ(report.Count(Verdict::Unknown), 2);  // the sensors and the channels
     EXPECT_NE(report.Overall(), Verdict::Good);
@@ -178,6 +186,27 @@ TEST_F(HealthyInstallation, TheSummaryCountsWhatCouldNotBeChecked)
     EXPECT_NE(summary.find("; 2 items could not be checked."), std::string::npos) << summary;
     EXPECT_EQ(VerdictText(Verdict::Unknown, English()), "unknown");
     EXPECT_EQ(VerdictName(Verdict::Unknown), "unknown");
+}
+
+// Through an adapter that hands back every request, the link item says how many copies it dropped.
+TEST_F(HealthyInstallation, AnEchoingAdapterIsNamedOnTheLinkItem)
+{
+    ASSERT_EQ(link.ClosePort(), 1);
+    EchoingLine line(true, ModuleAt(module.DevicePath()));
+    link.SetPort(1, line.DevicePath());
+    ASSERT_EQ(link.OpenPort(), 1);
+    const HealthReport report = CheckServiceSide();
+
+    const HealthItem* item = report.Find("link");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->verdict, Verdict::Good) << Evidence(*item);
+    const double exchanges = Figure(*item, "exchanges");
+    EXPECT_GT(exchanges, 0);
+    EXPECT_EQ(Figure(*item, "echoesDropped"), exchanges);
+    EXPECT_NE(Evidence(*item).find(FormatText(English().Text(ids::kHealthLinkEchoes), {static_cast<int>(exchanges)})),
+              std::string::npos)
+        << Evidence(*item);
+    ASSERT_EQ(link.ClosePort(), 1);
 }
 
 // The adapter unplugged while the check waits out its interval: the check ends at the first
@@ -243,10 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HealthyInstallation, UnansweredStatusesAreOneUnknownItem)
 {
     module.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::NoReply, 0, 1.0});
-    InstallationCheckOptions options;
-    options.interval = 50ms;
-    options.modbus = false;
-    const HealthReport report = CheckInstallation(ctx, options);
+    const HealthReport report = CheckServiceSide();
 
     const HealthItem* channels = report.Find("channels");
     ASSERT_NE(channels, nullptr);

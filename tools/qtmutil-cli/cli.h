@@ -6,6 +6,7 @@
 
 #include "base/code_page.h"
 #include "base/string_table.h"
+#include "link/echo_mode.h"
 #include "link/file_trace.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct GlobalOptions {
     bool json = false;
     std::string tracePath;  // --trace: the link trace's file
     CodePage codePage = kDefaultCodePage;  // --codepage: of the module's texts and the .utl files
+    EchoMode echoMode = kDefaultEchoMode;  // --echo: of the adapter
 };
 
 struct Cli {

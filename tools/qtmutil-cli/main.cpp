@@ -79,6 +79,8 @@ void Usage(std::ostream& out)
            "  --lang en|pl         language of the messages (default: the user's)\n"
            "  --codepage 1250|1252|utf-8\n"
            "                       code page of the module's texts and of .utl files (default 1250)\n"
+           "  --echo auto|on|off   an adapter that hands back each request before the reply: auto\n"
+           "                       drops such a copy when a reply follows it, on expects it (default auto)\n"
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
            "  --json               results as JSON\n"
            "  --trace FILE         write every frame to and from the module, and each result, to FILE\n"
@@ -136,6 +138,9 @@ int Main(std::span<const std::string_view> args)
             ++i;
         } else if (arg == "--codepage" && ParseCodePage(value)) {
             options.codePage = *ParseCodePage(value);
+            ++i;
+        } else if (arg == "--echo" && ParseEchoMode(value)) {
+            options.echoMode = *ParseEchoMode(value);
             ++i;
         } else if (arg == "--lang" && ParseLanguage(value)) {
             options.language = *ParseLanguage(value);

@@ -9,6 +9,7 @@ ModuleSession::ModuleSession(Cli& cli)
     link.SetReplyTimeout(cli.options.timeoutMs);
     link.SetPreReadPause(std::chrono::milliseconds(cli.options.preReadWaitMs));
     link.SetFastTransfers(cli.options.fast);
+    link.SetEchoMode(cli.options.echoMode);
     link.SetTrace(cli.trace);
     doc.codePage = cli.options.codePage;
     doc.OnNewDocument();
