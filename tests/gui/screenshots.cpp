@@ -2,7 +2,7 @@
 // its virtual module in English and in Polish at 1024 x 768, reads the module's configuration and
 // its 1-Wire diagnostics so that the pages show values, and each tree item in turn is chosen and
 // the window saved as FOLDER/page-<page>-<language>.png; the Modbus page after a full pass of
-// monitoring, and its trend chart of a few channels after half a minute more, as
+// monitoring, and its trend chart as it opens, after half a minute more, as
 // page-trend-<language>.png. With --large the screen is scaled twice and the font made half as
 // large again, as on a high-density screen read by someone who needs large print.
 // Run offscreen by scripts/screenshots.
@@ -43,7 +43,6 @@ struct Page {
 // Serial numbers and locations of 100 channels come in five cycles.
 constexpr int kMonitoringCycles = 5;
 constexpr int kMonitoringTimeoutMs = 60000;
-constexpr int kTrendedChannels = 4;
 constexpr int kTrendMs = 30000;
 constexpr const char* kLargeScale = "2";
 constexpr double kLargeFont = 1.5;
@@ -90,13 +89,11 @@ bool Monitor(CMainFrame& frame)
     return page->CompletedCycles() >= kMonitoringCycles;
 }
 
-// The trend chart of the first channels, the first one's limits shown, after monitoring a while.
+// The trend chart as it opens, the first channel's limits shown, after monitoring a while.
 QWidget& ShowTrend(CMainFrame& frame)
 {
     Click(frame, controls::kShowTrendButton);
     auto* channels = frame.findChild<QListWidget*>(ControlName(controls::kTrendChannelList));
-    for (int channel = 0; channel < kTrendedChannels && channel < channels->count(); ++channel)
-        channels->item(channel)->setCheckState(Qt::Checked);
     channels->setCurrentRow(0);
     Wait(kTrendMs);
     return *frame.findChild<QWidget*>(ControlName(controls::kTrendDock));

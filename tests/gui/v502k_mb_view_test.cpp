@@ -458,9 +458,29 @@ private slots:
         auto* channels = trend.findChild<QListWidget*>(ControlName(controls::kTrendChannelList));
         QTRY_COMPARE_WITH_TIMEOUT(channels->count(), 100, 3 * kCycleMs);
         QCOMPARE(channels->item(0)->text(), QStringLiteral("Channel 0  Hall A"));
-        channels->item(0)->setCheckState(Qt::Checked);
-        channels->setCurrentRow(0);
+        // It opens with the first eight channels that read a value ticked.
         QTRY_VERIFY_WITH_TIMEOUT(!trend.DrawnPoints(0).isEmpty(), 3 * kCycleMs);
+        const auto image = fixture_->Frame().Doc().GetModbusImage();
+        std::vector<int> read, ticked;
+        for (int channel = 0; channel < channels->count(); ++channel) {
+            if (qtm::ReadingOf(image, channel) && read.size() < 8)
+                read.push_back(channel);
+            if (channels->item(channel)->checkState() == Qt::Checked)
+                ticked.push_back(channel);
+        }
+        QVERIFY(!read.empty());
+        QCOMPARE(ticked, read);
+        for (int channel : ticked)
+            QVERIFY(!trend.DrawnPoints(channel).isEmpty());
+        // Once the user has chosen, the ticks are the user's.
+        for (int channel : ticked)
+            if (channel != 0)
+                channels->item(channel)->setCheckState(Qt::Unchecked);
+        QVERIFY(WaitCycles(2));
+        QTest::qWait(CV502KMBView::kRefreshMs + 100);
+        for (int channel = 1; channel < channels->count(); ++channel)
+            QCOMPARE(channels->item(channel)->checkState(), Qt::Unchecked);
+        channels->setCurrentRow(0);
         QCOMPARE(trend.DrawnPoints(0).last().y(), 21.5);
         QVERIFY(trend.DrawnPoints(1).isEmpty());  // not ticked
         // The selected channel's limits, dashed across the window.

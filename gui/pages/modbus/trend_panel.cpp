@@ -27,6 +27,8 @@ namespace controls = qtm::controls;
 constexpr int kChannelRole = Qt::UserRole;
 constexpr int kMinimumBuckets = 100;
 constexpr int kListCharacters = 24;  // "Channel 99  " and a location of nine
+// The chart opens with this many of the channels that read a value, so that it shows something.
+constexpr int kTickedAtOpening = 8;
 
 // Neighbouring channels far apart on the colour wheel.
 QColor ChannelColour(int channel)
@@ -135,6 +137,8 @@ void TrendPanel::AddReadings(double time, const std::map<int, qtm::ChannelReadin
         history_.Append(channel, time, reading.value);
         latest_[channel] = reading;
     }
+    if (!userTicked_)
+        TickChannelsRead(readings);
     newest_ = std::max(newest_, time);
     if (!pause_->isChecked())
         Redraw();
@@ -146,8 +150,23 @@ QList<QPointF> TrendPanel::DrawnPoints(int channel) const
     return found == series_.end() ? QList<QPointF>() : found->second->points();
 }
 
+void TrendPanel::TickChannelsRead(const std::map<int, qtm::ChannelReading>& readings)
+{
+    int ticked = static_cast<int>(series_.size());
+    const QSignalBlocker quiet(channels_);
+    for (auto reading = readings.begin(); reading != readings.end() && ticked < kTickedAtOpening; ++reading) {
+        QListWidgetItem* item = channels_->item(reading->first);
+        if (item == nullptr || item->checkState() == Qt::Checked)
+            continue;
+        item->setCheckState(Qt::Checked);
+        SeriesOf(reading->first)->setName(item->text());
+        ++ticked;
+    }
+}
+
 void TrendPanel::OnTicked(QListWidgetItem* item)
 {
+    userTicked_ = true;
     const int channel = item->data(kChannelRole).toInt();
     if (item->checkState() == Qt::Checked) {
         SeriesOf(channel)->setName(item->text());

@@ -1,4 +1,5 @@
-// TrendPanel: the monitored values over time. The user ticks channels in the list; their values
+// TrendPanel: the monitored values over time. It opens with the first eight channels that read a
+// value ticked, until the user ticks or unticks one; the ticked channels' values
 // are drawn over the last 1, 10 or 60 minutes, each in its own colour, with the low and high
 // limits of the channel selected in the list as dashed lines. Pause holds the picture while
 // readings go on being kept; a rectangle dragged over the chart zooms into it.
@@ -41,6 +42,7 @@ public:
 private:
     void Redraw();
     void OnTicked(QListWidgetItem* item);
+    void TickChannelsRead(const std::map<int, qtm::ChannelReading>& readings);
     QLineSeries* SeriesOf(int channel);
 
     const qtm::StringTable& strings_;
@@ -48,6 +50,7 @@ private:
     std::map<int, qtm::ChannelReading> latest_;
     std::map<int, QLineSeries*> series_;
     double newest_ = 0;
+    bool userTicked_ = false;
     QListWidget* channels_;
     QComboBox* window_;
     QCheckBox* pause_;
