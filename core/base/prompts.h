@@ -12,6 +12,8 @@ struct Message {
     std::string caption;
     MessageIcon icon = MessageIcon::Information;
     bool systemModal = false;  // stays on top of every window until answered
+    // A read that got no good reply: the user may ask right there why there is no connection.
+    bool offersDiagnosis = false;
 };
 
 // The system sounds that go with the message icons, and the plain beep.

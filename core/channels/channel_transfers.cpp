@@ -108,7 +108,7 @@ TransferResult ReadAllChannels(OperationContext& ctx, const ChannelPageHooks& ho
     if (Command(ctx, command::kSearch) != result::kSuccess) {
         Close(ctx, ctx.Text(ids::kChannelsNotRead), 0);
         ctx.doc.channelsRead = false;
-        ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.ShowReadFailure(ids::kChannelsNotReadCheck);
         return {false, false};
     }
     if (Command(ctx, command::kConversion) != result::kSuccess) {
@@ -125,7 +125,7 @@ TransferResult ReadAllChannels(OperationContext& ctx, const ChannelPageHooks& ho
         if (ctx.Request(ChannelConfigRead(i)) != result::kSuccess) {
             Close(ctx, ctx.Text(ids::kChannelsNotRead), sent);
             ctx.doc.channelsRead = false;
-            ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
+            ctx.ShowReadFailure(ids::kChannelsNotReadCheck);
             return {false, false};
         }
         ctx.progress.SetMessage(ctx.Format(ids::kChannelsReadingCounted, {i}));
@@ -155,7 +155,7 @@ TransferResult ReadChannelRange(OperationContext& ctx, int from, int to, const C
     ctx.progress.SetPos(1);
     if (Command(ctx, command::kSearch) != result::kSuccess) {
         Close(ctx, ctx.Format(ids::kChannelsNotReadCounted, {0}), 0);
-        ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.ShowReadFailure(ids::kChannelsNotReadCheck);
         return {};
     }
     if (Command(ctx, command::kConversion) != result::kSuccess) {
@@ -171,7 +171,7 @@ TransferResult ReadChannelRange(OperationContext& ctx, int from, int to, const C
         ++sent;
         if (ctx.Request(ChannelConfigRead(i)) != result::kSuccess) {
             Close(ctx, ctx.Format(ids::kChannelsNotReadCounted, {i}), sent);
-            ctx.Show(ids::kChannelsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
+            ctx.ShowReadFailure(ids::kChannelsNotReadCheck);
             return {};
         }
         ctx.progress.SetMessage(ctx.Format(ids::kChannelsReadingCounted, {i}));

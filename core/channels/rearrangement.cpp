@@ -113,7 +113,7 @@ int ReadMeasurements(OperationContext& ctx, const ChannelPageHooks& hooks)
         }
     }
     if (result != 0)
-        ctx.Show(ids::kMeasurementsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.ShowReadFailure(ids::kMeasurementsNotReadCheck);
     ctx.pause(kAfterReadout);
     return result;
 }

@@ -85,7 +85,7 @@ BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
             // Once the commands went through, the list says where the reading stopped.
             if (n == 3)
                 out.lines.push_back({s.failure, ctx.Format(s.failure, {n}), LineColours::Plain});
-            ctx.Show(ids::kBusDiagnosticsNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning, {n});
+            ctx.ShowReadFailure(ids::kBusDiagnosticsNotReadCheck, {n});
             return out;
         }
     }

@@ -91,7 +91,7 @@ CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group)
     // flag the RS485 and the 1-Wire groups share.
     if (group != CounterGroup::Restarts)
         d.countersRead = false;
-    ctx.Show(row.failureBox, ids::kCaptionWarning, MessageIcon::Warning);
+    ctx.ShowReadFailure(row.failureBox);
     return out;
 }
 

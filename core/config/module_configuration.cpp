@@ -74,7 +74,7 @@ bool ReadConfiguration(OperationContext& ctx)
         ctx.FinishProgress(ids::kConfigNotRead);
         ctx.doc.configRead = false;
         ctx.doc.channelCount = 64;
-        ctx.Show(ids::kConfigNotReadCheck, ids::kCaptionWarning, MessageIcon::Warning);
+        ctx.ShowReadFailure(ids::kConfigNotReadCheck);
         return false;
     }
     ctx.FinishProgress(ids::kConfigRead);

@@ -56,4 +56,11 @@ std::chrono::microseconds FrameGap(std::uint32_t baudRate)
     return std::max(gap, kShortest);
 }
 
+std::string LineSettingsText(const LineSettings& line)
+{
+    const char parity = line.parity == Parity::Even ? 'E' : line.parity == Parity::Odd ? 'O' : 'N';
+    const int stopBits = line.stopBits == StopBits::Two ? 2 : 1;
+    return std::to_string(line.baudRate) + ' ' + std::to_string(line.dataBits) + parity + std::to_string(stopBits);
+}
+
 }  // namespace qtm

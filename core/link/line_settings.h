@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace qtm {
 
@@ -48,5 +49,8 @@ LineSettings MonitoringLineSettings(LineSettings base, int baudIndex, int dataBi
 // The silence that ends a frame on a line of `baudRate`: 3.5 characters of 11 bits, never less
 // than 2 ms (a USB adapter and the scheduler blur anything shorter).
 std::chrono::microseconds FrameGap(std::uint32_t baudRate);
+
+// The settings as a technician writes them: "19200 8E1".
+std::string LineSettingsText(const LineSettings& line);
 
 }  // namespace qtm

@@ -61,18 +61,38 @@ int CServiceLink::OpenPort()
         ShowPortMessage(ids::kPortAlreadyOpen, {}, ids::kCaptionError, false);
         return 0;
     }
-    const std::string device = DeviceName();
-    if (port_.Open(device, ServiceLineSettings(), ServiceTimeouts(ReplyTimeout()), kServiceQueueSize) == 1) {
-        portTimeoutMs_ = ReplyTimeout();
-        portOpen_ = true;
-        goneReported_ = false;
+    if (OpenLocked())
         return 1;
-    }
     const std::uint32_t error = port_.GetError();
     lock.unlock();
     ShowPortMessage(ids::kPortOpenFailed, {error}, ids::kCaptionError, false,
-                    PortAccessHint(static_cast<int>(error), device, strings_));
+                    PortAccessHint(static_cast<int>(error), DeviceName(), strings_));
     return 0;
+}
+
+bool CServiceLink::OpenLocked()
+{
+    if (port_.Open(DeviceName(), ServiceLineSettings(), ServiceTimeouts(ReplyTimeout()), kServiceQueueSize) != 1)
+        return false;
+    portTimeoutMs_ = ReplyTimeout();
+    portOpen_ = true;
+    goneReported_ = false;
+    return true;
+}
+
+bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError)
+{
+    std::unique_lock lock(exchangeMutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    if (port_.IsOpen() && port_.HungUp()) {
+        port_.Close();
+        portOpen_ = false;
+    }
+    openError = port_.IsOpen() || OpenLocked() ? 0 : port_.GetError();
+    if (openError == 0)
+        use(port_);
+    return true;
 }
 
 int CServiceLink::ClosePort()

@@ -76,6 +76,10 @@ public:
     // Opens the chosen port as the service link (9600 8N1, the reply time-out). 1 open,
     // 0 failed; the failure has been shown.
     int OpenPort();
+    // Runs `use` on the port, holding the link as an exchange does; a closed or hung-up port is
+    // opened first, without a message. False, without waiting, while an exchange holds the link;
+    // otherwise true, with `openError` the errno of an open that failed (`use` then not run) or 0.
+    bool TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError);
     // 1 closed; otherwise the port's error code, the failure shown.
     int ClosePort();
     // Closes the port as the program ends; a failure is reported once more with the port number.
@@ -138,6 +142,8 @@ public:
     void ResetStatistics();
 
 private:
+    // Opens the chosen port at the service line's settings, the link held. False: see the port's error.
+    bool OpenLocked();
     int SendFrame(const std::uint8_t* bytes, std::size_t length);
     // Reads exactly `expected` bytes, logs them, empties StatusText, checks the reply against
     // the request area and stores it when good. Reports nothing.

@@ -1,5 +1,6 @@
 #include "operation/operation_context.h"
 
+#include "base/string_ids.h"
 #include "base/text_format.h"
 
 #include <thread>
@@ -25,6 +26,11 @@ std::string OperationContext::Format(int id, std::initializer_list<FormatArg> ar
 void OperationContext::Show(int textId, int captionId, MessageIcon icon, std::initializer_list<FormatArg> args)
 {
     prompts.ShowMessage({Format(textId, args), Text(captionId), icon, false});
+}
+
+void OperationContext::ShowReadFailure(int textId, std::initializer_list<FormatArg> args)
+{
+    prompts.ShowMessage({Format(textId, args), Text(ids::kCaptionWarning), MessageIcon::Warning, false, true});
 }
 
 bool OperationContext::Ask(int textId, int captionId, MessageIcon icon, bool systemModal)

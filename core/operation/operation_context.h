@@ -35,6 +35,8 @@ struct OperationContext {
 
     // A message box with a caption of the string table.
     void Show(int textId, int captionId, MessageIcon icon, std::initializer_list<FormatArg> args = {});
+    // The warning box of a read that failed on the link, which offers the port's diagnosis.
+    void ShowReadFailure(int textId, std::initializer_list<FormatArg> args = {});
     // A Yes/No question; true for Yes.
     bool Ask(int textId, int captionId, MessageIcon icon, bool systemModal = false);
 

@@ -974,7 +974,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "rfc4180 or excel-pl)"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval", "-1"},
                                 "takes --interval SECONDS (0 to 3600) and --no-modbus"},
-                      UsageCase{{"--port", "/dev/null", "doctor", "--interval"}, "takes --interval SECONDS"}));
+                      UsageCase{{"--port", "/dev/null", "doctor", "--interval"}, "takes --interval SECONDS"},
+                      UsageCase{{"--port", "/dev/null", "diagnose-port", "--address", "248"},
+                                "takes --address A (1 to 247)"}));
 
 TEST(CliHelp, NamesEveryCommand)
 {
@@ -982,7 +984,7 @@ TEST(CliHelp, NamesEveryCommand)
     EXPECT_EQ(r.status, 0);
     for (const char* command : {"read-config", "save-config", "counters", "bus-diag", "firmware", "read-channels",
                                 "save-channels", "measure", "monitor", "swap", "move", "reset-bus", "modbus-poll",
-                                "open", "report", "simulate", "doctor"})
+                                "open", "report", "simulate", "doctor", "diagnose-port"})
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << command;
 }
 

@@ -87,11 +87,11 @@ std::string ChildProcess::FirstLine()
     return line;
 }
 
-int ChildProcess::Finish(int signal)
+int ChildProcess::Finish(int signal, std::chrono::seconds wait)
 {
     if (signal != 0)
         kill(pid_, signal);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     int status = 0;
     bool exited = false;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -107,10 +107,10 @@ int ChildProcess::Finish(int signal)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-RunResult RunProgram(const std::string& program, std::vector<std::string> args)
+RunResult RunProgram(const std::string& program, std::vector<std::string> args, std::chrono::seconds wait)
 {
     ChildProcess child(program, std::move(args));
-    const int status = child.Finish();
+    const int status = child.Finish(0, wait);
     return {status, child.Out(), child.Err()};
 }
 

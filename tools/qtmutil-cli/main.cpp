@@ -55,6 +55,12 @@ constexpr Command kCommands[] = {
                "                 the assigned channels, the link and a short Modbus poll (--no-modbus: SW1 is set\n"
                "                 for the service protocol only); exit 0 only when everything is good",
      true, DoctorCommand},
+    {"diagnose-port", "[--address A]\n"
+                      "                 find out why the module does not answer on --port: the port will not open,\n"
+                      "                 silence, the adapter's echo, the module answering Modbus (SW1 set for\n"
+                      "                 monitoring; at address 1 or A, any baud rate and parity), or bytes that make\n"
+                      "                 no frame; sends only reads; exit 0 only when the module answers",
+     true, DiagnosePortCommand},
     {"open", "FILE.utl [--channels 64|100]\n"
              "                 load a configuration file as QTMUtil does and print it",
      false, OpenCommand},
@@ -157,7 +163,9 @@ int Main(std::span<const std::string_view> args)
             continue;
         if (c.needsModule && options.port.empty())
             return UsageError(name, "needs --port DEVICE");
-        Cli cli{options, StringTable::BuiltIn(options.language), TerminalPrompts(options.yes), TerminalProgress(), {}};
+        const StringTable& strings = StringTable::BuiltIn(options.language);
+        Cli cli{options, strings, TerminalPrompts(options.yes, FormatText(strings.Text(ids::kDiagnoseCliHint), {options.port})),
+                TerminalProgress(), {}};
         std::string error;
         auto traceFailed = [](const std::string& text) { std::cerr << "qtmutil-cli: " + text + "\n"; };
         if (!options.tracePath.empty() &&

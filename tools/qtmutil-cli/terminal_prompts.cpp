@@ -21,6 +21,8 @@ std::string TerminalText(const std::string& text)
 void TerminalPrompts::ShowMessage(const Message& message)
 {
     std::cerr << message.caption << ": " << TerminalText(message.text) << '\n';
+    if (message.offersDiagnosis && !diagnosisHint_.empty())
+        std::cerr << diagnosisHint_ << '\n';
 }
 
 bool TerminalPrompts::AskYesNo(const Message& question)

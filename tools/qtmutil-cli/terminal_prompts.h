@@ -6,12 +6,17 @@
 #include "base/prompts.h"
 
 #include <string>
+#include <utility>
 
 namespace qtm::cli {
 
 class TerminalPrompts : public IPrompts {
 public:
-    explicit TerminalPrompts(bool answerYes) : answerYes_(answerYes) {}
+    // `diagnosisHint`, when not empty, follows a failed read's message: how to find out why.
+    TerminalPrompts(bool answerYes, std::string diagnosisHint)
+        : answerYes_(answerYes), diagnosisHint_(std::move(diagnosisHint))
+    {
+    }
 
     void ShowMessage(const Message& message) override;
     bool AskYesNo(const Message& question) override;
@@ -19,6 +24,7 @@ public:
 
 private:
     bool answerYes_;
+    std::string diagnosisHint_;
 };
 
 class TerminalProgress : public IProgress {

@@ -1,0 +1,62 @@
+// diagnose-port: why the module does not answer on --port. Only reads are sent; the plan's
+// longest time is told before it starts. Exit 0 only when the module answers the service protocol.
+#include "cli.h"
+#include "output.h"
+
+#include "base/number_text.h"
+#include "base/string_ids.h"
+#include "base/text_format.h"
+#include "health/port_diagnosis.h"
+#include "link/frame_log.h"
+
+#include <iostream>
+
+namespace qtm::cli {
+
+namespace {
+
+void PrintJson(const PortDiagnosis& d, const std::string& sentence)
+{
+    JsonWriter json(std::cout);
+    json.BeginObject();
+    WriteVersion(json);
+    json.Key("device").String(d.device).Key("cause").String(PortCauseKey(d.cause));
+    json.Key("text").String(TerminalText(sentence)).Key("echoes").Number(d.echoes);
+    if (d.modbus) {
+        json.Key("modbus").BeginObject().Key("address").Number(static_cast<int>(d.modbus->address));
+        json.Key("line").String(LineSettingsText(d.modbus->line)).Key("channels").Number(d.modbus->channels);
+        json.EndObject();
+    }
+    json.Key("bytes").BeginArray();
+    for (const std::uint8_t b : d.bytesSeen)
+        json.Number(b);
+    json.EndArray().Key("lines_tried").Number(d.linesTried.size());
+    json.EndObject();
+    std::cout << '\n';
+}
+
+}  // namespace
+
+int DiagnosePortCommand(Cli& cli, Arguments args)
+{
+    int address = 1;
+    if (!args.empty()) {
+        std::string why;
+        if (args.size() != 2 || args[0] != "--address" || !ParseNumber(args[1], address, &why) || address < 1 ||
+            address > 247)
+            return UsageError("diagnose-port", WithReason("takes --address A (1 to 247)", why));
+    }
+    const DiagnosisPlan plan = DefaultDiagnosisPlan(static_cast<std::uint8_t>(address));
+    std::cerr << FormatText(cli.strings.Text(ids::kDiagnosisPlan),
+                            {static_cast<int>(plan.lines.size()), plan.DurationSeconds()})
+              << '\n';
+    const PortDiagnosis d = DiagnosePort(cli.options.port, plan);
+    const std::string sentence = DiagnosisText(d, cli.strings);
+    if (cli.options.json)
+        PrintJson(d, sentence);
+    else
+        std::cout << TerminalText(sentence) << '\n';
+    return d.cause == PortCause::Answers ? kOk : kFailed;
+}
+
+}  // namespace qtm::cli
