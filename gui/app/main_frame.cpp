@@ -14,6 +14,7 @@
 #include "gui/pages/channels/v502k_in_view.h"
 #include "gui/pages/comm_view.h"
 #include "gui/pages/config/v502k_view.h"
+#include "gui/pages/port_diagnosis_dialog.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
 #include "gui/pages/welcome_view.h"
 #include "gui/widgets/control_id.h"
@@ -124,6 +125,11 @@ void CMainFrame::SetFastTransfers(bool on)
 {
     link_.SetFastTransfers(on);
     settings_.fastTransfers = on;
+}
+
+void CMainFrame::DiagnosePort()
+{
+    PortDiagnosisDialog(*this, this).exec();
 }
 
 void CMainFrame::UseSessionPort(const std::string& devicePath)

@@ -69,6 +69,8 @@ public:
 
     // A port for this session only (--port, the virtual module): used at start, while the
     // settings file keeps the port it named. The virtual module is also listed by its name.
+    // "Why no connection?" for the port in use.
+    void DiagnosePort();
     void UseSessionPort(const std::string& devicePath);
     void UseSessionPort(const qtm::PortDevice& device);
 

@@ -117,9 +117,12 @@ bool CQtmUtilApp::InitInstance(const Options& options)
     doc_ = std::make_unique<qtm::CQtmUtilDoc>(prompts_);
     frame_ = std::make_unique<CMainFrame>(
         FrameServices{strings, language_, *doc_, *prompts_, qtm::ApplicationDataFolder(), ports_});
+    CMainFrame* frame = frame_.get();
+    if (ownPrompts_)
+        ownPrompts_->OfferDiagnosis(QString::fromStdString(strings.Text(qtm::ids::kDiagnoseButton)),
+                                    [frame] { frame->DiagnosePort(); });
     const std::string caption = strings.Text(qtm::ids::kCaptionProgram);
     // The trace is written on the thread of each exchange: its failure reaches the window queued.
-    CMainFrame* frame = frame_.get();
     auto traceFailed = [frame](const std::string& text) {
         QMetaObject::invokeMethod(
             frame, [frame, message = QString::fromStdString(text)] { frame->statusBar()->showMessage(message); },

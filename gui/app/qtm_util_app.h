@@ -16,6 +16,7 @@
 #include <optional>
 
 class CMainFrame;
+class GuiPrompts;
 
 namespace qtm {
 class CQtmUtilDoc;
@@ -50,7 +51,7 @@ public:
     CMainFrame* MainFrame() { return frame_.get(); }
 
 private:
-    std::unique_ptr<qtm::IPrompts> ownPrompts_;
+    std::unique_ptr<GuiPrompts> ownPrompts_;
     qtm::IPrompts* prompts_;
     PortSource ports_;
     SessionModuleStarter startSimulator_;

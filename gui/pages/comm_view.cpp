@@ -6,6 +6,7 @@
 #include "base/text_format.h"
 #include "gui/pages/com_port_combo.h"
 #include "gui/pages/page_host.h"
+#include "gui/pages/port_diagnosis_dialog.h"
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/group_title.h"
 #include "link/device_paths.h"
@@ -18,6 +19,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace controls = qtm::controls;
 
@@ -30,7 +32,8 @@ CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
       timeoutLabel_(WithId(new QLabel, controls::kReplyTimeoutLabel)),
       timeout_(WithId(new QLineEdit, controls::kReplyTimeoutEdit)),
       messageSwitch_(WithId(new QCheckBox, controls::kHideErrorBoxesCheck)),
-      fastTransfers_(WithId(new QCheckBox, controls::kFastTransfersCheck))
+      fastTransfers_(WithId(new QCheckBox, controls::kFastTransfersCheck)),
+      diagnose_(WithId(new QPushButton, controls::kDiagnoseButton))
 {
     auto* layout = new QGridLayout(group_);
     layout->addWidget(portLabel_, 0, 0);
@@ -39,6 +42,7 @@ CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
     layout->addWidget(timeout_, 1, 1);
     layout->addWidget(messageSwitch_, 2, 0, 1, 2);
     layout->addWidget(fastTransfers_, 3, 0, 1, 2);
+    layout->addWidget(diagnose_, 4, 0, Qt::AlignLeft);
     layout->setColumnStretch(2, 1);
     portLabel_->setBuddy(ports_);
     timeoutLabel_->setBuddy(timeout_);
@@ -55,6 +59,7 @@ CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
     connect(timeout_, &QLineEdit::editingFinished, this, &CCommView::OnTimeoutEdited);
     connect(messageSwitch_, &QCheckBox::toggled, this, [this](bool on) { host_.SetMessageBoxSwitch(on); });
     connect(fastTransfers_, &QCheckBox::toggled, this, [this](bool on) { host_.SetFastTransfers(on); });
+    connect(diagnose_, &QPushButton::clicked, this, [this] { PortDiagnosisDialog(host_, this).exec(); });
 }
 
 void CCommView::OnInitialUpdate()
@@ -67,6 +72,7 @@ void CCommView::OnInitialUpdate()
     messageSwitch_->setText(text(qtm::ids::kConnectionHideErrorBoxes));
     ports_->SetOtherDeviceText(text(qtm::ids::kConnectionOtherDevice));
     fastTransfers_->setText(text(qtm::ids::kConnectionFastTransfers));
+    diagnose_->setText(text(qtm::ids::kDiagnoseButton));
 
     const qtm::PagePort saved{host_.GetPortNumber(), host_.PortDevice()};
     ports_->Fill(saved.device);

@@ -15,6 +15,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 class CCommView : public PageView {
     Q_OBJECT
@@ -45,5 +46,6 @@ private:
     QLineEdit* timeout_;
     QCheckBox* messageSwitch_;
     QCheckBox* fastTransfers_;
+    QPushButton* diagnose_;
     qtm::PagePort pagePort_;
 };
