@@ -18,6 +18,8 @@ namespace controls = qtm::controls;
 
 namespace {
 
+constexpr int kSentenceWidthInCharacters = 72;
+
 // The address the module was last read with; a module never read is at the usual 1.
 std::uint8_t ConfiguredAddress(const qtm::CQtmUtilDoc& doc)
 {
@@ -73,6 +75,8 @@ PortDiagnosisDialog::PortDiagnosisDialog(PageHost& host, QWidget* parent)
     layout->addWidget(step_);
     layout->addWidget(result_, 1);
     layout->addWidget(buttons);
+    // Wide enough for a sentence of advice to take a few lines, not a column of words.
+    setMinimumWidth(fontMetrics().averageCharWidth() * kSentenceWidthInCharacters);
 }
 
 QString PortDiagnosisDialog::Text(int id) const
@@ -125,6 +129,7 @@ void PortDiagnosisDialog::OnDiagnosisFinished(const QString& text)
     step_->clear();
     result_->setText(text);
     result_->setAccessibleName(text);
+    resize(size().expandedTo(sizeHint()));
     cancel_->setText(Text(qtm::ids::kDiagnosisClose));
     cancel_->setEnabled(true);
     start_->setEnabled(!host_.MonitoringRuns());

@@ -3,7 +3,8 @@
 // its 1-Wire diagnostics so that the pages show values, and each tree item in turn is chosen and
 // the window saved as FOLDER/page-<page>-<language>.png; the Modbus page after a full pass of
 // monitoring, and its trend chart as it opens, after half a minute more, as
-// page-trend-<language>.png. With --large the screen is scaled twice and the font made half as
+// page-trend-<language>.png; the connection page's diagnosis after its run, as
+// page-diagnosis-<language>.png. With --large the screen is scaled twice and the font made half as
 // large again, as on a high-density screen read by someone who needs large print.
 // Run offscreen by scripts/screenshots.
 #include "app_fixture.h"
@@ -13,11 +14,13 @@
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
+#include "gui/pages/port_diagnosis_dialog.h"
 #include "gui/widgets/control_id.h"
 #include "modbus/monitoring_cells.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,6 +47,7 @@ struct Page {
 constexpr int kMonitoringCycles = 5;
 constexpr int kMonitoringTimeoutMs = 60000;
 constexpr int kTrendMs = 30000;
+constexpr int kDiagnosisTimeoutMs = 30000;
 constexpr const char* kLargeScale = "2";
 constexpr double kLargeFont = 1.5;
 
@@ -97,6 +101,19 @@ QWidget& ShowTrend(CMainFrame& frame)
     channels->setCurrentRow(0);
     Wait(kTrendMs);
     return *frame.findChild<QWidget*>(ControlName(controls::kTrendDock));
+}
+
+// The diagnosis dialog once its run has named the cause; null when it did not within the time.
+std::unique_ptr<PortDiagnosisDialog> Diagnose(CMainFrame& frame)
+{
+    auto dialog = std::make_unique<PortDiagnosisDialog>(frame, &frame);
+    dialog->show();
+    dialog->Start();
+    auto* result = dialog->findChild<QLabel*>(ControlName(controls::kDiagnosisResultLabel));
+    QDeadlineTimer deadline(kDiagnosisTimeoutMs);
+    while (result->text().isEmpty() && !deadline.hasExpired())
+        Wait(20);
+    return result->text().isEmpty() ? nullptr : std::move(dialog);
 }
 
 void Choose(CMainFrame& frame, int textId)
@@ -159,6 +176,10 @@ int main(int argc, char* argv[])
         Click(frame, controls::kReadConfigButton);
         Click(frame, controls::kReadBusDiagnosticsButton);
         if (!frame.Doc().configRead || !Quiet(fixture, language))
+            return 1;
+
+        const auto diagnosis = Diagnose(frame);
+        if (!diagnosis || !Save(*diagnosis, folder, "diagnosis", language))
             return 1;
 
         for (const Page& page : kPages) {
