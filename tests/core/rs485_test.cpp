@@ -37,11 +37,10 @@ std::string KernelText(const serial_rs485& c)
 // and notes each, with the bytes the far end of the line had received by then.
 class RecordingLines : public IDirectionLines {
 public:
-    RecordingLines(const PtyPair& line, bool driverRs485On) : line_(line)
-    {
-        if (driverRs485On)
-            driver_.flags = SER_RS485_ENABLED | SER_RS485_RTS_AFTER_SEND;
-    }
+    explicit RecordingLines(const PtyPair& line) : line_(line) {}
+
+    // The driver's RS-485 mode as the system set it.
+    void SetDriverRs485(bool on) { driver_.flags = on ? SER_RS485_ENABLED | SER_RS485_RTS_AFTER_SEND : 0; }
 
     bool GetKernelRs485(int, serial_rs485& config) override
     {
@@ -61,7 +60,6 @@ public:
     }
 
     std::vector<std::string> calls;
-    serial_rs485 driver_{};
 
 private:
     bool Note(const std::string& call)
@@ -75,6 +73,7 @@ private:
 
     const PtyPair& line_;
     std::size_t received_ = 0;
+    serial_rs485 driver_{};
 };
 
 struct ModeCase {
@@ -112,29 +111,37 @@ const ModeCase kModeCases[] = {
 
 class Rs485PortModes : public ::testing::TestWithParam<ModeCase> {
 protected:
+    void SetUp() override { port_.SetDirectionLines(lines_); }
+
     int Open()
     {
         return port_.Open(line_.SlavePath(), ServiceLineSettings(), ServiceTimeouts(200), kServiceQueueSize);
     }
 
+    // Opens the port in `mode`, with the driver's RS-485 mode on or off as the system left it.
+    bool OpenWith(Rs485Mode mode, bool driverRs485On)
+    {
+        lines_.SetDriverRs485(driverRs485On);
+        port_.SetRs485Mode(mode);
+        return Open() == 1;
+    }
+
     PtyPair line_;
+    RecordingLines lines_{line_};  // outlives the port, which switches its driver through it
     CCSerial port_;
 };
 
 TEST_P(Rs485PortModes, SetUpAtOpenAndPutBackAtClose)
 {
     const ModeCase& c = GetParam();
-    RecordingLines lines(line_, c.driverOn);
-    port_.SetDirectionLines(lines);
-    port_.SetRs485Mode(c.mode);
-    ASSERT_EQ(Open(), 1);
-    EXPECT_EQ(lines.calls, c.atOpen);
+    ASSERT_TRUE(OpenWith(c.mode, c.driverOn));
+    EXPECT_EQ(lines_.calls, c.atOpen);
     EXPECT_EQ(port_.Rs485InForce(), c.inForce);
     EXPECT_EQ(port_.TakeRs485Refusal(), 0);
 
-    lines.calls.clear();
+    lines_.calls.clear();
     EXPECT_EQ(port_.Close(), 1);
-    EXPECT_EQ(lines.calls, c.atClose);
+    EXPECT_EQ(lines_.calls, c.atClose);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Rs485PortModes, ::testing::ValuesIn(kModeCases),
@@ -143,39 +150,34 @@ INSTANTIATE_TEST_SUITE_P(Modes, Rs485PortModes, ::testing::ValuesIn(kModeCases),
 // RTS goes up before the first byte and down only once the last one has left the port.
 TEST_F(Rs485PortModes, RtsFramesEachWrite)
 {
-    RecordingLines lines(line_, false);
-    port_.SetDirectionLines(lines);
-    port_.SetRs485Mode(Rs485Mode::Rts);
-    ASSERT_EQ(Open(), 1);
-    lines.calls.clear();
+    ASSERT_TRUE(OpenWith(Rs485Mode::Rts, false));
+    lines_.calls.clear();
 
     port_.Write(kFrame.data(), kFrame.size());
-    EXPECT_EQ(lines.calls, (std::vector<std::string>{"rts up @0", "drain @8", "rts down @8"}));
+    EXPECT_EQ(lines_.calls, (std::vector<std::string>{"rts up @0", "drain @8", "rts down @8"}));
 }
 
 // Without RTS switching a write leaves the modem lines alone.
 TEST_F(Rs485PortModes, OtherModesWriteWithoutTouchingRts)
 {
-    RecordingLines lines(line_, true);
-    port_.SetDirectionLines(lines);
-    ASSERT_EQ(Open(), 1);
-    lines.calls.clear();
-    port_.Write(kFrame.data(), kFrame.size());
-    EXPECT_TRUE(lines.calls.empty());
-    EXPECT_EQ(line_.Receive(kFrame.size(), 2s), kFrame);
+    for (const Rs485Mode mode : {Rs485Mode::Auto, Rs485Mode::Kernel, Rs485Mode::Off}) {
+        ASSERT_TRUE(OpenWith(mode, true)) << Rs485ModeName(mode);
+        lines_.calls.clear();
+        port_.Write(kFrame.data(), kFrame.size());
+        EXPECT_TRUE(lines_.calls.empty()) << Rs485ModeName(mode);
+        EXPECT_EQ(line_.Receive(kFrame.size(), 2s), kFrame) << Rs485ModeName(mode);
+        port_.Close();
+    }
 }
 
 // A mode chosen while the port is open takes over from the one before, which is undone first.
 TEST_F(Rs485PortModes, AModeChangedOnAnOpenPortTakesEffectAtOnce)
 {
-    RecordingLines lines(line_, false);
-    port_.SetDirectionLines(lines);
-    port_.SetRs485Mode(Rs485Mode::Kernel);
-    ASSERT_EQ(Open(), 1);
-    lines.calls.clear();
+    ASSERT_TRUE(OpenWith(Rs485Mode::Kernel, false));
+    lines_.calls.clear();
 
     port_.SetRs485Mode(Rs485Mode::Rts);
-    EXPECT_EQ(lines.calls, (std::vector<std::string>{"set kernel off @0", "get @0", "rts down @0"}));
+    EXPECT_EQ(lines_.calls, (std::vector<std::string>{"set kernel off @0", "get @0", "rts down @0"}));
     EXPECT_EQ(port_.Rs485InForce(), Rs485Mode::Rts);
 }
 
