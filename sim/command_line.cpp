@@ -25,6 +25,8 @@ Options:
   --fault sensor:C=FAULT[@P] make the sensor of channel C fail on the 1-Wire bus: no-reply (a
                              dead sensor) or bad-crc (its readings fail their CRC)
   --seed N                   seed for value drift and fault chances (default 1)
+  --steady                   values stay close to where they start (otherwise each sensor's
+                             value swings slowly and now and then crosses a channel limit)
   --wire-baud B              delay every reply by its time on a line of B baud
   --link PATH                keep a symbolic link to the device at PATH
   --verbose                  print every request and reply
@@ -71,6 +73,8 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
             out.version = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
+        } else if (arg == "--steady") {
+            out.steady = true;
         } else if (arg == "--channels") {
             if (!ParseNumber(value(), options.module.channels, &why) ||
                 (options.module.channels != 64 && options.module.channels != 100))
@@ -122,6 +126,7 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
 int RunSimulator(SimCommandLine& commandLine, std::string_view program)
 {
     VirtualModuleOptions& options = commandLine.options;
+    options.module.moving = !commandLine.steady;
     if (commandLine.verbose)
         options.log = [](const std::string& line) { std::cerr << line << '\n'; };
     else

@@ -13,6 +13,7 @@ extern const char* const kSimUsage;
 
 struct SimCommandLine {
     VirtualModuleOptions options;
+    bool steady = false;   // --steady: values stay close to their nominal values (RunSimulator moves them otherwise)
     bool verbose = false;  // print every request and reply
     bool help = false;
     bool version = false;

@@ -20,28 +20,36 @@ struct DefaultSensor {
     std::uint8_t type;
     std::int16_t nominal;
     std::int16_t step;
+    std::int16_t swing;  // either side of nominal, with moving values
     std::uint8_t lo, hi;
     std::int8_t correction;
     bool enabled;
     const char* place;
 };
 
+// With moving values Hall A touches its Hi at the top of its swing, the cold room and the boiler
+// go in and out of their alarms, the others stay within their limits.
 constexpr DefaultSensor kDefaultSensors[] = {
-    {0, family::kDS18B20, 0, 2150, 6, 10, 30, 0, true, "Hall A"},
-    {1, family::kDS18B20, 0, 420, 4, 5, 12, -25, true, "Cold room"},      // below its Lo
-    {2, family::kDS1822, 0, 3510, 8, 10, 30, 0, true, "Boiler"},          // above its Hi
-    {3, family::kDS1820, 0, 1900, 5, 15, 25, 10, true, "Office"},
-    {5, family::kDS2438, 1, 10132, 3, 95, 105, 0, true, "Barometer"},     // 1013.2 hPa
-    {6, family::kDS2438, 2, 4550, 20, 20, 80, 0, true, "Humidity"},       // 45.50 % RH
-    {7, family::kDS2438, 7, 650, 10, 3, 10, 0, true, "CO2 meter"},        // 650 ppm
-    {9, family::kDS2408, 1, 0xA5, 0, 0, 0, 0, true, "Inputs"},
-    {10, family::kDS2408, 0, 0x0F, 0, 0, 0, 0, true, "Outputs"},
-    {12, family::kDS2762, 1, 2315, 5, 0, 25, 0, true, "Oven"},            // 231.5 degC on a PT100
-    {14, family::kDS2401, 0, 0, 0, 0, 0, 0, true, "Door ID"},
-    {20, family::kDS18B20, 0, 2200, 6, 10, 30, 0, false, "Spare"},        // assigned, not enabled
-    {70, family::kDS18B20, 0, 1850, 6, 10, 30, 0, true, "Far end"},       // only a 100-channel module has it
-    {-1, family::kDS18B20, 0, 2050, 6, 0, 0, 0, false, ""},               // found by a search, not assigned
+    {0, family::kDS18B20, 0, 2150, 6, 900, 10, 30, 0, true, "Hall A"},
+    {1, family::kDS18B20, 0, 420, 4, 200, 5, 12, -25, true, "Cold room"},    // below its Lo
+    {2, family::kDS1822, 0, 3510, 8, 600, 10, 30, 0, true, "Boiler"},        // above its Hi
+    {3, family::kDS1820, 0, 1900, 5, 250, 15, 25, 10, true, "Office"},
+    {5, family::kDS2438, 1, 10132, 3, 40, 95, 105, 0, true, "Barometer"},    // 1013.2 hPa
+    {6, family::kDS2438, 2, 4550, 20, 1500, 20, 80, 0, true, "Humidity"},    // 45.50 % RH
+    {7, family::kDS2438, 7, 650, 10, 250, 3, 10, 0, true, "CO2 meter"},      // 650 ppm
+    {9, family::kDS2408, 1, 0xA5, 0, 0, 0, 0, 0, true, "Inputs"},
+    {10, family::kDS2408, 0, 0x0F, 0, 0, 0, 0, 0, true, "Outputs"},
+    {12, family::kDS2762, 1, 2315, 5, 150, 0, 25, 0, true, "Oven"},          // 231.5 degC on a PT100
+    {14, family::kDS2401, 0, 0, 0, 0, 0, 0, 0, true, "Door ID"},
+    {20, family::kDS18B20, 0, 2200, 6, 500, 10, 30, 0, false, "Spare"},      // assigned, not enabled
+    {70, family::kDS18B20, 0, 1850, 6, 400, 10, 30, 0, true, "Far end"},     // only a 100-channel module has it
+    {-1, family::kDS18B20, 0, 2050, 6, 300, 0, 0, 0, false, ""},             // found by a search, not assigned
 };
+
+// One swing lasts two to five minutes of a module that measures once a second.
+constexpr int kShortestSwing = 120;
+constexpr int kLongestSwing = 300;
+constexpr double kTwoPi = 6.283185307179586;
 
 // Counters in the counter block.
 constexpr int kFrameErrors = 0;
@@ -65,7 +73,8 @@ std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at)
 
 }  // namespace
 
-ModuleState::ModuleState(const ModuleOptions& options) : rng(options.seed)
+ModuleState::ModuleState(const ModuleOptions& options)
+    : rng(options.seed), motion(options.seed), moving_(options.moving)
 {
     auto& c = memory.config;
     for (std::size_t i = 0; i < c.size(); ++i)
@@ -103,9 +112,13 @@ ModuleState::ModuleState(const ModuleOptions& options) : rng(options.seed)
         block[ch::kSensorConfig] = 0x7F;
     }
     int serial = 0;
+    std::uniform_int_distribution<int> period(kShortestSwing, kLongestSwing);
+    std::uniform_real_distribution<double> phase(0, kTwoPi);
     for (const DefaultSensor& d : kDefaultSensors) {
         const Rom rom = MakeRom(d.family, serial++);
-        sensors.push_back({rom, d.nominal, d.step, d.nominal});
+        const ValueRange range = RangeOf(d.family, d.type);
+        sensors.push_back({rom, d.nominal, d.step, d.nominal, true, d.swing, period(motion), phase(motion),
+                           range.lowest, range.highest});
         if (d.channel < 0 || d.channel >= memory.ChannelCount())
             continue;
         const auto block = memory.Channel(d.channel);
@@ -149,19 +162,33 @@ void ModuleState::Search()
 
 void ModuleState::Convert()
 {
+    ++conversions;
+    lastConversion = std::chrono::steady_clock::now();
     for (BusSensor& s : sensors) {
-        if (s.step == 0)
-            continue;
-        std::uniform_int_distribution<int> jitter(-s.step, s.step);
-        // A random walk pulled back toward the nominal value, so readings stay plausible.
-        const int next = s.value + jitter(rng) + (s.nominal - s.value) / 4;
-        s.value = static_cast<std::int16_t>(std::clamp(next, -32768, 32767));
+        if (s.step != 0)
+            s.value = moving_ ? Swing(s) : Drift(s);
     }
     bool readErrors = false;
     for (int i = 0; i < memory.ChannelCount(); ++i)
         readErrors = UpdateStatus(i) || readErrors;
     memory.busStatus[1] = static_cast<std::uint8_t>(readErrors ? memory.busStatus[1] | bits::kBusErrors
                                                                : memory.busStatus[1] & ~bits::kBusErrors);
+}
+
+std::int16_t ModuleState::Drift(const BusSensor& s)
+{
+    std::uniform_int_distribution<int> jitter(-s.step, s.step);
+    // A random walk pulled back toward the nominal value, so readings stay plausible.
+    const int next = s.value + jitter(rng) + (s.nominal - s.value) / 4;
+    return static_cast<std::int16_t>(std::clamp(next, -32768, 32767));
+}
+
+std::int16_t ModuleState::Swing(const BusSensor& s)
+{
+    std::uniform_int_distribution<int> noise(-s.step, s.step);
+    const double angle = kTwoPi * static_cast<double>(conversions % static_cast<std::uint64_t>(s.period)) / s.period;
+    const int next = s.nominal + static_cast<int>(std::lround(s.swing * std::sin(angle + s.phase))) + noise(motion);
+    return static_cast<std::int16_t>(std::clamp<int>(next, s.lowest, s.highest));
 }
 
 BusSensor* ModuleState::Sensor(const Rom& rom)

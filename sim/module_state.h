@@ -5,6 +5,7 @@
 #include "faults.h"
 #include "module_memory.h"
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -18,6 +19,9 @@ struct ModuleOptions {
     std::uint8_t firmwareMinor = 5;
     std::uint8_t slaveAddress = 1;   // the Modbus address in the configuration
     std::uint32_t seed = 1;          // drift and fault chances repeat for the same seed
+    // Values swing slowly about their nominal values and now and then cross a channel's limit,
+    // as on a real bus; without it they stay close to them, which tests rely on.
+    bool moving = false;
 };
 
 // A sensor on the bus. Values are raw, in the unit of the sensor's usual channel type.
@@ -27,6 +31,14 @@ struct BusSensor {
     std::int16_t step;     // how far one conversion may move it
     std::int16_t value;
     bool answers = true;  // found by the last search
+    // With moving values: how far the slow swing takes the value either side of its nominal
+    // value, the conversions one swing lasts, where in it the sensor starts (radians), and
+    // what the sensor can read at all.
+    std::int16_t swing = 0;
+    int period = 1;
+    double phase = 0;
+    std::int16_t lowest = -32768;
+    std::int16_t highest = 32767;
 };
 
 // A 1-Wire fault the module made, for its log.
@@ -54,6 +66,10 @@ public:
     std::vector<BusSensor> sensors;
     FirmwareUpload firmware;
     std::mt19937 rng;
+    // The swings' own randomness: fault chances repeat for a seed whether values move or not.
+    std::mt19937 motion;
+    std::uint64_t conversions = 0;  // the swings' clock
+    std::chrono::steady_clock::time_point lastConversion;
     FaultPlan::SensorFaults sensorFaults{};   // by channel
     std::vector<SensorFaultEvent> faultsMade;  // since the owner last took them
 
@@ -81,6 +97,11 @@ private:
     // One more in counter `index` of the counter block, which stops at 255.
     void CountError(int index);
 
+    // The next value of a sensor: a random walk about its nominal value, or its swing.
+    std::int16_t Drift(const BusSensor& sensor);
+    std::int16_t Swing(const BusSensor& sensor);
+
+    bool moving_;
     bool searched_ = false;  // sensors count as detected only after a search
 };
 

@@ -26,6 +26,13 @@ struct SensorScale {
 
 SensorScale ScaleOf(std::uint8_t family, std::uint8_t type);
 
+// The raw values a sensor of the family and type can read at all.
+struct ValueRange {
+    std::int16_t lowest;
+    std::int16_t highest;
+};
+ValueRange RangeOf(std::uint8_t family, std::uint8_t type);
+
 // A limit byte of a channel block as the signed number it stands for.
 int LimitValue(std::uint8_t raw, const SensorScale& scale);
 

@@ -24,6 +24,9 @@ using namespace std::chrono_literals;
 
 // A frame whose rest has not come within this time never will: drop it.
 constexpr auto kFrameSilence = 50ms;
+// With moving values the module measures on its own, as a real one does all the time: a request
+// that comes this long or longer after the last conversion finds the sensors measured anew.
+constexpr auto kMeasuringCycle = 1s;
 
 // Whole milliseconds until `deadline`, rounded up, for poll(); 0 once it has passed.
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
@@ -227,6 +230,8 @@ void VirtualModule::Handle(const Request& request)
     std::vector<SensorFaultEvent> sensorFaults;
     {
         std::lock_guard lock(mutex_);
+        if (options_.module.moving && std::chrono::steady_clock::now() - state_.lastConversion >= kMeasuringCycle)
+            state_.Convert();
         RequestKind kind = RequestKind::Modbus;
         if (request.modbus) {
             const auto answer = ServeModbus(state_, request.frame);

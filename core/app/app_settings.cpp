@@ -22,6 +22,7 @@ constexpr const char* kFastTransfersKey = "fast_transfers";
 constexpr const char* kScanIntervalKey = "scan_interval";
 constexpr const char* kCodePageKey = "codepage";
 constexpr const char* kEchoKey = "echo";
+constexpr const char* kRs485Key = "rs485";
 
 constexpr int kMaxFolderAttempts = 10;
 constexpr long kLongestScanInterval = 24L * 60 * 60 * 1000;
@@ -113,6 +114,7 @@ AppSettings ReadAppSettings(const std::string& applicationData, const StringTabl
     // A name the program does not know keeps the default rather than guessing.
     settings.codePage = ParseCodePage(ProfileText(ini, kSection, kCodePageKey, "")).value_or(kDefaultCodePage);
     settings.echoMode = ParseEchoMode(ProfileText(ini, kSection, kEchoKey, "")).value_or(kDefaultEchoMode);
+    settings.rs485Mode = ParseRs485Mode(ProfileText(ini, kSection, kRs485Key, "")).value_or(kDefaultRs485Mode);
     return settings;
 }
 
@@ -141,7 +143,10 @@ void WriteAppSettings(const std::string& applicationData, const AppSettings& set
         ini.SetValue(kSection, kFastTransfersKey, settings.fastTransfers ? "1" : "0");
         ini.SetValue(kSection, kScanIntervalKey, std::to_string(settings.scanInterval).c_str());
         // The code page and the echo are the user's own lines: the program never changes them,
-        // so they are kept as written rather than added.
+        // so they are kept as written rather than added. The RS-485 mode is chosen on the
+        // connection page too: it is written once it is not the default or the file names it.
+        if (settings.rs485Mode != kDefaultRs485Mode || ini.GetValue(kSection, kRs485Key) != nullptr)
+            ini.SetValue(kSection, kRs485Key, Rs485ModeName(settings.rs485Mode));
         written = SaveProfile(ini, path, nullptr);
     }
     if (!written)

@@ -1,6 +1,7 @@
 // The program's own settings: the module's serial port, the reply time-out, whether
 // communication errors show as message boxes, and fast transfers with the Modbus poll's scan
-// interval, the code page of the module's texts, what to do with an adapter's echo. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
+// interval, the code page of the module's texts, what to do with an adapter's echo, who switches an
+// RS-485 adapter's driver. Kept in QTMUtil.ini, section "serial", in the folder DAL-VEN/QTMUtil of the user's
 // configuration folder; read when the main window is created, written when it is asked to close.
 // Every failure is shown and leaves the values in memory as they were.
 #pragma once
@@ -9,6 +10,7 @@
 #include "base/prompts.h"
 #include "base/string_table.h"
 #include "link/echo_mode.h"
+#include "link/rs485_mode.h"
 
 #include <string>
 
@@ -27,6 +29,7 @@ struct AppSettings {
     int scanInterval = 0;  // milliseconds from one Modbus poll cycle to the next with fast transfers
     CodePage codePage = kDefaultCodePage;  // of the module's texts and the configuration files
     EchoMode echoMode = kDefaultEchoMode;  // of the adapter: whether it hears its own requests
+    Rs485Mode rs485Mode = kDefaultRs485Mode;  // who switches the adapter's RS-485 driver
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };

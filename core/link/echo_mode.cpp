@@ -1,15 +1,12 @@
 #include "link/echo_mode.h"
 
-#include <array>
-#include <cctype>
-#include <string>
-#include <utility>
+#include "link/mode_names.h"
 
 namespace qtm {
 
 namespace {
 
-constexpr std::array<std::pair<EchoMode, const char*>, 3> kNames{{
+constexpr ModeNames<EchoMode, 3> kNames{{
     {EchoMode::Auto, "auto"},
     {EchoMode::On, "on"},
     {EchoMode::Off, "off"},
@@ -19,23 +16,12 @@ constexpr std::array<std::pair<EchoMode, const char*>, 3> kNames{{
 
 std::optional<EchoMode> ParseEchoMode(std::string_view name)
 {
-    std::string lower(name);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const auto& [mode, text] : kNames) {
-        if (lower == text)
-            return mode;
-    }
-    return std::nullopt;
+    return ParseModeName(kNames, name);
 }
 
 const char* EchoModeName(EchoMode mode)
 {
-    for (const auto& [m, text] : kNames) {
-        if (m == mode)
-            return text;
-    }
-    return kNames.front().second;
+    return ModeName(kNames, mode);
 }
 
 }  // namespace qtm

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace qtm {
@@ -19,6 +20,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kNoWait = std::numeric_limits<std::uint32_t>::max();
+
+// The driver's RS-485 mode raises RTS this long before the first bit, for the transceiver to
+// come on; it drops RTS as the last stop bit leaves, without a delay after it: a module may
+// answer within a few character times, and a driver still on would swallow the reply's start.
+constexpr std::uint32_t kDriverOnBeforeSendMs = 1;
+constexpr std::uint32_t kDriverOnAfterSendMs = 0;
 
 // A pseudo-terminal refuses what only a real UART has (modem lines); that is not a failure.
 bool NotForThisTty()
@@ -117,6 +124,9 @@ bool CCSerial::Apply(const termios& base, const LineSettings& settings)
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+    // RTS switching the driver is the program's alone: flow control would raise it to receive.
+    if (rs485Mode_ == Rs485Mode::Rts)
+        t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD | CharacterSize(settings.dataBits);
     if (settings.parity != Parity::None)
         t.c_cflag |= PARENB;
@@ -141,7 +151,7 @@ bool CCSerial::Apply(const termios& base, const LineSettings& settings)
     int lines = 0;
     if (settings.dtrOn)
         lines |= TIOCM_DTR;
-    if (settings.rtsOn)
+    if (settings.rtsOn && rs485Mode_ != Rs485Mode::Rts)
         lines |= TIOCM_RTS;
     if (lines != 0 && ioctl(fd_, TIOCMBIS, &lines) != 0 && !NotForThisTty())
         return Fail();
@@ -204,6 +214,7 @@ int CCSerial::Open(const std::string& device, const LineSettings& settings, cons
         return AbandonOpen();
     }
     open_ = true;
+    StartDirection();
     return 1;
 }
 
@@ -214,6 +225,8 @@ int CCSerial::Close()
     // A failed purge is remembered but does not stop the device from getting its settings back.
     if (!hungUp_ && tcflush(fd_, TCIOFLUSH) != 0)
         DeviceFailed(false);
+    if (!hungUp_)
+        EndDirection();
     const bool restored = hungUp_ || tcsetattr(fd_, TCSANOW, &restoreTermios_) == 0;
     if (!restored)
         DeviceFailed(false);
@@ -274,6 +287,9 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
     if (!open_ || fd_ < 0 || count == 0)
         return 0;
     PurgeTx();
+    const bool switchRts = rs485InForce_ == Rs485Mode::Rts;
+    if (switchRts)
+        lines_->SetRts(fd_, true);
 
     const SerialTimeouts& t = appliedTimeouts_;
     std::uint64_t totalMs = static_cast<std::uint64_t>(t.writeTotalMultiplier) * count + t.writeTotalConstant;
@@ -302,8 +318,98 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
     if (sent < count) {
         // A tty has no error state to clear: dropping what is left queued is all there is.
         PurgeTx();
+    } else if (switchRts) {
+        // Written is not sent: the driver stays on until the last stop bit has left.
+        lines_->Drain(fd_);
     }
+    if (switchRts)
+        lines_->SetRts(fd_, false);
     return 0;
+}
+
+void CCSerial::SetRs485Mode(Rs485Mode mode)
+{
+    if (!open_) {
+        rs485Mode_ = mode;
+        return;
+    }
+    EndDirection();
+    rs485Mode_ = mode;
+    // The line settings follow the mode (RTS and flow control are the program's with rts).
+    termios current{};
+    if (tcgetattr(fd_, &current) == 0)
+        Apply(current, applied_);
+    StartDirection();
+}
+
+int CCSerial::TakeRs485Refusal()
+{
+    return std::exchange(rs485Refusal_, 0);
+}
+
+void CCSerial::StartDirection()
+{
+    rs485InForce_ = Rs485Mode::Off;
+    rs485Refusal_ = 0;
+    restoreKernelRs485_ = false;
+    if (rs485Mode_ == Rs485Mode::Off)
+        return;
+    serial_rs485 found{};
+    const bool known = lines_->GetKernelRs485(fd_, found);
+    const bool kernelOn = known && (found.flags & SER_RS485_ENABLED) != 0;
+    if (!known)
+        found = {};
+
+    switch (rs485Mode_) {
+    case Rs485Mode::Kernel: {
+        serial_rs485 wanted = found;
+        wanted.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+        wanted.flags &= ~static_cast<decltype(wanted.flags)>(SER_RS485_RTS_AFTER_SEND);
+        wanted.delay_rts_before_send = kDriverOnBeforeSendMs;
+        wanted.delay_rts_after_send = kDriverOnAfterSendMs;
+        if (!lines_->SetKernelRs485(fd_, wanted)) {
+            rs485Refusal_ = errno;
+            return;
+        }
+        foundKernelRs485_ = found;
+        restoreKernelRs485_ = true;
+        rs485InForce_ = Rs485Mode::Kernel;
+        return;
+    }
+    case Rs485Mode::Rts:
+        // The driver's own RS-485 mode would drive RTS as well: it rests while the program does.
+        if (kernelOn) {
+            serial_rs485 resting = found;
+            resting.flags &= ~static_cast<decltype(resting.flags)>(SER_RS485_ENABLED);
+            if (lines_->SetKernelRs485(fd_, resting)) {
+                foundKernelRs485_ = found;
+                restoreKernelRs485_ = true;
+            }
+        }
+        // Listening until a frame goes out.
+        if (!lines_->SetRts(fd_, false)) {
+            rs485Refusal_ = errno;
+            return;
+        }
+        rs485InForce_ = Rs485Mode::Rts;
+        return;
+    default:
+        // Auto: the program cannot know how a board wires RTS to its driver (which level sends,
+        // how long the transceiver takes); the system's own set-up does, and a driver left as it
+        // is keeps working as it did. An RS-232 line, or an adapter that switches by itself,
+        // wants nothing at all.
+        if (kernelOn)
+            rs485InForce_ = Rs485Mode::Kernel;
+        return;
+    }
+}
+
+void CCSerial::EndDirection()
+{
+    if (restoreKernelRs485_)
+        lines_->SetKernelRs485(fd_, foundKernelRs485_);
+    restoreKernelRs485_ = false;
+    rs485InForce_ = Rs485Mode::Off;
 }
 
 std::size_t CCSerial::DrainUntilQuiet(std::chrono::milliseconds gap, std::chrono::milliseconds limit)

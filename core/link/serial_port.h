@@ -2,10 +2,13 @@
 //
 // A POSIX tty keeps its own termios but no read time-outs: the time-outs of the classic
 // five-value record live in this object and bound every Read and Write with poll(). The
-// termios found at open is put back at close, so the device is left as the program found it.
+// termios found at open is put back at close, so the device is left as the program found it;
+// so is the driver's RS-485 set-up when the port changed it.
 #pragma once
 
+#include "link/direction_lines.h"
 #include "link/line_settings.h"
+#include "link/rs485_mode.h"
 
 #include <chrono>
 #include <cstddef>
@@ -38,8 +41,22 @@ public:
     int Read(std::uint8_t* buffer, std::size_t n);
     // Reads on into a frame that has begun: as Read, without the pre-read pause.
     int ReadOn(std::uint8_t* buffer, std::size_t n);
-    // Always 0: a failed write shows up only as a missing reply.
+    // Always 0: a failed write shows up only as a missing reply. With RTS switching the driver,
+    // RTS is up from before the first byte until the last one has left.
     int Write(const std::uint8_t* bytes, std::size_t count);
+
+    // Who switches an RS-485 driver (see Rs485Mode): set up at every Open, and at once on an open
+    // port. A mode the device refuses leaves the port working without it (see TakeRs485Refusal).
+    void SetRs485Mode(Rs485Mode mode);
+    Rs485Mode GetRs485Mode() const { return rs485Mode_; }
+    // Who switches the driver of the open port as far as the port knows: Kernel, Rts or Off.
+    Rs485Mode Rs485InForce() const { return rs485InForce_; }
+    // The errno with which the device refused the mode last set up (kernel or rts), or 0; told
+    // once, so that the refusal is reported once.
+    int TakeRs485Refusal();
+    // The calls that switch the driver: the system's, unless a test gives its own (which must
+    // outlive the port).
+    void SetDirectionLines(IDirectionLines& lines) { lines_ = &lines; }
 
     int Reconfigure(const LineSettings& settings, const SerialTimeouts& timeouts, std::uint32_t queueSize);
     // The line settings last applied.
@@ -80,6 +97,9 @@ private:
     // Keeps errno and notes a hang-up when the error (or an end of file) says the device is gone.
     void DeviceFailed(bool endOfFile);
     bool Apply(const termios& base, const LineSettings& settings);
+    // Sets the RS-485 mode up on the open device, and puts the driver's own set-up back.
+    void StartDirection();
+    void EndDirection();
     void RecordTimeouts(const SerialTimeouts& timeouts);
     bool ReleaseDevice();
     int AbandonOpen();
@@ -97,6 +117,12 @@ private:
     SerialTimeouts appliedTimeouts_{};
     std::chrono::milliseconds preReadPause_ = kDefaultPreReadPause;
     std::function<void()> waitHook_;
+    Rs485Mode rs485Mode_ = kDefaultRs485Mode;
+    Rs485Mode rs485InForce_ = Rs485Mode::Off;
+    int rs485Refusal_ = 0;
+    bool restoreKernelRs485_ = false;  // the port changed the driver's RS-485 set-up
+    serial_rs485 foundKernelRs485_{};  // as it was found
+    IDirectionLines* lines_ = &SystemDirectionLines();
 };
 
 }  // namespace qtm

@@ -61,8 +61,10 @@ int CServiceLink::OpenPort()
         ShowPortMessage(ids::kPortAlreadyOpen, {}, ids::kCaptionError, false);
         return 0;
     }
-    if (OpenLocked())
+    if (OpenLocked()) {
+        ReportRs485Refusal(lock);
         return 1;
+    }
     const std::uint32_t error = port_.GetError();
     lock.unlock();
     ShowPortMessage(ids::kPortOpenFailed, {error}, ids::kCaptionError, false,
@@ -92,6 +94,7 @@ bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::ui
     openError = port_.IsOpen() || OpenLocked() ? 0 : port_.GetError();
     if (openError == 0)
         use(port_);
+    ReportRs485Refusal(lock);
     return true;
 }
 
@@ -189,6 +192,30 @@ void CServiceLink::SetFastTransfers(bool on)
     std::lock_guard lock(exchangeMutex_);
     fast_ = on;
     port_.SetPreReadPause(on ? std::chrono::milliseconds(0) : preReadPause_);
+}
+
+void CServiceLink::SetRs485Mode(Rs485Mode mode)
+{
+    std::unique_lock lock(exchangeMutex_);
+    rs485Mode_ = mode;
+    port_.SetRs485Mode(mode);
+    ReportRs485Refusal(lock);
+}
+
+Rs485Mode CServiceLink::Rs485InForce()
+{
+    std::lock_guard lock(exchangeMutex_);
+    return port_.Rs485InForce();
+}
+
+void CServiceLink::ReportRs485Refusal(std::unique_lock<std::mutex>& lock)
+{
+    const int refusal = port_.TakeRs485Refusal();
+    const int textId = port_.GetRs485Mode() == Rs485Mode::Kernel ? ids::kRs485KernelRefused : ids::kRs485RtsRefused;
+    lock.unlock();
+    if (refusal != 0)
+        Tell(FormatText(strings_.Text(textId), {DeviceName()}) + SystemErrorLine(refusal), ids::kCaptionWarning,
+             MessageIcon::Warning);
 }
 
 void CServiceLink::SetWaitHook(std::function<void()> hook)
@@ -347,8 +374,11 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     // Every exchange after an unplug fails the same way; one message says it.
     if (r == result::kSuccess || (r == result::kDeviceGone && goneReported_.exchange(true)))
         return;
-    const ResultMessage message = MessageForResult(kind, r);
-    const std::string text = ResultText(kind, r, strings_);
+    Tell(ResultText(kind, r, strings_), MessageForResult(kind, r).captionId, MessageIcon::Error);
+}
+
+void CServiceLink::Tell(const std::string& text, int captionId, MessageIcon icon)
+{
     if (messageBoxSwitch_) {
         {
             std::lock_guard lock(stateMutex_);
@@ -357,7 +387,7 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
         prompts_.PlaySound(SoundKind::Warning);
         return;
     }
-    prompts_.ShowMessage({text, strings_.Text(message.captionId), MessageIcon::Error, true});
+    prompts_.ShowMessage({text, strings_.Text(captionId), icon, true});
 }
 
 void CServiceLink::ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal,

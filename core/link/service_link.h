@@ -14,6 +14,7 @@
 #include "link/link_trace.h"
 #include "link/modbus_frame.h"
 #include "link/reply_store.h"
+#include "link/rs485_mode.h"
 #include "link/serial_port.h"
 #include "link/service_frame.h"
 #include "link/transaction_result.h"
@@ -114,6 +115,13 @@ public:
     // What the link does with a copy of the request in front of the reply. Auto by default.
     void SetEchoMode(EchoMode mode) { echoMode_ = mode; }
     EchoMode GetEchoMode() const { return echoMode_; }
+    // Who switches an RS-485 driver (see Rs485Mode); auto by default. Set up at every OpenPort and
+    // at once on the open port. A mode the adapter refuses is said once, as a warning (a status
+    // text with the message box switch on), and the port works on without it.
+    void SetRs485Mode(Rs485Mode mode);
+    Rs485Mode GetRs485Mode() const { return rs485Mode_; }
+    // Who switches the driver of the open port as far as the port knows: Kernel, Rts or Off.
+    Rs485Mode Rs485InForce();
     // Runs on any thread that waits for the wire, about every 20 ms of the wait (see CCSerial).
     void SetWaitHook(std::function<void()> hook);
 
@@ -152,6 +160,11 @@ private:
     // in and which has room for the request's length more (see EchoMode); reads on as needed.
     std::size_t EchoInFront(ReplyKind kind, std::span<std::uint8_t> input, std::size_t expected);
     void Report(ReplyKind kind, TransactionResult result);
+    // A message box, or with the message box switch on a beep and StatusText.
+    void Tell(const std::string& text, int captionId, MessageIcon icon);
+    // The refusal of the RS-485 mode the port has just set up, if any, as a warning; called with
+    // the exchange lock held, which it releases.
+    void ReportRs485Refusal(std::unique_lock<std::mutex>& lock);
     void ShowPortMessage(int textId, std::initializer_list<FormatArg> args, int captionId, bool systemModal,
                          const std::string& more = {});
     void SetLastFrameLog(std::string line);
@@ -174,6 +187,7 @@ private:
     std::chrono::milliseconds preReadPause_ = CCSerial::kDefaultPreReadPause;
     std::atomic<bool> fast_{false};
     std::atomic<EchoMode> echoMode_{kDefaultEchoMode};
+    std::atomic<Rs485Mode> rs485Mode_{kDefaultRs485Mode};
     std::chrono::steady_clock::time_point lastReceive_{};  // when the last reply's read ended
 
     mutable std::mutex stateMutex_;  // the texts and the port's name, read from any thread

@@ -56,6 +56,7 @@ CMainFrame::CMainFrame(FrameServices services)
     link_.SetMessageBoxSwitch(settings_.messageBoxSwitch);
     link_.SetFastTransfers(settings_.fastTransfers);
     link_.SetEchoMode(settings_.echoMode);
+    link_.SetRs485Mode(settings_.rs485Mode);
     services_.doc.codePage = settings_.codePage;
     // A reply may take seconds to come or to time out; the window keeps painting meanwhile.
     link_.SetWaitHook(KeepPainting);
@@ -125,6 +126,12 @@ void CMainFrame::SetFastTransfers(bool on)
 {
     link_.SetFastTransfers(on);
     settings_.fastTransfers = on;
+}
+
+void CMainFrame::SetRs485Mode(qtm::Rs485Mode mode)
+{
+    link_.SetRs485Mode(mode);
+    settings_.rs485Mode = mode;
 }
 
 void CMainFrame::DiagnosePort()

@@ -64,6 +64,7 @@ public:
     void ApplyReplyTimeout(int milliseconds) override;
     void SetMessageBoxSwitch(bool on) override;
     void SetFastTransfers(bool on) override;
+    void SetRs485Mode(qtm::Rs485Mode mode) override;
     qtm::CServiceLink& Link() override { return link_; }
     const qtm::AppSettings& Settings() const override { return settings_; }
 

@@ -13,6 +13,7 @@
 #include "link/port_names.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QInputDialog>
@@ -33,6 +34,8 @@ CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
       timeout_(WithId(new QLineEdit, controls::kReplyTimeoutEdit)),
       messageSwitch_(WithId(new QCheckBox, controls::kHideErrorBoxesCheck)),
       fastTransfers_(WithId(new QCheckBox, controls::kFastTransfersCheck)),
+      rs485Label_(WithId(new QLabel, controls::kRs485Label)),
+      rs485_(WithId(new QComboBox, controls::kRs485Combo)),
       diagnose_(WithId(new QPushButton, controls::kDiagnoseButton))
 {
     auto* layout = new QGridLayout(group_);
@@ -40,12 +43,15 @@ CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
     layout->addWidget(ports_, 0, 1);
     layout->addWidget(timeoutLabel_, 1, 0);
     layout->addWidget(timeout_, 1, 1);
-    layout->addWidget(messageSwitch_, 2, 0, 1, 2);
-    layout->addWidget(fastTransfers_, 3, 0, 1, 2);
-    layout->addWidget(diagnose_, 4, 0, Qt::AlignLeft);
+    layout->addWidget(rs485Label_, 2, 0);
+    layout->addWidget(rs485_, 2, 1, Qt::AlignLeft);
+    layout->addWidget(messageSwitch_, 3, 0, 1, 2);
+    layout->addWidget(fastTransfers_, 4, 0, 1, 2);
+    layout->addWidget(diagnose_, 5, 0, Qt::AlignLeft);
     layout->setColumnStretch(2, 1);
     portLabel_->setBuddy(ports_);
     timeoutLabel_->setBuddy(timeout_);
+    rs485Label_->setBuddy(rs485_);
     auto* page = new QVBoxLayout(this);
     page->addWidget(group_);
     page->addStretch();
@@ -59,6 +65,10 @@ CCommView::CCommView(PageHost& host, PortSource ports, QWidget* parent)
     connect(timeout_, &QLineEdit::editingFinished, this, &CCommView::OnTimeoutEdited);
     connect(messageSwitch_, &QCheckBox::toggled, this, [this](bool on) { host_.SetMessageBoxSwitch(on); });
     connect(fastTransfers_, &QCheckBox::toggled, this, [this](bool on) { host_.SetFastTransfers(on); });
+    connect(rs485_, &QComboBox::activated, this, [this](int index) {
+        if (const auto mode = qtm::ParseRs485Mode(rs485_->itemData(index).toString().toStdString()))
+            host_.SetRs485Mode(*mode);
+    });
     connect(diagnose_, &QPushButton::clicked, this, [this] { PortDiagnosisDialog(host_, this).exec(); });
 }
 
@@ -73,6 +83,14 @@ void CCommView::OnInitialUpdate()
     ports_->SetOtherDeviceText(text(qtm::ids::kConnectionOtherDevice));
     fastTransfers_->setText(text(qtm::ids::kConnectionFastTransfers));
     diagnose_->setText(text(qtm::ids::kDiagnoseButton));
+    rs485Label_->setText(text(qtm::ids::kConnectionRs485));
+    // The item data is the mode's name, as the settings file and the command line spell it.
+    rs485_->clear();
+    for (const auto& [mode, textId] : {std::pair{qtm::Rs485Mode::Auto, qtm::ids::kRs485Auto},
+                                       std::pair{qtm::Rs485Mode::Kernel, qtm::ids::kRs485Kernel},
+                                       std::pair{qtm::Rs485Mode::Rts, qtm::ids::kRs485Rts},
+                                       std::pair{qtm::Rs485Mode::Off, qtm::ids::kRs485Off}})
+        rs485_->addItem(text(textId), QString::fromLatin1(qtm::Rs485ModeName(mode)));
 
     const qtm::PagePort saved{host_.GetPortNumber(), host_.PortDevice()};
     ports_->Fill(saved.device);
@@ -84,6 +102,7 @@ void CCommView::OnInitialUpdate()
     messageSwitch_->setChecked(host_.Settings().messageBoxSwitch);
     const QSignalBlocker quietFast(fastTransfers_);
     fastTransfers_->setChecked(host_.Settings().fastTransfers);
+    rs485_->setCurrentIndex(rs485_->findData(QString::fromLatin1(qtm::Rs485ModeName(host_.Settings().rs485Mode))));
 }
 
 void CCommView::showEvent(QShowEvent* event)

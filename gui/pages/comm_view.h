@@ -1,6 +1,6 @@
 // CCommView: the connection page. The user picks the module's serial port (from the list or by
 // typing a device's path), which is opened at once, the reply time-out, whether communication
-// errors show as message boxes and whether transfers run fast.
+// errors show as message boxes, whether transfers run fast and who switches an RS-485 driver.
 #pragma once
 
 #include "app/port_switch.h"
@@ -12,6 +12,7 @@
 class CComPortCombo;
 class PageHost;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +47,8 @@ private:
     QLineEdit* timeout_;
     QCheckBox* messageSwitch_;
     QCheckBox* fastTransfers_;
+    QLabel* rs485Label_;
+    QComboBox* rs485_;
     QPushButton* diagnose_;
     qtm::PagePort pagePort_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/port_switch.h"
+#include "link/rs485_mode.h"
 #include "operation/operation_context.h"
 
 #include <QString>
@@ -44,6 +45,7 @@ public:
     virtual void ApplyReplyTimeout(int milliseconds) = 0;
     virtual void SetMessageBoxSwitch(bool on) = 0;
     virtual void SetFastTransfers(bool on) = 0;
+    virtual void SetRs485Mode(qtm::Rs485Mode mode) = 0;
 
     // True while the Modbus page polls the module: the port then belongs to its worker, and no
     // page may start a service transaction (their commands ask this first and do nothing).

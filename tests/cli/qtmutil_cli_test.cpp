@@ -518,6 +518,32 @@ TEST_F(Cli, TheEchoModeReachesTheLink)
     }
 }
 
+// The virtual module's pseudo-terminal has no RS-485 mode and no RTS line: the mode that needs one
+// is refused once on standard error, and the command is done all the same.
+TEST_F(Cli, TheRs485ModeReachesThePort)
+{
+    const struct {
+        const char* mode;
+        const char* says;  // empty: nothing
+    } cases[] = {{"auto", ""},
+                 {"off", ""},
+                 {"kernel", "does not support RS485 direction control by its driver (kernel RS485)."},
+                 {"rts", "has no RTS line the program can switch."}};
+    for (const auto& c : cases) {
+        const RunResult r = Cmd({"--rs485", c.mode, "read-config"});
+        EXPECT_EQ(r.status, 0) << c.mode << ": " << r.err;
+        const std::string warning = "WARRING !: " + module_->DevicePath() + " ";
+        const std::size_t at = r.err.find(warning);
+        if (c.says[0] == '\0') {
+            EXPECT_EQ(at, std::string::npos) << c.mode << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.err.find(warning + c.says), at) << c.mode << ": " << r.err;
+        EXPECT_NE(at, std::string::npos) << c.mode << ": " << r.err;
+        EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << c.mode << " said twice: " << r.err;
+    }
+}
+
 // The installation check names what qtm-sim --fault broke, as data and in the exit status.
 TEST_F(Cli, DoctorNamesTheFaultsOfTheVirtualModule)
 {
@@ -944,6 +970,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"report", "/dev/zero"}, "/dev/zero is not a regular file"},
                       UsageCase{{"--lang", "de", "open", "x"}, "bad option --lang"},
                       UsageCase{{"--echo", "sometimes", "open", "x"}, "bad option --echo"},
+                      UsageCase{{"--rs485", "rs232", "open", "x"}, "bad option --rs485"},
+                      UsageCase{{"--rs485"}, "bad option --rs485"},
                       UsageCase{{"--timeout", "-1", "open", "x"}, "bad option --timeout (\"-1\": no sign is allowed)"},
                       UsageCase{{"--port", "/dev/null", "read-channels", "--from", "1x", "--to", "2"},
                                 "takes --from N --to M (\"1x\": something follows the number)"},

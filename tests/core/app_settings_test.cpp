@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
     ReadCase{"EchoOn", "[serial]\necho=on\n", {1, "", 10000, false, false, 0, kDefaultCodePage, EchoMode::On}},
     ReadCase{"EchoOffInCapitals", "[serial]\necho=OFF\n", {1, "", 10000, false, false, 0, kDefaultCodePage, EchoMode::Off}},
     ReadCase{"UnknownEchoIsAuto", "[serial]\necho=1\n", {1, "", 10000, false, false, 0, kDefaultCodePage, EchoMode::Auto}},
+    ReadCase{"Rs485Kernel", "[serial]\nrs485=kernel\n",
+             {1, "", 10000, false, false, 0, kDefaultCodePage, kDefaultEchoMode, Rs485Mode::Kernel}},
+    ReadCase{"Rs485RtsInCapitals", "[serial]\nRS485=RTS\n",
+             {1, "", 10000, false, false, 0, kDefaultCodePage, kDefaultEchoMode, Rs485Mode::Rts}},
+    ReadCase{"UnknownRs485IsAuto", "[serial]\nrs485=yes\n",
+             {1, "", 10000, false, false, 0, kDefaultCodePage, kDefaultEchoMode, Rs485Mode::Auto}},
     ReadCase{"KeysIgnoreCaseAndBlanks", "[SERIAL]\n  ComPort =  7  \nTIMEOUT=6000\n", {7, "", 6000, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,6 +127,29 @@ TEST_F(AppSettingsTest, WritingCreatesTheFoldersAndSurvivesARestart)
     EXPECT_TRUE(fs::is_directory(root_ + "/DAL-VEN/QTMUtil"));
     EXPECT_EQ(ReadIni(), "[serial]\ncomport=12\ntimeout=6500\ncom_msg_win=1\nfast_transfers=1\nscan_interval=40\n");
     EXPECT_EQ(ReadAppSettings(root_, strings_, prompts_), written);
+}
+
+// The connection page chooses the RS-485 mode: a choice is written and read back; the default is
+// written only where the file names the mode already.
+TEST_F(AppSettingsTest, TheRs485ModeSurvivesARestart)
+{
+    AppSettings chosen{2, "", 10000, false};
+    chosen.rs485Mode = Rs485Mode::Rts;
+    WriteAppSettings(root_, chosen, strings_, prompts_);
+    EXPECT_NE(ReadIni().find("\nrs485=rts\n"), std::string::npos) << ReadIni();
+    EXPECT_EQ(ReadAppSettings(root_, strings_, prompts_), chosen);
+
+    chosen.rs485Mode = Rs485Mode::Auto;
+    WriteAppSettings(root_, chosen, strings_, prompts_);
+    EXPECT_NE(ReadIni().find("\nrs485=auto\n"), std::string::npos) << ReadIni();
+    EXPECT_EQ(ReadAppSettings(root_, strings_, prompts_), chosen);
+    EXPECT_TRUE(prompts_.Messages().empty());
+}
+
+TEST_F(AppSettingsTest, TheDefaultRs485ModeIsNotAdded)
+{
+    WriteAppSettings(root_, {3, "", 10000, false}, strings_, prompts_);
+    EXPECT_EQ(ReadIni().find("rs485"), std::string::npos) << ReadIni();
 }
 
 TEST_F(AppSettingsTest, WritingADevicePathKeepsThePath)

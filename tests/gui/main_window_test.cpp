@@ -16,7 +16,9 @@
 #include <sim/virtual_module.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -270,6 +272,34 @@ private slots:
         fast->click();
         QVERIFY(!Frame().Link().FastTransfers());
         QVERIFY(!Frame().Settings().fastTransfers);
+    }
+
+    // The RS-485 mode takes effect on the open port: the pseudo-terminal refuses the driver's mode
+    // once, with a warning, and stays open. The choice is kept in the settings file.
+    void rs485ModeTakesEffectAtOnceAndIsKept()
+    {
+        auto* label = Frame().findChild<QLabel*>(ControlName(controls::kRs485Label));
+        auto* modes = Frame().findChild<QComboBox*>(ControlName(controls::kRs485Combo));
+        QCOMPARE(label->text(), QStringLiteral("RS485 direction"));
+        QCOMPARE(label->buddy(), modes);
+        QCOMPARE(modes->count(), 4);
+        QCOMPARE(modes->currentData().toString(), QStringLiteral("auto"));
+        QCOMPARE(modes->currentText(), QStringLiteral("Automatic (as the port's driver is set)"));
+
+        const int kernel = modes->findData(QStringLiteral("kernel"));
+        QCOMPARE(modes->itemText(kernel), QStringLiteral("The port's driver (kernel RS485)"));
+        modes->setCurrentIndex(kernel);
+        emit modes->activated(kernel);
+        QCOMPARE(Frame().Link().GetRs485Mode(), qtm::Rs485Mode::Kernel);
+        QCOMPARE(Frame().Settings().rs485Mode, qtm::Rs485Mode::Kernel);
+        const auto texts = fixture_->MessageTexts();
+        QCOMPARE(texts.size(), std::size_t(1));
+        QVERIFY2(texts[0].rfind(module_->DevicePath() + " does not support RS485 direction control", 0) == 0,
+                 texts[0].c_str());
+        QVERIFY(Frame().Link().IsPortOpen());
+
+        fixture_->Stop();
+        QVERIFY(fixture_->SettingsText().find("\nrs485=kernel\n") != std::string::npos);
     }
 
 private:

@@ -21,8 +21,9 @@ TEST(QtmSimCli, HelpDocumentsTheOptions)
     const test::RunResult r = test::RunProgram(QTM_SIM_BINARY, {"--help"});
     EXPECT_EQ(r.status, 0);
     const std::string& help = r.out;
-    for (const char* word : {"--channels", "--firmware", "--address", "--mode", "--fault", "--seed", "--wire-baud",
-                             "--link", "no-reply", "wrong-quantity", "error:N", "delay:MS", "channel-status"})
+    for (const char* word : {"--channels", "--firmware", "--address", "--mode", "--fault", "--seed", "--steady",
+                             "--wire-baud", "--link", "no-reply", "wrong-quantity", "error:N", "delay:MS",
+                             "channel-status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

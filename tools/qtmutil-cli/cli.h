@@ -8,6 +8,7 @@
 #include "base/string_table.h"
 #include "link/echo_mode.h"
 #include "link/file_trace.h"
+#include "link/rs485_mode.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,7 @@ struct GlobalOptions {
     std::string tracePath;  // --trace: the link trace's file
     CodePage codePage = kDefaultCodePage;  // --codepage: of the module's texts and the .utl files
     EchoMode echoMode = kDefaultEchoMode;  // --echo: of the adapter
+    Rs485Mode rs485Mode = kDefaultRs485Mode;  // --rs485: who switches the adapter's driver
 };
 
 struct Cli {

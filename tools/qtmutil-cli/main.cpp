@@ -87,6 +87,10 @@ void Usage(std::ostream& out)
            "                       code page of the module's texts and of .utl files (default 1250)\n"
            "  --echo auto|on|off   an adapter that hands back each request before the reply: auto\n"
            "                       drops such a copy when a reply follows it, on expects it (default auto)\n"
+           "  --rs485 auto|kernel|rts|off\n"
+           "                       who switches an RS-485 adapter's driver: the port's driver (kernel),\n"
+           "                       the program with RTS around each frame (rts), nobody (off); auto\n"
+           "                       keeps the driver's own set-up (default auto)\n"
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
            "  --json               results as JSON\n"
            "  --trace FILE         write every frame to and from the module, and each result, to FILE\n"
@@ -147,6 +151,9 @@ int Main(std::span<const std::string_view> args)
             ++i;
         } else if (arg == "--echo" && ParseEchoMode(value)) {
             options.echoMode = *ParseEchoMode(value);
+            ++i;
+        } else if (arg == "--rs485" && ParseRs485Mode(value)) {
+            options.rs485Mode = *ParseRs485Mode(value);
             ++i;
         } else if (arg == "--lang" && ParseLanguage(value)) {
             options.language = *ParseLanguage(value);

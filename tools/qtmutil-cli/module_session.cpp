@@ -10,6 +10,7 @@ ModuleSession::ModuleSession(Cli& cli)
     link.SetPreReadPause(std::chrono::milliseconds(cli.options.preReadWaitMs));
     link.SetFastTransfers(cli.options.fast);
     link.SetEchoMode(cli.options.echoMode);
+    link.SetRs485Mode(cli.options.rs485Mode);
     link.SetTrace(cli.trace);
     doc.codePage = cli.options.codePage;
     doc.OnNewDocument();
