@@ -238,13 +238,14 @@ QGroupBox* CV502KMBView::BuildSettings()
         grid->addWidget(control, row, 1);
     }
     grid->addWidget(soundAlarm_, grid->rowCount(), 0, 1, 2);
+    // The bus scan beside the start: it fills the address and line above, and needs no row of its own at 1024 x 768.
+    auto* find = WithId(new QPushButton(Text(kScanButton)), controls::kFindModulesButton);
     auto* start = new QHBoxLayout;
     start->addWidget(monitoring_);
     start->addWidget(lamp_);
     start->addStretch();
+    start->addWidget(find);
     grid->addLayout(start, grid->rowCount(), 0, 1, 2);
-    auto* find = WithId(new QPushButton(Text(kScanButton)), controls::kFindModulesButton);
-    grid->addWidget(find, grid->rowCount(), 0, 1, 2, Qt::AlignLeft);
 
     connect(find, &QPushButton::clicked, this, &CV502KMBView::OnFindModules);
     connect(monitoring_, &QCheckBox::toggled, this, &CV502KMBView::OnMonitoring);
