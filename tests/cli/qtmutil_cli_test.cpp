@@ -1004,6 +1004,14 @@ TEST(CliScan, FindsEveryModuleOfABusAtItsAddressAndSpeed)
     EXPECT_EQ(bus.Finish(SIGTERM), 0);
 }
 
+TEST_F(Cli, ScanTableLinesUpItsColumnsInPolishToo)
+{
+    const RunResult r = Cmd({"--lang", "pl", "scan-bus", "--addresses", "1-1", "--bauds", "9600", "--parities", "n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Adres  Ustawienia linii  Moduł     Kanały\n"
+                     "1      9600 8N1          QTM-502K  100\n");
+}
+
 TEST_F(Cli, ScanOfASilentRangeFindsNothingAndFails)
 {
     const RunResult r = Cmd({"scan-bus", "--addresses", "2-4", "--bauds", "9600", "--parities", "n,e"});
@@ -1012,7 +1020,7 @@ TEST_F(Cli, ScanOfASilentRangeFindsNothingAndFails)
     // A pseudo-terminal takes no parity.
     EXPECT_NE(r.err.find("The port does not take 9600 8E1: that line setting was skipped."), std::string::npos)
         << r.err;
-    EXPECT_EQ(r.out, "Address  Line settings   Module            Channels\n");
+    EXPECT_EQ(r.out, "Address  Line settings  Module  Channels\n");
 }
 
 TEST(CliHelp, NamesEveryCommand)

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <iomanip>
 #include <iostream>
 
 namespace qtm::cli {
@@ -166,22 +165,31 @@ void PrintJson(const ScanOutcome& outcome, const StringTable& strings)
     std::cout << '\n';
 }
 
+// Characters, not bytes: the Polish headings hold letters of two bytes.
+std::size_t Characters(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Columns two blanks apart, each as wide as its widest cell.
 void PrintTable(const ScanOutcome& outcome, const StringTable& strings)
 {
-    const int headings[] = {ids::kScanColumnAddress, ids::kScanColumnLine, ids::kScanColumnModule,
-                            ids::kScanColumnChannels};
-    constexpr int kWidths[] = {9, 16, 18, 0};
-    for (std::size_t c = 0; c < std::size(headings); ++c)
-        std::cout << std::left << std::setw(kWidths[c]) << strings.Text(headings[c]);
-    std::cout << '\n';
-    for (const FoundDevice& d : outcome.found) {
-        std::cout << std::left << std::setw(kWidths[0]) << static_cast<int>(d.address) << std::setw(kWidths[1])
-                  << LineSettingsText(d.line) << std::setw(kWidths[2]) << DeviceTypeText(d, strings);
-        if (d.outcome == ProbeOutcome::Qtm502k)
-            std::cout << d.channels;
-        else
-            std::cout << "- (" << BytesText(d.bytes) << ")";
-        std::cout << '\n';
+    std::vector<std::vector<std::string>> rows = {{strings.Text(ids::kScanColumnAddress), strings.Text(ids::kScanColumnLine),
+                                                   strings.Text(ids::kScanColumnModule),
+                                                   strings.Text(ids::kScanColumnChannels)}};
+    for (const FoundDevice& d : outcome.found)
+        rows.push_back({std::to_string(d.address), LineSettingsText(d.line), DeviceTypeText(d, strings),
+                        d.outcome == ProbeOutcome::Qtm502k ? std::to_string(d.channels)
+                                                           : "- (" + BytesText(d.bytes) + ")"});
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], Characters(row[c]));
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c + 1 < row.size(); ++c)
+            std::cout << row[c] << std::string(widths[c] - Characters(row[c]) + 2, ' ');
+        std::cout << row.back() << '\n';
     }
 }
 
