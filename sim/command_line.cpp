@@ -29,6 +29,11 @@ Options:
                              value swings slowly and now and then crosses a channel limit)
   --wire-baud B              delay every reply by its time on a line of B baud
   --link PATH                keep a symbolic link to the device at PATH
+  --bus ADDR:BAUD[:PARITY],...
+                             several modules on one RS485 bus, each answering Modbus only at
+                             its own address and only while the line runs at its own baud rate
+                             (PARITY n, e or o, default n, is kept but not compared: a
+                             pseudo-terminal has no parity); implies --mode modbus
   --verbose                  print every request and reply
   --version                  print the version
   --help                     print this text
@@ -39,6 +44,7 @@ Request kinds: config-read, config-write, counters, counter-reset, bus-status, c
 Faults: no-reply, short, bad-crc, wrong-start, wrong-function, wrong-address (service only),
   wrong-quantity, error:N (an error reply with code N, 0 to 255), delay:MS.
 Example: qtm-sim --fault channel-status=bad-crc@0.1 --fault conversion=delay:500 --seed 7
+         qtm-sim --bus 3:9600,7:19200:e,12:9600 --channels 64
          qtm-sim --fault sensor:3=bad-crc --fault sensor:5=no-reply --fault modbus=no-reply
 
 The module: type 102 (QTM-502K) with a dozen sensors of the seven families on assorted
@@ -112,6 +118,9 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
         } else if (arg == "--wire-baud") {
             if (!ParseNumber(value(), options.wireBaud, &why) || options.wireBaud == 0)
                 return fail(WithReason("--wire-baud takes a baud rate", why));
+        } else if (arg == "--bus") {
+            if (!ParseBusMembers(value(), options.bus, error))
+                return false;
         } else if (arg == "--link") {
             options.linkPath = value();
             if (options.linkPath.empty())
@@ -120,6 +129,9 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
             return fail("unknown option " + std::string(arg));
         }
     }
+    // Modules on a shared bus are set for Modbus; service frames would have them all answer.
+    if (!options.bus.empty())
+        options.mode = Sw1Mode::Modbus;
     return true;
 }
 

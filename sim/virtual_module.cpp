@@ -3,6 +3,7 @@
 #include "modbus_server.h"
 #include "service_server.h"
 
+#include "link/custom_baud.h"
 #include "link/frame_log.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ VirtualModule::VirtualModule(VirtualModuleOptions options)
     : options_(std::move(options)), state_(options_.module), reader_(options_.mode)
 {
     state_.sensorFaults = options_.faults.Sensors();
+    if (!options_.bus.empty())
+        bus_ = std::make_unique<ModuleBus>(options_.bus, options_.module);
 }
 
 VirtualModule::~VirtualModule()
@@ -234,7 +237,8 @@ void VirtualModule::Handle(const Request& request)
             state_.Convert();
         RequestKind kind = RequestKind::Modbus;
         if (request.modbus) {
-            const auto answer = ServeModbus(state_, request.frame);
+            const auto answer =
+                bus_ ? bus_->Serve(request.frame, LineBaud(master_)) : ServeModbus(state_, request.frame);
             if (!answer)
                 return;
             reply = *answer;

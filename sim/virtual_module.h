@@ -3,11 +3,13 @@
 #pragma once
 
 #include "faults.h"
+#include "module_bus.h"
 #include "module_state.h"
 #include "request_reader.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +22,8 @@ struct VirtualModuleOptions {
     FaultPlan faults;
     std::uint32_t wireBaud = 0;  // when set, every reply waits its time on a line of this speed
     std::string linkPath;        // when set, a symbolic link to the device is kept there
+    // When set, these modules share the line and answer Modbus in place of `module`.
+    std::vector<BusMember> bus;
     // Told each request and reply ("Rx : ...", "Tx : ..."), each fault it makes ("fault: bad-crc")
     // and each finished firmware upload.
     std::function<void(const std::string&)> log;
@@ -72,6 +76,7 @@ private:
 
     mutable std::mutex mutex_;  // the state, the reader's mode and the faults
     ModuleState state_;
+    std::unique_ptr<ModuleBus> bus_;  // null: one module
     RequestReader reader_;
 };
 

@@ -162,7 +162,9 @@ PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::s
     for (const LineSettings& line : plan.lines) {
         if (stop.stop_requested() || d.modbus)
             break;
-        port.Reconfigure(line, timeouts, kServiceQueueSize);
+        // A setting the port will not take (a pseudo-terminal takes no parity) is not tried.
+        if (port.Reconfigure(line, timeouts, kServiceQueueSize) != 1)
+            continue;
         for (const std::uint8_t address : plan.addresses) {
             if (stop.stop_requested())
                 break;
@@ -184,20 +186,18 @@ PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::s
     return d;
 }
 
-PortDiagnosis DiagnosePort(const std::string& device, const DiagnosisPlan& plan, std::stop_token stop,
-                           const DiagnosisProgress& progress)
+std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const DiagnosisPlan& plan, std::stop_token stop,
+                                              const DiagnosisProgress& progress)
 {
-    CCSerial port;
-    if (port.Open(device, ServiceLineSettings(), ServiceTimeouts(static_cast<std::uint32_t>(plan.serviceWait.count())),
-                  kServiceQueueSize) != 1) {
-        PortDiagnosis d;
+    PortDiagnosis d;
+    std::uint32_t openError = 0;
+    if (!link.TryUsePort([&](CCSerial& port) { d = DiagnoseOpenPort(port, plan, stop, progress); }, openError))
+        return std::nullopt;
+    if (openError != 0) {
         d.cause = PortCause::CannotOpen;
-        d.device = device;
-        d.openError = port.GetError();
-        return d;
+        d.openError = openError;
     }
-    PortDiagnosis d = DiagnoseOpenPort(port, plan, stop, progress);
-    d.device = device;
+    d.device = link.DeviceName();
     return d;
 }
 

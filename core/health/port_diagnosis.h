@@ -10,6 +10,7 @@
 #include "base/string_table.h"
 #include "link/line_settings.h"
 #include "link/serial_port.h"
+#include "link/service_link.h"
 
 #include <chrono>
 #include <cstdint>
@@ -77,9 +78,10 @@ using DiagnosisProgress = std::function<void(int done, int total, const LineSett
 PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::stop_token stop = {},
                                const DiagnosisProgress& progress = {});
 
-// Opens `device` at the service line's settings and diagnoses it; CannotOpen when it will not open.
-PortDiagnosis DiagnosePort(const std::string& device, const DiagnosisPlan& plan, std::stop_token stop = {},
-                           const DiagnosisProgress& progress = {});
+// Diagnoses the link's port, opening it when it is closed (CannotOpen when it will not open), as
+// one long exchange. None, at once, while another exchange holds the link.
+std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const DiagnosisPlan& plan, std::stop_token stop = {},
+                                              const DiagnosisProgress& progress = {});
 
 // The diagnosis as the user reads it: the cause and what to do, in one sentence (for a port that
 // would not open, the system's reason and advice follow it).

@@ -9,4 +9,8 @@ namespace qtm {
 // termios field as it is. False with errno set when the driver refuses.
 bool SetCustomBaud(int fd, std::uint32_t baud);
 
+// The tty's output speed in baud, however it was set; 0 when it cannot be read. On the master
+// of a pseudo-terminal: the speed its slave side was given.
+std::uint32_t LineBaud(int fd);
+
 }  // namespace qtm

@@ -18,4 +18,12 @@ bool SetCustomBaud(int fd, std::uint32_t baud)
     return ioctl(fd, TCSETS2, &tio) == 0;
 }
 
+std::uint32_t LineBaud(int fd)
+{
+    struct termios2 tio {};
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return 0;
+    return tio.c_ospeed;
+}
+
 }  // namespace qtm

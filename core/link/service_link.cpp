@@ -234,6 +234,15 @@ int CServiceLink::ReconfigureLine(const LineSettings& settings)
     return done;
 }
 
+bool CServiceLink::UsePort(const std::function<void(CCSerial&)>& use)
+{
+    std::lock_guard lock(exchangeMutex_);
+    if (!port_.IsOpen())
+        return false;
+    use(port_);
+    return true;
+}
+
 LineSettings CServiceLink::LineInForce()
 {
     std::lock_guard lock(exchangeMutex_);

@@ -136,6 +136,10 @@ public:
     void SetTrace(std::shared_ptr<ILinkTrace> trace);
 
     Exchange BeginExchange() { return Exchange(*this); }
+    // Lends the open port to `use` for an exchange of the caller's own making (a probe of a bus
+    // scan), holding the link as an Exchange does. False, without calling `use`, while the port
+    // is closed.
+    bool UsePort(const std::function<void(CCSerial&)>& use);
 
     // Builds the request, sends it, waits for the reply of the length its function implies,
     // checks and stores it, and reports a failure. A request that does not fit the request area,

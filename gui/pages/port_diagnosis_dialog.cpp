@@ -92,25 +92,15 @@ void PortDiagnosisDialog::Start()
     cancel_->setText(Text(qtm::ids::kDiagnosisCancel));
     result_->clear();
     result_->setAccessibleName(QString());
-    const std::string device = host_.PortDevice();
-    step_->setText(QString::fromStdString(qtm::FormatText(host_.Strings().Text(qtm::ids::kDiagnosisRunning), {device})));
-    worker_.Start([this, device](std::stop_token stop) {
-        qtm::PortDiagnosis found;
+    step_->setText(QString::fromStdString(
+        qtm::FormatText(host_.Strings().Text(qtm::ids::kDiagnosisRunning), {host_.Link().DeviceName()})));
+    worker_.Start([this](std::stop_token stop) {
         const auto progress = [this](int done, int total, const qtm::LineSettings& line) {
             emit probeStarted(done, total, QString::fromStdString(qtm::LineSettingsText(line)));
         };
-        std::uint32_t openError = 0;
-        if (!host_.Link().TryUsePort(
-                [&](qtm::CCSerial& port) { found = qtm::DiagnoseOpenPort(port, plan_, stop, progress); }, openError)) {
-            emit diagnosisFinished(Text(qtm::ids::kDiagnosisBusy));
-            return;
-        }
-        if (openError != 0) {
-            found.cause = qtm::PortCause::CannotOpen;
-            found.openError = openError;
-        }
-        found.device = device;
-        emit diagnosisFinished(QString::fromStdString(qtm::DiagnosisText(found, host_.Strings())));
+        const std::optional<qtm::PortDiagnosis> found = qtm::DiagnoseLinkPort(host_.Link(), plan_, stop, progress);
+        emit diagnosisFinished(found ? QString::fromStdString(qtm::DiagnosisText(*found, host_.Strings()))
+                                     : Text(qtm::ids::kDiagnosisBusy));
     });
 }
 

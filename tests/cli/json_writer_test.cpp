@@ -53,6 +53,14 @@ TEST(JsonWriter, NumbersAsTheStreamWritesThem)
     EXPECT_EQ(out.str(), "[-32768, 65535, 21.5, 0]");
 }
 
+TEST(JsonWriter, TruthValuesAsWords)
+{
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.BeginObject().Key("cancelled").Bool(false).Key("done").Bool(true).EndObject();
+    EXPECT_EQ(out.str(), "{\"cancelled\": false, \"done\": true}");
+}
+
 TEST(JsonWriter, WhatIsWrittenBetweenValuesStaysWhereItWasWritten)
 {
     std::ostringstream out;

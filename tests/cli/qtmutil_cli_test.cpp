@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <thread>
 #include <fstream>
@@ -1004,7 +1005,53 @@ INSTANTIATE_TEST_SUITE_P(
                                 "takes --interval SECONDS (0 to 3600) and --no-modbus"},
                       UsageCase{{"--port", "/dev/null", "doctor", "--interval"}, "takes --interval SECONDS"},
                       UsageCase{{"--port", "/dev/null", "diagnose-port", "--address", "248"},
-                                "takes --address A (1 to 247)"}));
+                                "takes --address A (1 to 247)"},
+                      UsageCase{{"--port", "/dev/null", "scan-bus", "--addresses", "9-3"}, "--addresses takes A-B"},
+                      UsageCase{{"--port", "/dev/null", "scan-bus", "--bauds", "9600,1234"}, "--bauds takes a list"},
+                      UsageCase{{"--port", "/dev/null", "scan-bus", "--parities", "n,x"}, "--parities takes a list"}));
+
+// Three modules of qtm-sim's bus, each at its own address and speed, and nothing else: the scan
+// names exactly those, each at its own line.
+TEST(CliScan, FindsEveryModuleOfABusAtItsAddressAndSpeed)
+{
+    test::ChildProcess bus(QTM_SIM_BINARY, {"--bus", "3:9600,7:19200,11:38400", "--channels", "64"});
+    const std::string device = bus.FirstLine();
+    ASSERT_FALSE(device.empty());
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--port", device, "--lang", "en", "scan-bus", "--addresses",
+                                                        "1-12", "--bauds", "9600,19200,38400", "--parities", "n",
+                                                        "--latency", "100", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("12 addresses at 3 line settings: about"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Scan finished: 3 found."), std::string::npos) << r.err;
+    const std::regex entry("\\{\"address\": (\\d+), \"baud\": (\\d+), \"dataBits\": 8, \"parity\": \"n\", "
+                           "\"stopBits\": 1, \"module\": \"QTM-502K\", \"channels\": 64\\}");
+    std::set<std::pair<int, int>> found;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), entry); it != std::sregex_iterator(); ++it)
+        found.emplace(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    EXPECT_EQ(found, (std::set<std::pair<int, int>>{{3, 9600}, {7, 19200}, {11, 38400}})) << r.out;
+    EXPECT_NE(r.out.find("\"found\": [{"), std::string::npos);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), 4) << r.out;
+    EXPECT_EQ(bus.Finish(SIGTERM), 0);
+}
+
+TEST_F(Cli, ScanTableLinesUpItsColumnsInPolishToo)
+{
+    const RunResult r = Cmd({"--lang", "pl", "scan-bus", "--addresses", "1-1", "--bauds", "9600", "--parities", "n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Adres  Ustawienia linii  Moduł     Kanały\n"
+                     "1      9600 8N1          QTM-502K  100\n");
+}
+
+TEST_F(Cli, ScanOfASilentRangeFindsNothingAndFails)
+{
+    const RunResult r = Cmd({"scan-bus", "--addresses", "2-4", "--bauds", "9600", "--parities", "n,e"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Scan finished: 0 found."), std::string::npos) << r.err;
+    // A pseudo-terminal takes no parity.
+    EXPECT_NE(r.err.find("The port does not take 9600 8E1: that line setting was skipped."), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "Address  Line settings  Module  Channels\n");
+}
 
 TEST(CliHelp, NamesEveryCommand)
 {
@@ -1012,7 +1059,7 @@ TEST(CliHelp, NamesEveryCommand)
     EXPECT_EQ(r.status, 0);
     for (const char* command : {"read-config", "save-config", "counters", "bus-diag", "firmware", "read-channels",
                                 "save-channels", "measure", "monitor", "swap", "move", "reset-bus", "modbus-poll",
-                                "open", "report", "simulate", "doctor", "diagnose-port"})
+                                "open", "report", "simulate", "doctor", "diagnose-port", "scan-bus"})
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << command;
 }
 

@@ -36,7 +36,7 @@ DiagnosisPlan ShortPlan()
 {
     DiagnosisPlan plan;
     plan.addresses = {1, kOtherAddress};
-    plan.lines = {Line(9600), Line(19200, Parity::Even)};
+    plan.lines = {Line(9600), Line(19200), Line(19200, Parity::Even)};
     plan.serviceWait = 300ms;
     return plan;
 }
@@ -51,6 +51,18 @@ void ExpectOnlyReads(const std::vector<Bytes>& requests)
             continue;
         EXPECT_TRUE(r[1] == 3 || r[1] == 4) << "function " << int(r[1]) << " sent to address " << int(r[0]);
     }
+}
+
+// The diagnosis of `device` through a link of its own, as the command line runs it.
+PortDiagnosis DiagnosePort(const std::string& device, const DiagnosisPlan& plan, std::stop_token stop = {},
+                           const DiagnosisProgress& progress = {})
+{
+    RecordingPrompts prompts;
+    CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
+    link.SetPort(1, device);
+    const std::optional<PortDiagnosis> d = DiagnoseLinkPort(link, plan, stop, progress);
+    EXPECT_TRUE(d.has_value());
+    return d.value_or(PortDiagnosis{});
 }
 
 sim::VirtualModule StartModule(sim::Sw1Mode mode, std::uint8_t address)
@@ -180,24 +192,17 @@ TEST(PortDiagnosis, TheLinkLendsItsPortOnlyWhenNoExchangeHoldsIt)
     RecordingPrompts prompts;
     CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
     link.SetPort(1, module.DevicePath());
-    std::uint32_t openError = 1;
-    PortCause cause = PortCause::Silent;
     {
         auto exchange = link.BeginExchange();
-        EXPECT_FALSE(link.TryUsePort([&](CCSerial&) { cause = PortCause::Answers; }, openError));
-        EXPECT_EQ(cause, PortCause::Silent);
+        EXPECT_FALSE(DiagnoseLinkPort(link, ShortPlan()));
     }
     // The closed port is opened for the diagnosis, without a message, and stays open for the link.
-    ASSERT_TRUE(link.TryUsePort([&](CCSerial& port) { cause = DiagnoseOpenPort(port, ShortPlan()).cause; }, openError));
-    EXPECT_EQ(openError, 0u);
-    EXPECT_EQ(cause, PortCause::Answers);
+    const std::optional<PortDiagnosis> d = DiagnoseLinkPort(link, ShortPlan());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->cause, PortCause::Answers);
+    EXPECT_EQ(d->device, module.DevicePath());
     EXPECT_TRUE(link.IsPortOpen());
     EXPECT_TRUE(prompts.Messages().empty());
-
-    link.ClosePort();
-    link.SetPort(1, "/dev/qtm-no-such-adapter");
-    ASSERT_TRUE(link.TryUsePort([&](CCSerial&) { cause = PortCause::Answers; }, openError));
-    EXPECT_EQ(openError, static_cast<std::uint32_t>(ENOENT));
 }
 
 TEST(PortDiagnosis, ThePlanTriesEveryBaudRateAtEachParityWithTheCommonRatesFirst)

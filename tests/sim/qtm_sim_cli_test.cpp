@@ -22,7 +22,7 @@ TEST(QtmSimCli, HelpDocumentsTheOptions)
     EXPECT_EQ(r.status, 0);
     const std::string& help = r.out;
     for (const char* word : {"--channels", "--firmware", "--address", "--mode", "--fault", "--seed", "--steady",
-                             "--wire-baud", "--link", "no-reply", "wrong-quantity", "error:N", "delay:MS",
+                             "--wire-baud", "--link", "--bus", "no-reply", "wrong-quantity", "error:N", "delay:MS",
                              "channel-status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
@@ -45,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, QtmSimBadOptions,
                                            std::vector<std::string>{"--bogus"},
                                            std::vector<std::string>{"--address", "-5"},
                                            std::vector<std::string>{"--seed", "99999999999999999999999"},
-                                           std::vector<std::string>{"--wire-baud", "9600x"}));
+                                           std::vector<std::string>{"--wire-baud", "9600x"},
+                                           std::vector<std::string>{"--bus", "3"},
+                                           std::vector<std::string>{"--bus", "0:9600"},
+                                           std::vector<std::string>{"--bus", "3:9601"},
+                                           std::vector<std::string>{"--bus", "3:9600:x"},
+                                           std::vector<std::string>{"--bus", "3:9600,3:9600:e"}));
 
 TEST(QtmSimCli, ARefusedNumberSaysWhy)
 {

@@ -72,6 +72,7 @@ int ResetBusCommand(Cli& cli, Arguments args);
 int ModbusPollCommand(Cli& cli, Arguments args);
 int DoctorCommand(Cli& cli, Arguments args);
 int DiagnosePortCommand(Cli& cli, Arguments args);
+int ScanBusCommand(Cli& cli, Arguments args);
 
 // Reports a usage error of a command and returns kUsage.
 int UsageError(std::string_view command, const std::string& why);

@@ -50,7 +50,11 @@ int DiagnosePortCommand(Cli& cli, Arguments args)
     std::cerr << FormatText(cli.strings.Text(ids::kDiagnosisPlan),
                             {static_cast<int>(plan.lines.size()), plan.DurationSeconds()})
               << '\n';
-    const PortDiagnosis d = DiagnosePort(cli.options.port, plan);
+    CServiceLink link(cli.prompts, cli.strings);
+    link.SetPort(1, cli.options.port);
+    link.SetRs485Mode(cli.options.rs485Mode);
+    // Nothing else uses this link: it is never busy.
+    const PortDiagnosis d = *DiagnoseLinkPort(link, plan);
     const std::string sentence = DiagnosisText(d, cli.strings);
     if (cli.options.json)
         PrintJson(d, sentence);

@@ -53,6 +53,13 @@ JsonWriter& JsonWriter::Null()
     return *this;
 }
 
+JsonWriter& JsonWriter::Bool(bool value)
+{
+    Separate();
+    out_ << (value ? "true" : "false");
+    return *this;
+}
+
 void JsonWriter::Separate()
 {
     if (afterKey_) {

@@ -25,6 +25,7 @@ public:
     JsonWriter& Key(std::string_view name);
     JsonWriter& String(std::string_view text);
     JsonWriter& Null();
+    JsonWriter& Bool(bool value);
     template <typename T>
         requires std::integral<T> || std::floating_point<T>
     JsonWriter& Number(T value)

@@ -61,6 +61,12 @@ constexpr Command kCommands[] = {
                       "                 monitoring; at address 1 or A, any baud rate and parity), or bytes that make\n"
                       "                 no frame; sends only reads; exit 0 only when the module answers",
      true, DiagnosePortCommand},
+    {"scan-bus", "[--addresses A-B] [--bauds LIST] [--parities n,e,o] [--latency MS] [--json]\n"
+                 "                 find modules on the RS485 bus: probe every address A-B (default 1-247) at\n"
+                 "                 every baud rate of LIST (default all the module's rates) and parity (default\n"
+                 "                 n,e,o), waiting the line's frame times plus MS (default 50) for an answer;\n"
+                 "                 prints the estimated time first; Ctrl-C stops it within one probe",
+     true, ScanBusCommand},
     {"open", "FILE.utl [--channels 64|100]\n"
              "                 load a configuration file as QTMUtil does and print it",
      false, OpenCommand},
@@ -101,7 +107,8 @@ void Usage(std::ostream& out)
         out << "  " << c.name << ' ' << c.usage << '\n';
     out << "\nExit status: 0 done, 1 the operation failed (module, line, refusal), 2 usage or file error.\n"
            "monitor and modbus-poll: 1 when any request of any cycle failed or the run ended before its\n"
-           "cycles; 2 also when the recording could not be written, which ends the run at once.\n";
+           "cycles; 2 also when the recording could not be written, which ends the run at once.\n"
+           "scan-bus: 1 also when nothing answered, the scan was cancelled or the port failed.\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "config/bus_diagnostics.h"
+#include "gui/pages/modbus/find_modules_dialog.h"
 #include "gui/pages/modbus/log_delegate.h"
 #include "gui/pages/modbus/log_model.h"
 #include "gui/pages/modbus/monitoring_grid.h"
@@ -40,6 +41,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -235,12 +238,16 @@ QGroupBox* CV502KMBView::BuildSettings()
         grid->addWidget(control, row, 1);
     }
     grid->addWidget(soundAlarm_, grid->rowCount(), 0, 1, 2);
+    // The bus scan beside the start: it fills the address and line above, and needs no row of its own at 1024 x 768.
+    auto* find = WithId(new QPushButton(Text(kScanButton)), controls::kFindModulesButton);
     auto* start = new QHBoxLayout;
     start->addWidget(monitoring_);
     start->addWidget(lamp_);
     start->addStretch();
+    start->addWidget(find);
     grid->addLayout(start, grid->rowCount(), 0, 1, 2);
 
+    connect(find, &QPushButton::clicked, this, &CV502KMBView::OnFindModules);
     connect(monitoring_, &QCheckBox::toggled, this, &CV502KMBView::OnMonitoring);
     connect(function_, &QComboBox::currentIndexChanged, this, &CV502KMBView::OnFunctionChange);
     connect(timeout_, &QLineEdit::textChanged, this, &CV502KMBView::OnTimeoutChange);
@@ -528,6 +535,27 @@ void CV502KMBView::OnSaveLog()
     if (saved != qtm::CommunicationLog::SaveResult::Saved)
         host_.Prompts().ShowMessage({qtm::CommunicationLog::SaveMessage(saved, host_.Strings()),
                                       host_.ApplicationTitle().toStdString(), qtm::MessageIcon::None, false});
+}
+
+void CV502KMBView::OnFindModules()
+{
+    auto* dialog = new FindModulesDialog(host_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &FindModulesDialog::deviceChosen, this, &CV502KMBView::UseFoundDevice);
+    dialog->open();
+}
+
+void CV502KMBView::UseFoundDevice(int address, const qtm::LineSettings& line)
+{
+    const auto bauds = qtm::BaudRateList();
+    const auto baud = std::find(bauds.begin(), bauds.end(), line.baudRate);
+    if (baud != bauds.end())
+        settings_.baudIndex = static_cast<int>(baud - bauds.begin());
+    // The parity list holds none, even and odd in this order.
+    settings_.parityIndex = line.parity == qtm::Parity::Even ? 1 : line.parity == qtm::Parity::Odd ? 2 : 0;
+    settings_.slaveAddress = address;
+    poller_.SetSlaveAddress(address);
+    ShowSettings();
 }
 
 void CV502KMBView::showEvent(QShowEvent* event)

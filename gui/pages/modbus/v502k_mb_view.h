@@ -83,6 +83,9 @@ private:
     // Names the channels in alarm on the status bar; none hides the line.
     void ShowAlarm(const std::vector<int>& channels);
     void OnSaveLog();
+    // Opens the bus scan; a device chosen there gives the page its address and line.
+    void OnFindModules();
+    void UseFoundDevice(int address, const qtm::LineSettings& line);
 
     PageHost& host_;
     qtm::CommunicationLog log_;
