@@ -37,8 +37,8 @@ PortDiagnosisDialog::PortDiagnosisDialog(PageHost& host, QWidget* parent)
       progress_(WithId(new QProgressBar, controls::kDiagnosisProgressBar)),
       step_(WithId(new QLabel, controls::kDiagnosisStepLabel)),
       result_(WithId(new QLabel, controls::kDiagnosisResultLabel)),
-      start_(WithId(new QPushButton(Text(qtm::ids::kDiagnosisStart)), controls::kDiagnosisStartButton)),
-      cancel_(WithId(new QPushButton(Text(qtm::ids::kDiagnosisClose)), controls::kDiagnosisCancelButton))
+      start_(WithId(new QPushButton(Text(qtm::ids::kButtonStart)), controls::kDiagnosisStartButton)),
+      cancel_(WithId(new QPushButton(Text(qtm::ids::kButtonClose)), controls::kDiagnosisCancelButton))
 {
     setObjectName(QStringLiteral("portDiagnosisDialog"));
     setWindowTitle(Text(qtm::ids::kDiagnosisCaption));
@@ -89,7 +89,7 @@ void PortDiagnosisDialog::Start()
     if (worker_.Running() || host_.MonitoringRuns())
         return;
     start_->setEnabled(false);
-    cancel_->setText(Text(qtm::ids::kDiagnosisCancel));
+    cancel_->setText(Text(qtm::ids::kButtonCancel));
     result_->clear();
     result_->setAccessibleName(QString());
     step_->setText(QString::fromStdString(
@@ -120,7 +120,7 @@ void PortDiagnosisDialog::OnDiagnosisFinished(const QString& text)
     result_->setText(text);
     result_->setAccessibleName(text);
     resize(size().expandedTo(sizeHint()));
-    cancel_->setText(Text(qtm::ids::kDiagnosisClose));
+    cancel_->setText(Text(qtm::ids::kButtonClose));
     cancel_->setEnabled(true);
     start_->setEnabled(!host_.MonitoringRuns());
 }

@@ -48,9 +48,10 @@ struct FarEnd {
             device = echoing->DevicePath();
             break;
         case Line::ModbusModule: {
+            // On a bus at 19200 baud: silent at the service line's 9600, and found at its own.
             sim::VirtualModuleOptions options;
             options.mode = sim::Sw1Mode::Modbus;
-            options.module.slaveAddress = 7;
+            options.bus = {sim::BusMember{7, 19200, Parity::None}};
             module = std::make_unique<sim::VirtualModule>(options);
             std::string error;
             EXPECT_TRUE(module->Start(&error)) << error;
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DiagnoseCase{"Echo", Line::Echo, "echo", "only the bytes sent came back"},
                       DiagnoseCase{"WrongLine", Line::Noise, "wrong-line", "bytes came back (F0 0F 55 AA 13)"},
                       DiagnoseCase{"ModbusMode", Line::ModbusModule, "modbus-mode",
-                                   "\"modbus\": {\"address\": 7, \"line\": \"9600 8N1\", \"channels\": 100}"}),
+                                   "\"modbus\": {\"address\": 7, \"line\": \"19200 8N1\", \"channels\": 100}"}),
     [](const ::testing::TestParamInfo<DiagnoseCase>& info) { return std::string(info.param.name); });
 
 TEST(DiagnosePortCli, AModuleThatAnswersExitsZeroAndAFailedReadPointsToTheDiagnosis)

@@ -124,9 +124,13 @@ TEST(PortDiagnosis, SilenceEchoAndNoiseAreToldApartAndOnlyReadsAreSent)
     }
 }
 
-TEST(PortDiagnosis, AModuleInModbusModeIsFoundWithItsAddressAndTheTextSaysHowToSetSw1)
+TEST(PortDiagnosis, AModuleInModbusModeIsFoundWithItsAddressAndLineAndTheTextSaysHowToSetSw1)
 {
-    sim::VirtualModule module = StartModule(sim::Sw1Mode::Modbus, kOtherAddress);
+    // A module on a bus at 19200 baud: nothing answers the service line's 9600.
+    sim::VirtualModuleOptions options;
+    options.mode = sim::Sw1Mode::Modbus;
+    options.bus = {sim::BusMember{kOtherAddress, 19200, Parity::None}};
+    sim::VirtualModule module(options);
     std::string error;
     ASSERT_TRUE(module.Start(&error)) << error;
     const PortDiagnosis d = DiagnosePort(module.DevicePath(), ShortPlan());
@@ -135,7 +139,8 @@ TEST(PortDiagnosis, AModuleInModbusModeIsFoundWithItsAddressAndTheTextSaysHowToS
     EXPECT_EQ(d.modbus->address, kOtherAddress);
     EXPECT_EQ(d.modbus->channels, 100);
     const std::string text = DiagnosisText(d, StringTable::BuiltIn(Language::English));
-    EXPECT_NE(text.find("address 7, 9600 8N1"), std::string::npos) << text;
+    EXPECT_EQ(d.modbus->line.baudRate, 19200u);
+    EXPECT_NE(text.find("address 7, 19200 8N1"), std::string::npos) << text;
     EXPECT_NE(text.find("SW1-1 to ON and SW1-2 to OFF"), std::string::npos) << text;
 }
 

@@ -74,8 +74,8 @@ FindModulesDialog::FindModulesDialog(PageHost& host, QWidget* parent)
     estimate_ = WithId(new QLabel, controls::kScanEstimateLabel);
     estimate_->setAccessibleName(Text(ids::kScanAccessEstimate));
     estimate_->setWordWrap(true);
-    start_ = WithId(new QPushButton(Text(ids::kScanStart)), controls::kScanStartButton);
-    cancel_ = WithId(new QPushButton(Text(ids::kScanCancel)), controls::kScanCancelButton);
+    start_ = WithId(new QPushButton(Text(ids::kButtonStart)), controls::kScanStartButton);
+    cancel_ = WithId(new QPushButton(Text(ids::kButtonCancel)), controls::kScanCancelButton);
     cancel_->setEnabled(false);
     progress_ = WithId(new QProgressBar, controls::kScanProgressBar);
     progress_->setAccessibleName(Text(ids::kScanAccessProgress));
@@ -95,7 +95,7 @@ FindModulesDialog::FindModulesDialog(PageHost& host, QWidget* parent)
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     use_ = WithId(new QPushButton(Text(ids::kScanUse)), controls::kScanUseButton);
     use_->setEnabled(false);
-    auto* close = WithId(new QPushButton(Text(ids::kScanClose)), controls::kScanCloseButton);
+    auto* close = WithId(new QPushButton(Text(ids::kButtonClose)), controls::kScanCloseButton);
     status_ = WithId(new QLabel, controls::kScanStatusLabel);
     status_->setAccessibleName(Text(ids::kScanAccessStatus));
     status_->setWordWrap(true);
