@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qtm::sim {
 
@@ -180,7 +181,8 @@ std::int16_t ModuleState::Drift(const BusSensor& s)
     std::uniform_int_distribution<int> jitter(-s.step, s.step);
     // A random walk pulled back toward the nominal value, so readings stay plausible.
     const int next = s.value + jitter(rng) + (s.nominal - s.value) / 4;
-    return static_cast<std::int16_t>(std::clamp(next, -32768, 32767));
+    return static_cast<std::int16_t>(std::clamp<int>(next, std::numeric_limits<std::int16_t>::min(),
+                                                     std::numeric_limits<std::int16_t>::max()));
 }
 
 std::int16_t ModuleState::Swing(const BusSensor& s)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,8 +38,8 @@ struct BusSensor {
     std::int16_t swing = 0;
     int period = 1;
     double phase = 0;
-    std::int16_t lowest = -32768;
-    std::int16_t highest = 32767;
+    std::int16_t lowest = std::numeric_limits<std::int16_t>::min();
+    std::int16_t highest = std::numeric_limits<std::int16_t>::max();
 };
 
 // A 1-Wire fault the module made, for its log.
