@@ -1,6 +1,7 @@
 #include "link/serial_port.h"
 
 #include "link/custom_baud.h"
+#include "link/tcp_connection.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,10 +63,11 @@ tcflag_t CharacterSize(std::uint8_t dataBits)
 }
 
 // The errors by which a tty says its device is gone (EIO on a pseudo-terminal whose master has
-// closed, ENXIO or ENODEV on an unplugged adapter).
+// closed, ENXIO or ENODEV on an unplugged adapter), and a socket that its connection has dropped.
 bool DeviceIsGone(int error)
 {
-    return error == EIO || error == ENXIO || error == ENODEV;
+    return error == EIO || error == ENXIO || error == ENODEV || error == ECONNRESET || error == EPIPE ||
+           error == ETIMEDOUT || error == ECONNABORTED || error == ENOTCONN || error == EHOSTUNREACH;
 }
 
 // Milliseconds left until `deadline`, for poll(); 0 once it has passed.
@@ -169,7 +171,8 @@ void CCSerial::RecordTimeouts(const SerialTimeouts& timeouts)
 bool CCSerial::ReleaseDevice()
 {
     // Lift the exclusive hold first: on a pseudo-terminal it would outlive our descriptor.
-    ioctl(fd_, TIOCNXCL);
+    if (!socket_)
+        ioctl(fd_, TIOCNXCL);
     const bool closed = close(fd_) == 0 || Fail();
     fd_ = -1;
     open_ = false;
@@ -191,6 +194,8 @@ int CCSerial::Open(const std::string& device, const LineSettings& settings, cons
     if (open_)
         return 1;
     hungUp_ = false;
+    if (IsNetworkPortName(device))
+        return OpenNetwork(device, settings, timeouts);
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return Fail();
@@ -218,10 +223,33 @@ int CCSerial::Open(const std::string& device, const LineSettings& settings, cons
     return 1;
 }
 
+int CCSerial::OpenNetwork(const std::string& name, const LineSettings& settings, const SerialTimeouts& timeouts)
+{
+    const auto endpoint = ParseNetworkPortName(name);
+    if (!endpoint) {
+        errno = EINVAL;
+        return Fail();
+    }
+    fd_ = ConnectTcp(*endpoint);
+    if (fd_ < 0)
+        return Fail();
+    socket_ = true;
+    applied_ = settings;
+    RecordTimeouts(timeouts);
+    open_ = true;
+    return 1;
+}
+
 int CCSerial::Close()
 {
     if (fd_ < 0)
         return 1;
+    if (socket_) {
+        // Nothing on a connection is the device's to take back.
+        ReleaseDevice();
+        socket_ = false;
+        return 1;
+    }
     // A failed purge is remembered but does not stop the device from getting its settings back.
     if (!hungUp_ && tcflush(fd_, TCIOFLUSH) != 0)
         DeviceFailed(false);
@@ -303,7 +331,7 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
 
     std::size_t sent = 0;
     while (sent < count) {
-        const ssize_t w = ::write(fd_, bytes + sent, count - sent);
+        const ssize_t w = WriteSome(bytes + sent, count - sent);
         if (w > 0) {
             sent += static_cast<std::size_t>(w);
             continue;
@@ -329,7 +357,7 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
 
 void CCSerial::SetRs485Mode(Rs485Mode mode)
 {
-    if (!open_) {
+    if (!open_ || socket_) {
         rs485Mode_ = mode;
         return;
     }
@@ -483,6 +511,11 @@ int CCSerial::Reconfigure(const LineSettings& settings, const SerialTimeouts& ti
         errno = EBADF;
         return Fail();
     }
+    if (socket_) {
+        applied_ = settings;
+        RecordTimeouts(timeouts);
+        return 1;
+    }
     termios current{};
     if (tcgetattr(fd_, &current) != 0)
         return Fail();
@@ -516,12 +549,28 @@ int CCSerial::SetTimeouts(const SerialTimeouts& timeouts)
 
 bool CCSerial::PurgeRx()
 {
-    return open_ && (tcflush(fd_, TCIFLUSH) == 0 || Fail());
+    return open_ && (DropInput() || Fail());
 }
 
 bool CCSerial::PurgeTx()
 {
-    return open_ && (tcflush(fd_, TCOFLUSH) == 0 || Fail());
+    return open_ && (DropOutput() || Fail());
+}
+
+ssize_t CCSerial::WriteSome(const std::uint8_t* bytes, std::size_t count)
+{
+    return socket_ ? SendSome(fd_, bytes, count) : ::write(fd_, bytes, count);
+}
+
+bool CCSerial::DropInput()
+{
+    return socket_ ? DiscardInput(fd_) : tcflush(fd_, TCIFLUSH) == 0;
+}
+
+bool CCSerial::DropOutput()
+{
+    // What a socket has taken is on its way: there is no queue of the port's own to drop.
+    return socket_ || tcflush(fd_, TCOFLUSH) == 0;
 }
 
 }  // namespace qtm

@@ -1,9 +1,11 @@
-// CCSerial: one serial device (a tty) opened for the module link.
+// CCSerial: one serial device opened for the module link: a tty, or a serial device server on
+// the network (tcp://HOST:PORT, see network_port_name.h) whose connection carries the bytes.
 //
 // A POSIX tty keeps its own termios but no read time-outs: the time-outs of the classic
 // five-value record live in this object and bound every Read and Write with poll(). The
 // termios found at open is put back at close, so the device is left as the program found it;
-// so is the driver's RS-485 set-up when the port changed it.
+// so is the driver's RS-485 set-up when the port changed it. On a network port the line settings
+// and the RS-485 mode are kept but have no effect: the device server's own settings rule its line.
 #pragma once
 
 #include "link/direction_lines.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <termios.h>
 
 namespace qtm {
@@ -29,7 +32,8 @@ public:
     CCSerial& operator=(const CCSerial&) = delete;
 
     // 1 on success (or when already open, changing nothing); 0 on failure, GetError() says why.
-    // The queue size has no meaning for a POSIX tty and is accepted as it is.
+    // The queue size has no meaning for a POSIX tty and is accepted as it is. A network port
+    // connects within kConnectTimeout; a name it refuses fails with EINVAL.
     int Open(const std::string& device, const LineSettings& settings, const SerialTimeouts& timeouts,
              std::uint32_t queueSize);
     // 1 when closed or nothing was open; 0 when the device refused to take back its old
@@ -79,7 +83,8 @@ public:
     // errno of the last failing call; not cleared by later successes.
     std::uint32_t GetError() const { return error_; }
     bool IsOpen() const { return open_; }
-    // The device hung up (an adapter unplugged, a pseudo-terminal's other end closed): nothing
+    // The device hung up (an adapter unplugged, a pseudo-terminal's other end closed, a network
+    // connection dropped): nothing
     // more will pass until it is opened again. Close then only lets it go.
     bool HungUp() const { return hungUp_; }
 
@@ -107,7 +112,14 @@ private:
     bool WaitFor(short events, int timeoutMs);
     void Pause(std::chrono::milliseconds duration);
 
+    // The byte operations in which a socket differs from a tty.
+    ssize_t WriteSome(const std::uint8_t* bytes, std::size_t count);
+    bool DropInput();
+    bool DropOutput();
+    int OpenNetwork(const std::string& name, const LineSettings& settings, const SerialTimeouts& timeouts);
+
     int fd_ = -1;
+    bool socket_ = false;  // the port is a connection to a device server
     bool open_ = false;
     bool hungUp_ = false;
     std::uint32_t error_ = 0;

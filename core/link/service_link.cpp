@@ -1,6 +1,8 @@
 #include "link/service_link.h"
 
 #include "base/string_ids.h"
+#include "base/text_format.h"
+#include "link/network_port_name.h"
 #include "link/port_access.h"
 #include "link/port_names.h"
 
@@ -79,7 +81,24 @@ bool CServiceLink::OpenLocked()
     portTimeoutMs_ = ReplyTimeout();
     portOpen_ = true;
     goneReported_ = false;
+    reconnect_ = false;
     return true;
+}
+
+void CServiceLink::ReconnectDroppedLocked()
+{
+    if (port_.HungUp() && IsNetworkPortName(DeviceName())) {
+        reconnectLine_ = port_.AppliedLine();
+        port_.GetTimeouts(reconnectTimeouts_);
+        port_.Close();
+        portOpen_ = false;
+        reconnect_ = true;
+    }
+    // A connection that could not be made again is tried again at the next request.
+    if (!reconnect_ || !OpenLocked())
+        return;
+    if (port_.Reconfigure(reconnectLine_, reconnectTimeouts_, kServiceQueueSize) == 1)
+        portTimeoutMs_ = reconnectTimeouts_.readTotalConstant;
 }
 
 bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError)
@@ -103,6 +122,7 @@ int CServiceLink::ClosePort()
     std::unique_lock lock(exchangeMutex_);
     const int closed = port_.Close();
     portOpen_ = false;
+    reconnect_ = false;
     if (closed == 1)
         return 1;
     const std::uint32_t error = port_.GetError();
@@ -237,6 +257,7 @@ int CServiceLink::ReconfigureLine(const LineSettings& settings)
 bool CServiceLink::UsePort(const std::function<void(CCSerial&)>& use)
 {
     std::lock_guard lock(exchangeMutex_);
+    ReconnectDroppedLocked();
     if (!port_.IsOpen())
         return false;
     use(port_);
@@ -290,6 +311,7 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
         // apart on the line.
         std::this_thread::sleep_until(lastReceive_ + FrameGap(port_.AppliedLine().baudRate));
     }
+    ReconnectDroppedLocked();
     std::copy_n(bytes, length, requestBuffer_.begin());
     sentLength_ = length;
     SetLastFrameLog(FormatFrameLog(requestBuffer_.data(), length, FrameLogMode::Hex, "Tx : "));
@@ -383,7 +405,14 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     // Every exchange after an unplug fails the same way; one message says it.
     if (r == result::kSuccess || (r == result::kDeviceGone && goneReported_.exchange(true)))
         return;
-    Tell(ResultText(kind, r, strings_), MessageForResult(kind, r).captionId, MessageIcon::Error);
+    Tell(FailureText(kind, r), MessageForResult(kind, r).captionId, MessageIcon::Error);
+}
+
+std::string CServiceLink::FailureText(ReplyKind kind, TransactionResult result) const
+{
+    if (result == result::kDeviceGone && IsNetworkPortName(DeviceName()))
+        return FormatText(strings_.Text(ids::kNetworkConnectionLost), {DeviceName()});
+    return ResultText(kind, result, strings_);
 }
 
 void CServiceLink::Tell(const std::string& text, int captionId, MessageIcon icon)

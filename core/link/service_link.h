@@ -149,6 +149,9 @@ public:
 
     std::string LastFrameLog() const;
     std::string StatusText() const;
+    // The message of a failed exchange: ResultText, except that a dropped network connection is
+    // told as such, naming the device server.
+    std::string FailureText(ReplyKind kind, TransactionResult result) const;
 
     ExchangeStatistics Statistics() const;
     void ResetStatistics();
@@ -156,6 +159,10 @@ public:
 private:
     // Opens the chosen port at the service line's settings, the link held. False: see the port's error.
     bool OpenLocked();
+    // A connection to a device server that dropped is made again, the link held, with the line
+    // settings and time-outs it had, until it succeeds or the port is closed; a tty that hung up
+    // waits for the user to choose it once more (plugged in again, it may have a new name).
+    void ReconnectDroppedLocked();
     int SendFrame(const std::uint8_t* bytes, std::size_t length);
     // Reads exactly `expected` bytes, logs them, empties StatusText, checks the reply against
     // the request area and stores it when good. Reports nothing.
@@ -186,7 +193,11 @@ private:
     // The round trip of the exchange under way: its frame sent, its reply read.
     std::chrono::steady_clock::time_point sentAt_;
     std::chrono::steady_clock::time_point readAt_;
-    std::atomic<bool> portOpen_{false};  // mirrors the port for readers outside an exchange
+    std::atomic<bool> portOpen_{false};
+    // A dropped network connection waiting to be made again, and what it had; under the link's lock.
+    bool reconnect_ = false;
+    LineSettings reconnectLine_{};
+    SerialTimeouts reconnectTimeouts_{};  // mirrors the port for readers outside an exchange
     std::atomic<std::uint32_t> portTimeoutMs_{0};  // the open port's reply time-out, likewise
     std::chrono::milliseconds preReadPause_ = CCSerial::kDefaultPreReadPause;
     std::atomic<bool> fast_{false};

@@ -156,11 +156,11 @@ PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, Communicatio
 }
 
 // What ended a poll early (an unplugged adapter), in the link's own words; empty when nothing failed.
-std::string StopCause(const PollRun& run, const StringTable& strings)
+std::string StopCause(const PollRun& run, const CServiceLink& link)
 {
     if (run.lastCycle.empty() || run.lastCycle.back().result == result::kSuccess)
         return {};
-    return ": " + TerminalText(ResultText(ReplyKind::Modbus, run.lastCycle.back().result, strings));
+    return ": " + TerminalText(link.FailureText(ReplyKind::Modbus, run.lastCycle.back().result));
 }
 
 // The last cycle's requests and how each ended.
@@ -252,7 +252,7 @@ int ModbusPollCommand(Cli& cli, Arguments args)
         std::cerr << "qtmutil-cli modbus-poll: " << run.failed << " requests failed in " << run.cycles
                   << " cycles, " << run.FailedInLastCycle() << " of " << run.lastCycle.size() << " in the last";
         if (!ended)
-            std::cerr << "; stopped before the cycles asked for" << StopCause(run, cli.strings);
+            std::cerr << "; stopped before the cycles asked for" << StopCause(run, session.link);
         std::cerr << '\n';
     }
     if (!options.logPath.empty()) {
