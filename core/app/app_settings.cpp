@@ -3,6 +3,7 @@
 #include "base/profile_file.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
+#include "link/network_port_name.h"
 #include "link/port_names.h"
 
 #include <algorithm>
@@ -45,8 +46,18 @@ int ComPortOfDevice(const std::string& device)
     return number > 0 ? number : 1;
 }
 
-void ReadComPort(const std::string& text, AppSettings& settings)
+void ReadComPort(const std::string& text, AppSettings& settings, const StringTable& strings, IPrompts& prompts)
 {
+    if (IsNetworkPortName(text)) {
+        // A name that will not do is told, and the port stays the default rather than a guess.
+        NetworkNameError error{};
+        if (ParseNetworkPortName(text, &error))
+            settings.devicePath = text;
+        else
+            prompts.ShowMessage({NetworkNameErrorText(strings, text, error), strings.Text(ids::kCaptionWarning),
+                                 MessageIcon::Warning, false});
+        return;
+    }
     if (!text.empty() && text.front() == '/') {
         settings.devicePath = text;
         settings.comPort = ComPortOfDevice(text);
@@ -96,7 +107,7 @@ AppSettings ReadAppSettings(const std::string& applicationData, const StringTabl
     CSimpleIniA ini(false, false, false);
     if (!LoadProfileForUpdate(ini, SettingsFilePath(applicationData), nullptr))
         return settings;  // an unreadable file reads as defaults
-    ReadComPort(ProfileText(ini, kSection, kComPortKey, "1"), settings);
+    ReadComPort(ProfileText(ini, kSection, kComPortKey, "1"), settings, strings, prompts);
     // A time-out the connection page would refuse (a text without digits is 0) would make every
     // exchange fail, or wait for days, and be written back as it is (or wrapped): it keeps the default.
     const long timeout = LeadingInteger(ProfileText(ini, kSection, kTimeoutKey, "10000"));

@@ -8,6 +8,7 @@
 #include "gui/app/gui_prompts.h"
 #include "gui/app/main_frame.h"
 #include "link/file_trace.h"
+#include "link/network_port_name.h"
 #include "model/qtm_util_doc.h"
 
 #include <QCommandLineParser>
@@ -24,7 +25,8 @@ struct ParserOptions {
     QCommandLineOption simulator{QStringLiteral("simulator"), QStringLiteral("Start a virtual QTM-502K and connect to it.")};
     QCommandLineOption port{QStringLiteral("port"),
                             QStringLiteral("Use this serial device for the session, e.g. /dev/ttyUSB0 or a link in "
-                                           "/dev/serial/by-id/ (the settings keep their port)."),
+                                           "/dev/serial/by-id/, or a serial device server on the network, "
+                                           "tcp://HOST:PORT (the settings keep their port)."),
                             QStringLiteral("device")};
     QCommandLineOption language{QStringLiteral("lang"), QStringLiteral("Language of the texts: en or pl."),
                                 QStringLiteral("en|pl")};
@@ -86,6 +88,13 @@ std::optional<CQtmUtilApp::Options> CQtmUtilApp::ParseCommandLine(const QStringL
             std::cerr << "--lang takes en or pl\n";
             return std::nullopt;
         }
+    }
+    const std::string port = options.port.toStdString();
+    qtm::NetworkNameError badName{};
+    if (qtm::IsNetworkPortName(port) && !qtm::ParseNetworkPortName(port, &badName)) {
+        const qtm::StringTable& strings = qtm::StringTable::BuiltIn(options.language.value_or(qtm::UserLanguage()));
+        std::cerr << qtm::NetworkNameErrorText(strings, port, badName) << '\n';
+        return std::nullopt;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {

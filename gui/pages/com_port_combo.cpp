@@ -1,6 +1,7 @@
 #include "gui/pages/com_port_combo.h"
 
 #include "link/device_paths.h"
+#include "link/network_port_name.h"
 #include "link/port_names.h"
 
 #include <QApplication>
@@ -13,10 +14,14 @@ void CComPortCombo::Fill(const std::string& devicePath)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     entries_ = qtm::BuildPortList(source_());
+    // A port on the network is never found by the system's list: it is kept as it was typed.
+    auto usable = [](const std::string& name) {
+        return qtm::IsTerminalDevice(name) || qtm::ParseNetworkPortName(name).has_value();
+    };
     for (const std::string& typed : typed_)
-        if (qtm::IsTerminalDevice(typed))
+        if (usable(typed))
             qtm::AddDeviceEntry(entries_, typed);
-    if (qtm::ComPortNumberOfDevice(devicePath) == 0 && qtm::IsTerminalDevice(devicePath))
+    if (qtm::ComPortNumberOfDevice(devicePath) == 0 && usable(devicePath))
         qtm::AddDeviceEntry(entries_, devicePath);
     QApplication::restoreOverrideCursor();
 

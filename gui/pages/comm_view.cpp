@@ -10,6 +10,7 @@
 #include "gui/widgets/control_id.h"
 #include "gui/widgets/group_title.h"
 #include "link/device_paths.h"
+#include "link/network_port_name.h"
 #include "link/port_names.h"
 
 #include <QCheckBox>
@@ -136,11 +137,20 @@ std::string CCommView::AskForDevice()
     QInputDialog dialog(this);
     WithId(&dialog, qtm::ids::kConnectionDevicePrompt);
     dialog.setWindowTitle(host_.ApplicationTitle());
-    dialog.setLabelText(QString::fromStdString(strings.Text(qtm::ids::kConnectionDevicePrompt)));
+    dialog.setLabelText(QString::fromStdString(strings.Text(qtm::ids::kConnectionDevicePrompt) + "\n" +
+                                               strings.Text(qtm::ids::kConnectionNetworkPrompt)));
     dialog.setTextValue(QString::fromStdString(pagePort_.device.empty() ? std::string("/dev/") : pagePort_.device));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     std::string path = dialog.textValue().trimmed().toStdString();
+    if (qtm::IsNetworkPortName(path)) {
+        qtm::NetworkNameError error{};
+        if (qtm::ParseNetworkPortName(path, &error))
+            return path;
+        host_.Prompts().ShowMessage({qtm::NetworkNameErrorText(strings, path, error),
+                                      host_.ApplicationTitle().toStdString(), qtm::MessageIcon::Warning, false});
+        return {};
+    }
     if (!path.empty() && path.find('/') == std::string::npos)
         path.insert(0, "/dev/");  // "ttyUSB0" is meant as the device of that name
     if (qtm::IsTerminalDevice(path))

@@ -1,5 +1,6 @@
 // The settings file: how each key reads, what closing writes, and the folders it creates.
 #include "app/app_settings.h"
+#include "base/string_ids.h"
 
 #include "recording_prompts.h"
 
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppSettingsReadTest, ::testing::Values(
     ReadCase{"PortTwelve", "[serial]\ncomport=12\n", {12, "", 10000, false}},
     ReadCase{"PortAsDevicePath", "[serial]\ncomport=/dev/ttyUSB0\n", {1, "/dev/ttyUSB0", 10000, false}},
     ReadCase{"PortAsTtySPath", "[serial]\ncomport=/dev/ttyS4\n", {5, "/dev/ttyS4", 10000, false}},
+    ReadCase{"PortOnTheNetwork", "[serial]\ncomport=tcp://[fd00::20]:4001\n", {1, "tcp://[fd00::20]:4001", 10000, false}},
     ReadCase{"PortZero", "[serial]\ncomport=0\n", {1, "", 10000, false}},
     ReadCase{"PortWithoutDigits", "[serial]\ncomport=abc\n", {1, "", 10000, false}},
     ReadCase{"PortEmpty", "[serial]\ncomport=\n", {1, "", 10000, false}},
@@ -109,6 +111,19 @@ TEST_P(AppSettingsBadTimeoutTest, FallsBackToTheDefaultWithTheRangeMessage)
 
 INSTANTIATE_TEST_SUITE_P(Timeouts, AppSettingsBadTimeoutTest,
                          ::testing::Values("abc", "", "12", "4999", "-1", "1000000", "2147483647", "99999999999"));
+
+// A network port whose name will not do is told once, and the default port is used and written.
+TEST_F(AppSettingsTest, ABadNetworkPortIsToldAndNotKept)
+{
+    WriteIni("[serial]\ncomport=tcp://device server:4001\n");
+    const AppSettings settings = ReadAppSettings(root_, strings_, prompts_);
+    EXPECT_EQ(settings, (AppSettings{1, "", 10000, false}));
+    ASSERT_EQ(prompts_.Messages().size(), 1u);
+    EXPECT_EQ(prompts_.Messages()[0].text, "\"tcp://device server:4001\" is not a network port name.\n" +
+                                               strings_.Text(ids::kNetworkNameBadHost));
+    WriteAppSettings(root_, settings, strings_, prompts_);
+    EXPECT_NE(ReadIni().find("\ncomport=1\n"), std::string::npos) << ReadIni();
+}
 
 TEST_F(AppSettingsTest, NoApplicationDataFolderGivesNoPort)
 {

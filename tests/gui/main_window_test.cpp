@@ -27,6 +27,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
@@ -368,6 +373,39 @@ private slots:
         QVERIFY(Frame().Link().IsPortOpen());
         QCOMPARE(Ports().currentText().toStdString(), other.SlavePath());
         QVERIFY(Ports().FindDevice(module_->DevicePath()) == 0);  // no longer in use, no longer listed
+    }
+
+    void typedNetworkPortIsOpenedAndListed()
+    {
+        StartOnTheModule();
+        // A listening socket is enough: the connection completes in its backlog.
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 1) == 0 &&
+                getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        const std::string name = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        TypeDevice(QString::fromStdString(name));
+        QCOMPARE(fixture_->MessageTexts(), std::vector<std::string>{});
+        QCOMPARE(Frame().Link().DeviceName(), name);
+        QVERIFY(Frame().Link().IsPortOpen());
+        QCOMPARE(Ports().currentText().toStdString(), name);
+        fixture_->Stop();
+        close(listener);
+        QVERIFY2(fixture_->SettingsText().find("comport=" + name) != std::string::npos, fixture_->SettingsText().c_str());
+    }
+
+    void typedBadNetworkNameIsRefused()
+    {
+        StartOnTheModule();
+        TypeDevice(QStringLiteral("tcp://device-server:0"));
+        QCOMPARE(fixture_->MessageTexts(),
+                 std::vector<std::string>{"\"tcp://device-server:0\" is not a network port name.\nThe port must follow a "
+                                          "colon and be a number from 1 to 65535, for example tcp://192.168.1.20:4001."});
+        QCOMPARE(Frame().Link().DeviceName(), module_->DevicePath());
+        QVERIFY(Frame().Link().IsPortOpen());
     }
 
     void typedPathThatIsNoDeviceIsRefused()

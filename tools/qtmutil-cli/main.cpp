@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "base/text_format.h"
 #include "link/file_trace.h"
+#include "link/network_port_name.h"
 
 #include <iostream>
 #include <vector>
@@ -83,7 +84,8 @@ void Usage(std::ostream& out)
     out << "Usage: qtmutil-cli [OPTION]... COMMAND [ARGUMENT]...\n"
            "Talks to a QTM-502K measuring module on a serial port.\n\n"
            "Options:\n"
-           "  --port DEVICE        the module's serial device, e.g. /dev/ttyUSB0\n"
+           "  --port DEVICE        the module's serial device, e.g. /dev/ttyUSB0, or a serial device\n"
+           "                       server on the network, tcp://HOST:PORT\n"
            "  --timeout MS         reply time-out (default 10000)\n"
            "  --pre-read-wait MS   pause before reading a reply (default 214)\n"
            "  --fast               fast transfers: read each reply as it arrives and space requests\n"
@@ -178,6 +180,9 @@ int Main(std::span<const std::string_view> args)
         if (c.needsModule && options.port.empty())
             return UsageError(name, "needs --port DEVICE");
         const StringTable& strings = StringTable::BuiltIn(options.language);
+        NetworkNameError badName{};
+        if (IsNetworkPortName(options.port) && !ParseNetworkPortName(options.port, &badName))
+            return UsageError(name, NetworkNameErrorText(strings, options.port, badName));
         Cli cli{options, strings, TerminalPrompts(options.yes, FormatText(strings.Text(ids::kDiagnoseCliHint), {options.port})),
                 TerminalProgress(), {}};
         std::string error;
