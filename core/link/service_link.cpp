@@ -408,11 +408,11 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
     Tell(FailureText(kind, r), MessageForResult(kind, r).captionId, MessageIcon::Error);
 }
 
-std::string CServiceLink::FailureText(ReplyKind kind, TransactionResult result) const
+std::string CServiceLink::FailureText(ReplyKind kind, TransactionResult r) const
 {
-    if (result == result::kDeviceGone && IsNetworkPortName(DeviceName()))
+    if (r == result::kDeviceGone && IsNetworkPortName(DeviceName()))
         return FormatText(strings_.Text(ids::kNetworkConnectionLost), {DeviceName()});
-    return ResultText(kind, result, strings_);
+    return ResultText(kind, r, strings_);
 }
 
 void CServiceLink::Tell(const std::string& text, int captionId, MessageIcon icon)
