@@ -21,6 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kKeepAliveIdleSeconds = 10;
+constexpr int kKeepAliveIntervalSeconds = 5;
+constexpr int kKeepAliveProbes = 4;
+
 // What a resolution that runs on its own thread hands over; shared, because a resolver that is
 // still busy when the caller gives up finishes on its own and must find it alive.
 struct Resolution {
@@ -101,8 +105,13 @@ int ConnectOne(const addrinfo& address, Clock::time_point deadline)
     }
     // A device server that is switched off or cut off is found by keep-alive even while the
     // link is idle; a request goes out at once rather than waiting to be joined by more bytes.
+    // The system's first probe comes after two idle hours: a link that waits between commands
+    // learns of a dead server within about half a minute instead.
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof kKeepAliveIdleSeconds);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalSeconds, sizeof kKeepAliveIntervalSeconds);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return fd;
 }
