@@ -64,7 +64,7 @@ TransactionResult SensorMonitor::Exchange(const ServiceRequest& request, const M
 {
     std::uint8_t frame[kRequestBufferSize];
     const std::size_t length = BuildServiceRequest(request, frame);
-    auto exchange = link_.BeginExchange();
+    auto exchange = link_.BeginExchange(ReplyKind::Service);
     exchange.SendFrame(frame, length);
     Light(hooks, Lamp::Red);
     if (beforeReply.count() > 0)

@@ -106,7 +106,7 @@ ModbusProbe ProbeModbus(OperationContext& ctx, HealthReadings& readings)
         const ModbusReadRequest request{static_cast<std::uint8_t>(settings.slaveAddress),
                                         static_cast<std::uint8_t>(settings.function), r.start, r.count};
         const auto frame = BuildModbusRequest(request);
-        auto exchange = link.BeginExchange();
+        auto exchange = link.BeginExchange(ReplyKind::Modbus);
         exchange.SendFrame(frame.data(), frame.size());
         ++probe.requests;
         const TransactionResult outcome = exchange.ReceiveModbusReply(ctx.doc, ModbusReplyLength(request));

@@ -3,6 +3,7 @@
 #include "base/string_ids.h"
 #include "base/text_format.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -83,10 +84,14 @@ bool IsNetworkPortName(std::string_view name)
 
 std::optional<NetworkEndpoint> ParseNetworkPortName(std::string_view name, NetworkNameError* error)
 {
-    if (!name.starts_with(kTcpPortScheme))
+    const auto scheme = std::ranges::find_if(kNetworkPortSchemes, [&](const NetworkPortScheme& s) {
+        return name.starts_with(s.prefix);
+    });
+    if (scheme == std::ranges::end(kNetworkPortSchemes))
         return Refuse(NetworkNameError::Scheme, error);
-    const std::string_view rest = name.substr(kTcpPortScheme.size());
+    const std::string_view rest = name.substr(scheme->prefix.size());
     NetworkEndpoint endpoint;
+    endpoint.kind = scheme->kind;
     std::string_view portText;
     if (rest.starts_with('[')) {
         const std::size_t close = rest.find(']');
@@ -118,6 +123,12 @@ std::string NetworkNameErrorText(const StringTable& strings, std::string_view na
     static constexpr int kReasons[] = {ids::kNetworkNameBadScheme, ids::kNetworkNameBadHost, ids::kNetworkNameBadPort};
     return FormatText(strings.Text(ids::kNetworkNameRefused), {std::string(name)}) + "\n" +
            strings.Text(kReasons[static_cast<int>(error)]);
+}
+
+bool CarriesServiceProtocol(std::string_view portName)
+{
+    const auto endpoint = ParseNetworkPortName(portName);
+    return !endpoint || endpoint->kind != NetworkPortKind::ModbusTcp;
 }
 
 std::string EndpointText(const NetworkEndpoint& endpoint)

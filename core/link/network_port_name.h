@@ -1,5 +1,9 @@
-// Ports reached through the network: a serial device server that passes the module's bytes on
-// a TCP connection. Such a port is named tcp://HOST:PORT, beside the device paths of ttys.
+// Ports reached through the network, named beside the device paths of ttys:
+//   tcp://HOST:PORT         a serial device server passing the bytes as they are;
+//   rfc2217://HOST:PORT     one speaking Telnet with RFC 2217 port control, so that its line
+//                           follows the settings the program sets;
+//   modbus-tcp://HOST:PORT  a Modbus TCP gateway: Modbus requests only, the module's address
+//                           as the unit id.
 #pragma once
 
 #include "base/string_table.h"
@@ -11,12 +15,23 @@
 
 namespace qtm {
 
-// Raw bytes both ways: the device server's own line settings rule the serial side.
-inline constexpr std::string_view kTcpPortScheme = "tcp://";
+enum class NetworkPortKind { Raw, Rfc2217, ModbusTcp };
+
+struct NetworkPortScheme {
+    NetworkPortKind kind;
+    std::string_view prefix;
+};
+
+inline constexpr NetworkPortScheme kNetworkPortSchemes[] = {
+    {NetworkPortKind::Raw, "tcp://"},
+    {NetworkPortKind::Rfc2217, "rfc2217://"},
+    {NetworkPortKind::ModbusTcp, "modbus-tcp://"},
+};
 
 struct NetworkEndpoint {
     std::string host;  // a DNS name or an address, without the brackets of an IPv6 literal
     std::uint16_t port = 0;
+    NetworkPortKind kind = NetworkPortKind::Raw;
 
     friend bool operator==(const NetworkEndpoint&, const NetworkEndpoint&) = default;
 };
@@ -28,13 +43,16 @@ enum class NetworkNameError { Scheme, Host, Port };
 // good one: such a name is never a device path.
 bool IsNetworkPortName(std::string_view name);
 
-// tcp://HOST:PORT, strictly: HOST a DNS name (letters, digits, hyphens and dots, labels of 1 to
+// SCHEME://HOST:PORT with a scheme of kNetworkPortSchemes, strictly: HOST a DNS name (letters, digits, hyphens and dots, labels of 1 to
 // 63 characters not beginning or ending with a hyphen), a dotted IPv4 address, or an IPv6
 // address in brackets; PORT a decimal number from 1 to 65535. Nothing may follow.
 std::optional<NetworkEndpoint> ParseNetworkPortName(std::string_view name, NetworkNameError* error = nullptr);
 
 // The message for a refused name, naming it and what is wrong.
 std::string NetworkNameErrorText(const StringTable& strings, std::string_view name, NetworkNameError error);
+
+// Whether the service protocol can pass: a Modbus TCP gateway carries Modbus requests only.
+bool CarriesServiceProtocol(std::string_view portName);
 
 // HOST:PORT as messages name the other end (an IPv6 address in brackets).
 std::string EndpointText(const NetworkEndpoint& endpoint);

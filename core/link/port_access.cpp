@@ -2,6 +2,7 @@
 
 #include "base/string_ids.h"
 #include "base/text_format.h"
+#include "link/network_port_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +46,15 @@ std::string SystemErrorLine(int error)
 std::string PortAccessHint(int error, const std::string& device, const StringTable& strings)
 {
     std::string hint = SystemErrorLine(error);
-    if (error == EACCES || error == EPERM) {
+    if (IsNetworkPortName(device)) {
+        // What the system says of a socket tells a technician little about the device server.
+        const int id = error == ENXIO ? ids::kNetworkHostUnknown
+                       : error == ETIMEDOUT ? ids::kNetworkNoAnswer
+                       : error == ECONNREFUSED ? ids::kNetworkRefused
+                                               : 0;
+        if (id != 0)
+            hint += FormatText(strings.Text(id), {device});
+    } else if (error == EACCES || error == EPERM) {
         if (const auto group = GroupToJoin(device))
             hint += FormatText(strings.Text(ids::kPortAccessDenied), {device, *group, *group});
     } else if (error == EBUSY) {

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
+#include <span>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <thread>
@@ -68,6 +70,18 @@ bool DeviceIsGone(int error)
 {
     return error == EIO || error == ENXIO || error == ENODEV || error == ECONNRESET || error == EPIPE ||
            error == ETIMEDOUT || error == ECONNABORTED || error == ENOTCONN || error == EHOSTUNREACH;
+}
+
+// How long a write of `count` bytes may take: its time-outs, or with none set the bytes' time on
+// the wire and a second more, so that a line held by flow control cannot hang the caller.
+std::chrono::milliseconds WriteTime(const SerialTimeouts& t, std::uint32_t baudRate, std::size_t count)
+{
+    std::uint64_t totalMs = static_cast<std::uint64_t>(t.writeTotalMultiplier) * count + t.writeTotalConstant;
+    if (totalMs == 0) {
+        const std::uint64_t baud = std::max<std::uint32_t>(baudRate, 50);
+        totalMs = count * 11 * 1000 / baud + 1000;
+    }
+    return std::chrono::milliseconds(totalMs);
 }
 
 // Milliseconds left until `deadline`, for poll(); 0 once it has passed.
@@ -171,7 +185,7 @@ void CCSerial::RecordTimeouts(const SerialTimeouts& timeouts)
 bool CCSerial::ReleaseDevice()
 {
     // Lift the exclusive hold first: on a pseudo-terminal it would outlive our descriptor.
-    if (!socket_)
+    if (!Networked())
         ioctl(fd_, TIOCNXCL);
     const bool closed = close(fd_) == 0 || Fail();
     fd_ = -1;
@@ -233,10 +247,18 @@ int CCSerial::OpenNetwork(const std::string& name, const LineSettings& settings,
     fd_ = ConnectTcp(*endpoint);
     if (fd_ < 0)
         return Fail();
-    socket_ = true;
-    applied_ = settings;
-    RecordTimeouts(timeouts);
+    codec_ = MakeStreamCodec(endpoint->kind);
+    inbox_.clear();
+    inboxRead_ = 0;
     open_ = true;
+    std::vector<std::uint8_t> greeting;
+    codec_->Greet(greeting);
+    if (!SendCommands(greeting) || Reconfigure(settings, timeouts, 0) != 1) {
+        const std::uint32_t error = error_;
+        Close();
+        error_ = error;
+        return 0;
+    }
     return 1;
 }
 
@@ -244,10 +266,10 @@ int CCSerial::Close()
 {
     if (fd_ < 0)
         return 1;
-    if (socket_) {
+    if (Networked()) {
         // Nothing on a connection is the device's to take back.
         ReleaseDevice();
-        socket_ = false;
+        codec_.reset();
         return 1;
     }
     // A failed purge is remembered but does not stop the device from getting its settings back.
@@ -298,7 +320,7 @@ int CCSerial::ReadOn(std::uint8_t* buffer, std::size_t n)
             waitMs = totalMs > 0 ? std::min(waitMs, gapMs) : gapMs;
         if (!WaitFor(POLLIN, waitMs))
             break;
-        const ssize_t r = ::read(fd_, buffer + got, n - got);
+        const ssize_t r = ReadSome(buffer + got, n - got);
         if (r > 0) {
             got += static_cast<std::size_t>(r);
         } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -314,20 +336,18 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
 {
     if (!open_ || fd_ < 0 || count == 0)
         return 0;
+    if (Networked()) {
+        std::vector<std::uint8_t> wire;
+        codec_->Encode(std::span(bytes, count), wire);
+        SendWire(wire, Clock::now() + WriteTime(appliedTimeouts_, applied_.baudRate, wire.size()));
+        return 0;
+    }
     PurgeTx();
     const bool switchRts = rs485InForce_ == Rs485Mode::Rts;
     if (switchRts)
         lines_->SetRts(fd_, true);
 
-    const SerialTimeouts& t = appliedTimeouts_;
-    std::uint64_t totalMs = static_cast<std::uint64_t>(t.writeTotalMultiplier) * count + t.writeTotalConstant;
-    if (totalMs == 0) {
-        // No write time-out set: allow the bytes their time on the wire and a second more, so that
-        // a line held by flow control cannot hang the caller.
-        const std::uint64_t baud = std::max<std::uint32_t>(applied_.baudRate, 50);
-        totalMs = count * 11 * 1000 / baud + 1000;
-    }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    const auto deadline = Clock::now() + WriteTime(appliedTimeouts_, applied_.baudRate, count);
 
     std::size_t sent = 0;
     while (sent < count) {
@@ -357,7 +377,7 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
 
 void CCSerial::SetRs485Mode(Rs485Mode mode)
 {
-    if (!open_ || socket_) {
+    if (!open_ || Networked()) {
         rs485Mode_ = mode;
         return;
     }
@@ -467,7 +487,7 @@ std::size_t CCSerial::ReadUntilQuiet(std::uint8_t* buffer, std::size_t n, std::c
         const int left = MillisecondsLeft(deadline);
         if (left == 0 || !WaitFor(POLLIN, std::min(left, static_cast<int>(gap.count()))))
             break;
-        const ssize_t r = ::read(fd_, buffer + got, n - got);
+        const ssize_t r = ReadSome(buffer + got, n - got);
         if (r > 0)
             got += static_cast<std::size_t>(r);
         else if (r == 0 || (errno != EAGAIN && errno != EINTR))
@@ -478,6 +498,8 @@ std::size_t CCSerial::ReadUntilQuiet(std::uint8_t* buffer, std::size_t n, std::c
 
 bool CCSerial::WaitFor(short events, int timeoutMs)
 {
+    if (events == POLLIN && inboxRead_ < inbox_.size())
+        return true;
     if (!waitHook_)
         return PollFor(fd_, events, timeoutMs);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -511,7 +533,11 @@ int CCSerial::Reconfigure(const LineSettings& settings, const SerialTimeouts& ti
         errno = EBADF;
         return Fail();
     }
-    if (socket_) {
+    if (Networked()) {
+        std::vector<std::uint8_t> commands;
+        codec_->SetLine(settings, commands);
+        if (!SendCommands(commands))
+            return 0;
         applied_ = settings;
         RecordTimeouts(timeouts);
         return 1;
@@ -557,20 +583,86 @@ bool CCSerial::PurgeTx()
     return open_ && (DropOutput() || Fail());
 }
 
+ssize_t CCSerial::ReadSome(std::uint8_t* buffer, std::size_t n)
+{
+    if (!Networked())
+        return ::read(fd_, buffer, n);
+    if (inboxRead_ == inbox_.size()) {
+        inbox_.clear();
+        inboxRead_ = 0;
+    }
+    // The far end's own talk (a negotiation, a notification) decodes to nothing for the reader.
+    while (inbox_.empty()) {
+        std::uint8_t wire[512];
+        const ssize_t r = recv(fd_, wire, sizeof wire, MSG_DONTWAIT);
+        if (r <= 0)
+            return r;
+        std::vector<std::uint8_t> answer;
+        codec_->Decode(std::span(wire, static_cast<std::size_t>(r)), inbox_, answer);
+        SendCommands(answer);
+    }
+    const std::size_t count = std::min(n, inbox_.size() - inboxRead_);
+    std::copy_n(inbox_.begin() + static_cast<std::ptrdiff_t>(inboxRead_), count, buffer);
+    inboxRead_ += count;
+    return static_cast<ssize_t>(count);
+}
+
 ssize_t CCSerial::WriteSome(const std::uint8_t* bytes, std::size_t count)
 {
-    return socket_ ? SendSome(fd_, bytes, count) : ::write(fd_, bytes, count);
+    return Networked() ? SendSome(fd_, bytes, count) : ::write(fd_, bytes, count);
+}
+
+bool CCSerial::SendWire(const std::vector<std::uint8_t>& wire, Clock::time_point deadline)
+{
+    std::size_t sent = 0;
+    while (sent < wire.size()) {
+        const ssize_t w = WriteSome(wire.data() + sent, wire.size() - sent);
+        if (w > 0) {
+            sent += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno != EAGAIN && errno != EINTR) {
+            DeviceFailed(false);
+            return false;
+        }
+        if (!WaitFor(POLLOUT, MillisecondsLeft(deadline))) {
+            errno = ETIMEDOUT;
+            return Fail();
+        }
+    }
+    return true;
+}
+
+bool CCSerial::SendCommands(std::vector<std::uint8_t>& wire)
+{
+    return wire.empty() || SendWire(wire, Clock::now() + WriteTime({}, applied_.baudRate, wire.size()));
 }
 
 bool CCSerial::DropInput()
 {
-    return socket_ ? DiscardInput(fd_) : tcflush(fd_, TCIFLUSH) == 0;
+    if (!Networked())
+        return tcflush(fd_, TCIFLUSH) == 0;
+    // What has come is decoded and dropped, so that the far end's talk is still answered and a
+    // command cut in two is not read as data; then the far end drops what it holds.
+    std::uint8_t scratch[256];
+    ssize_t r = 0;
+    while ((r = ReadSome(scratch, sizeof scratch)) > 0) {
+    }
+    // An end of file is left for the next read to find: that read tells the link.
+    const bool failed = r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    std::vector<std::uint8_t> purge;
+    codec_->Purge(PurgeQueue::Input, purge);
+    return !failed && SendCommands(purge);
 }
 
 bool CCSerial::DropOutput()
 {
-    // What a socket has taken is on its way: there is no queue of the port's own to drop.
-    return socket_ || tcflush(fd_, TCOFLUSH) == 0;
+    if (!Networked())
+        return tcflush(fd_, TCOFLUSH) == 0;
+    // What the connection has taken is on its way; the far end may still hold some of it.
+    std::vector<std::uint8_t> purge;
+    codec_->Purge(PurgeQueue::Output, purge);
+    return SendCommands(purge);
 }
 
 }  // namespace qtm

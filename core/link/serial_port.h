@@ -1,22 +1,27 @@
-// CCSerial: one serial device opened for the module link: a tty, or a serial device server on
-// the network (tcp://HOST:PORT, see network_port_name.h) whose connection carries the bytes.
+// CCSerial: one serial device opened for the module link: a tty, or a port on the network
+// (network_port_name.h) whose connection carries the bytes in the form its kind wants
+// (stream_codec.h).
 //
 // A POSIX tty keeps its own termios but no read time-outs: the time-outs of the classic
 // five-value record live in this object and bound every Read and Write with poll(). The
 // termios found at open is put back at close, so the device is left as the program found it;
-// so is the driver's RS-485 set-up when the port changed it. On a network port the line settings
-// and the RS-485 mode are kept but have no effect: the device server's own settings rule its line.
+// so is the driver's RS-485 set-up when the port changed it. On a network port the RS-485 mode is
+// kept but has no effect, and so are the line settings except through RFC 2217: otherwise the
+// device server's or gateway's own settings rule its line.
 #pragma once
 
 #include "link/direction_lines.h"
 #include "link/line_settings.h"
 #include "link/rs485_mode.h"
+#include "link/stream_codec.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -112,14 +117,22 @@ private:
     bool WaitFor(short events, int timeoutMs);
     void Pause(std::chrono::milliseconds duration);
 
-    // The byte operations in which a socket differs from a tty.
+    // The byte operations in which a network port differs from a tty.
+    ssize_t ReadSome(std::uint8_t* buffer, std::size_t n);
     ssize_t WriteSome(const std::uint8_t* bytes, std::size_t count);
     bool DropInput();
     bool DropOutput();
     int OpenNetwork(const std::string& name, const LineSettings& settings, const SerialTimeouts& timeouts);
+    // Puts the whole of `wire` on the connection by `deadline`; false when it could not.
+    bool SendWire(const std::vector<std::uint8_t>& wire, std::chrono::steady_clock::time_point deadline);
+    // Sends what the codec has just made (commands, answers), bounded like a short write.
+    bool SendCommands(std::vector<std::uint8_t>& wire);
+    bool Networked() const { return codec_ != nullptr; }
 
     int fd_ = -1;
-    bool socket_ = false;  // the port is a connection to a device server
+    std::unique_ptr<IStreamCodec> codec_;  // set while the port is a network connection
+    std::vector<std::uint8_t> inbox_;      // decoded bytes not yet read
+    std::size_t inboxRead_ = 0;
     bool open_ = false;
     bool hungUp_ = false;
     std::uint32_t error_ = 0;

@@ -18,13 +18,19 @@ constexpr std::chrono::milliseconds kQuietGap{50};
 
 }  // namespace
 
-CServiceLink::Exchange::Exchange(CServiceLink& link) : link_(&link), lock_(link.exchangeMutex_) {}
+CServiceLink::Exchange::Exchange(CServiceLink& link, ReplyKind kind)
+    : link_(&link), lock_(link.exchangeMutex_), kind_(kind)
+{
+}
 
 int CServiceLink::Exchange::SendFrame(const std::uint8_t* bytes, std::size_t length)
 {
     if (!lock_.owns_lock())
         lock_.lock();
-    return link_->SendFrame(bytes, length);
+    // A gateway would pass a service frame on as a Modbus request with a CRC of its own, and a
+    // device on its bus could act on it.
+    refused_ = kind_ == ReplyKind::Service && !CarriesServiceProtocol(link_->DeviceName());
+    return refused_ ? 0 : link_->SendFrame(bytes, length);
 }
 
 TransactionResult CServiceLink::Exchange::ReceiveServiceReply(IReplyStore& store, std::size_t expected)
@@ -41,7 +47,7 @@ TransactionResult CServiceLink::Exchange::Finish(ReplyKind kind, IReplyStore& st
 {
     if (!lock_.owns_lock())
         lock_.lock();
-    const TransactionResult r = link_->Receive(kind, store, expected);
+    const TransactionResult r = refused_ ? result::kServiceNotCarried : link_->Receive(kind, store, expected);
     link_->Count(r, link_->readAt_ - link_->sentAt_);
     if (const auto trace = link_->Trace())
         trace->Result(ILinkTrace::Clock::now(), r);
@@ -284,7 +290,7 @@ TransactionResult CServiceLink::Transact(IReplyStore& store, const ServiceReques
         Report(ReplyKind::Service, result::kReplyInvalidQuantity);
         return result::kReplyInvalidQuantity;
     }
-    Exchange exchange = BeginExchange();
+    Exchange exchange = BeginExchange(ReplyKind::Service);
     exchange.SendFrame(frame.data(), length);
     return exchange.ReceiveServiceReply(store, ServiceReplyLength(request));
 }

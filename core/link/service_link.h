@@ -55,7 +55,8 @@ public:
     class Exchange {
     public:
         // Copies the frame (at most 512 bytes) into the request area, logs it, drops any stale
-        // input and writes it. Returns 0.
+        // input and writes it. Returns 0. A service request is not sent through a port that
+        // cannot carry it (a Modbus TCP gateway): its reply is then kServiceNotCarried.
         int SendFrame(const std::uint8_t* bytes, std::size_t length);
         // Read exactly `expected` bytes, check them against the request just sent, store them
         // on success; then release the link and report any failure.
@@ -64,11 +65,13 @@ public:
 
     private:
         friend class CServiceLink;
-        explicit Exchange(CServiceLink& link);
+        Exchange(CServiceLink& link, ReplyKind kind);
         TransactionResult Finish(ReplyKind kind, IReplyStore& store, std::size_t expected);
 
         CServiceLink* link_;
         std::unique_lock<std::mutex> lock_;
+        ReplyKind kind_;
+        bool refused_ = false;  // the port cannot carry the request: nothing was sent
     };
 
     // `prompts` and `strings` must outlive the link.
@@ -135,7 +138,8 @@ public:
     // stops the trace. The link keeps the trace as long as it may still write to it.
     void SetTrace(std::shared_ptr<ILinkTrace> trace);
 
-    Exchange BeginExchange() { return Exchange(*this); }
+    // An exchange of the service protocol or of Modbus RTU.
+    Exchange BeginExchange(ReplyKind kind) { return Exchange(*this, kind); }
     // Lends the open port to `use` for an exchange of the caller's own making (a probe of a bus
     // scan), holding the link as an Exchange does. False, without calling `use`, while the port
     // is closed.

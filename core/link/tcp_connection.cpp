@@ -127,7 +127,7 @@ int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit)
         return -1;
     }
     if (resolution->status != 0) {
-        errno = resolution->status == EAI_SYSTEM ? resolution->systemError : EHOSTUNREACH;
+        errno = resolution->status == EAI_SYSTEM ? resolution->systemError : ENXIO;
         return -1;
     }
     int error = EHOSTUNREACH;
@@ -146,20 +146,6 @@ int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit)
 ssize_t SendSome(int socket, const std::uint8_t* bytes, std::size_t count)
 {
     return send(socket, bytes, count, MSG_NOSIGNAL);
-}
-
-bool DiscardInput(int socket)
-{
-    std::uint8_t scratch[256];
-    for (;;) {
-        const ssize_t r = recv(socket, scratch, sizeof scratch, MSG_DONTWAIT);
-        if (r > 0)
-            continue;
-        if (r < 0 && errno == EINTR)
-            continue;
-        // An end of file is left for the next read to find: that read tells the link.
-        return r == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
-    }
 }
 
 }  // namespace qtm

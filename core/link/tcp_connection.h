@@ -1,5 +1,5 @@
-// The socket side of a port on the network: connecting within a time limit, and the few byte
-// operations in which a socket differs from a tty.
+// The socket side of a port on the network: connecting within a time limit, and sending
+// without a signal.
 #pragma once
 
 #include "link/network_port_name.h"
@@ -15,14 +15,11 @@ namespace qtm {
 inline constexpr std::chrono::milliseconds kConnectTimeout{5000};
 
 // A connected, non-blocking TCP socket to `endpoint` (keep-alive on, no Nagle delay), or -1
-// with errno set: ETIMEDOUT when the limit ran out, EHOSTUNREACH when the name does not resolve,
-// otherwise the error of the last address tried.
+// with errno set: ETIMEDOUT when the limit ran out, ENXIO when the name does not resolve (no
+// such address), otherwise the error of the last address tried.
 int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit = kConnectTimeout);
 
 // write() for a socket: a peer that has gone gives EPIPE, never a signal that ends the program.
 ssize_t SendSome(int socket, const std::uint8_t* bytes, std::size_t count);
-
-// Drops what has arrived and not been read yet; false (errno set) when the socket failed.
-bool DiscardInput(int socket);
 
 }  // namespace qtm

@@ -30,6 +30,7 @@ constexpr Entry kServiceMessages[] = {
     {result::kIncompleteFrame, ids::kServiceIncompleteFrame},
     {result::kNoConnection, ids::kServiceNoConnection},
     {result::kDeviceGone, ids::kServiceDeviceGone},
+    {result::kServiceNotCarried, ids::kServiceNotCarried},
 };
 
 constexpr Entry kModbusMessages[] = {
@@ -80,6 +81,7 @@ constexpr Name kNames[] = {
     {result::kErrorWithoutCode, "error-without-code"},
     {result::kNoConnection, "no-connection"},
     {result::kDeviceGone, "device-gone"},
+    {result::kServiceNotCarried, "service-not-carried"},
 };
 
 }  // namespace
@@ -103,6 +105,7 @@ std::string ReadFailureText(TransactionResult r, const StringTable& strings)
     switch (r) {
     case result::kNoConnection: return strings.Text(ids::kRecordNoReply);
     case result::kDeviceGone: return strings.Text(ids::kRecordDeviceGone);
+    case result::kServiceNotCarried: return strings.Text(ids::kRecordServiceNotCarried);
     case result::kIncompleteFrame: return strings.Text(ids::kRecordIncompleteReply);
     case result::kReplyCrcError: return strings.Text(ids::kRecordReplyCrcError);
     case result::kReplyInvalidFunction:

@@ -30,6 +30,8 @@ enum class TransactionResult : int {
     kNoConnection = -1,
     // The device hung up (unplugged); reported once until the port is opened again.
     kDeviceGone = -2,
+    // The port cannot carry the request: the service protocol through a Modbus TCP gateway.
+    kServiceNotCarried = -3,
 };
 
 namespace result {

@@ -106,7 +106,7 @@ void ModbusPoller::Work(std::stop_token stop, const std::function<void(Lamp)>& i
             light(Lamp::Red);
             if (stop.stop_requested())
                 break;
-            auto exchange = link_.BeginExchange();
+            auto exchange = link_.BeginExchange(ReplyKind::Modbus);
             exchange.SendFrame(frame.data(), frame.size());
             if (!fast)
                 pause_(kPace);

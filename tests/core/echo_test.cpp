@@ -171,7 +171,7 @@ protected:
         if (e == Exchange::ModbusRead || e == Exchange::WriteCoil) {
             const auto read = BuildModbusRequest(kRegisters);
             const bool coil = e == Exchange::WriteCoil;
-            auto exchange = link_.BeginExchange();
+            auto exchange = link_.BeginExchange(ReplyKind::Modbus);
             exchange.SendFrame(coil ? kWriteCoil.data() : read.data(), coil ? kWriteCoil.size() : read.size());
             return exchange.ReceiveModbusReply(store_, coil ? kWriteCoil.size() : ModbusReplyLength(kRegisters));
         }

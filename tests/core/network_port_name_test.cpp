@@ -8,12 +8,14 @@
 namespace qtm {
 namespace {
 
-TEST(NetworkPortNameTest, GoodNamesGiveHostAndPort)
+TEST(NetworkPortNameTest, GoodNamesGiveKindHostAndPort)
 {
+    using enum NetworkPortKind;
     const struct {
         const char* name;
         const char* host;
         std::uint16_t port;
+        NetworkPortKind kind = Raw;
     } cases[] = {
         {"tcp://127.0.0.1:4001", "127.0.0.1", 4001},
         {"tcp://device-server:1", "device-server", 1},
@@ -22,6 +24,9 @@ TEST(NetworkPortNameTest, GoodNamesGiveHostAndPort)
         {"tcp://[fd00::20:1]:4001", "fd00::20:1", 4001},
         {"tcp://localhost:2217", "localhost", 2217},
         {"tcp://a.b2:7", "a.b2", 7},
+        {"rfc2217://10.0.0.5:2217", "10.0.0.5", 2217, Rfc2217},
+        {"rfc2217://[::1]:7000", "::1", 7000, Rfc2217},
+        {"modbus-tcp://gateway.lan:502", "gateway.lan", 502, ModbusTcp},
     };
     for (const auto& c : cases) {
         NetworkNameError error = NetworkNameError::Scheme;
@@ -29,6 +34,8 @@ TEST(NetworkPortNameTest, GoodNamesGiveHostAndPort)
         ASSERT_TRUE(endpoint) << c.name;
         EXPECT_EQ(endpoint->host, c.host) << c.name;
         EXPECT_EQ(endpoint->port, c.port) << c.name;
+        EXPECT_EQ(endpoint->kind, c.kind) << c.name;
+        EXPECT_EQ(CarriesServiceProtocol(c.name), c.kind != ModbusTcp) << c.name;
         EXPECT_TRUE(IsNetworkPortName(c.name)) << c.name;
     }
 }
@@ -42,6 +49,10 @@ TEST(NetworkPortNameTest, BadNamesAreRefusedWithTheReason)
         {"udp://127.0.0.1:4001", NetworkNameError::Scheme},
         {"TCP://127.0.0.1:4001", NetworkNameError::Scheme},
         {"telnet://host:23", NetworkNameError::Scheme},
+        {"modbus://host:502", NetworkNameError::Scheme},
+        {"rfc2217:/host:2217", NetworkNameError::Scheme},
+        {"modbus-tcp://host", NetworkNameError::Port},
+        {"rfc2217://host name:2217", NetworkNameError::Host},
         {"tcp://:4001", NetworkNameError::Host},
         {"tcp://host_name:4001", NetworkNameError::Host},
         {"tcp://-host:4001", NetworkNameError::Host},

@@ -118,7 +118,7 @@ protected:
         if (e.kind == ReplyKind::Service)
             return link_.Transact(store_, e.service);
         const auto frame = BuildModbusRequest(e.modbus);
-        auto exchange = link_.BeginExchange();
+        auto exchange = link_.BeginExchange(ReplyKind::Modbus);
         exchange.SendFrame(frame.data(), frame.size());
         return exchange.ReceiveModbusReply(store_, ModbusReplyLength(e.modbus));
     }

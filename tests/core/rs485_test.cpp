@@ -206,7 +206,7 @@ protected:
     {
         EXPECT_EQ(v_.link.Transact(store_, {fn::kRead, 0x0040, 128, {}}), result::kSuccess);
         const auto request = BuildModbusRequest(kRegisters);
-        auto exchange = v_.link.BeginExchange();
+        auto exchange = v_.link.BeginExchange(ReplyKind::Modbus);
         exchange.SendFrame(request.data(), request.size());
         EXPECT_EQ(exchange.ReceiveModbusReply(store_, ModbusReplyLength(kRegisters)), result::kSuccess);
     }

@@ -227,7 +227,7 @@ protected:
             r = link_.Transact(store_, request);
         } else {
             const auto frame = BuildModbusRequest(c.modbus);
-            auto exchange = link_.BeginExchange();
+            auto exchange = link_.BeginExchange(ReplyKind::Modbus);
             exchange.SendFrame(frame.data(), frame.size());
             r = exchange.ReceiveModbusReply(store_, ModbusReplyLength(c.modbus));
         }
@@ -404,7 +404,7 @@ TEST_P(LateReply, IsNotTakenForTheNextRequests)
                                                                      {{1, 3, 200, 4}, result::kSuccess}};
     for (const auto& [request, expected] : steps) {
         const auto frame = BuildModbusRequest(request);
-        auto exchange = link_.BeginExchange();
+        auto exchange = link_.BeginExchange(ReplyKind::Modbus);
         exchange.SendFrame(frame.data(), frame.size());
         EXPECT_EQ(exchange.ReceiveModbusReply(store_, ModbusReplyLength(request)), expected);
     }

@@ -198,7 +198,7 @@ TEST(PortDiagnosis, TheLinkLendsItsPortOnlyWhenNoExchangeHoldsIt)
     CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
     link.SetPort(1, module.DevicePath());
     {
-        auto exchange = link.BeginExchange();
+        auto exchange = link.BeginExchange(ReplyKind::Service);
         EXPECT_FALSE(DiagnoseLinkPort(link, ShortPlan()));
     }
     // The closed port is opened for the diagnosis, without a message, and stays open for the link.

@@ -191,7 +191,7 @@ TEST_F(ServiceSide, APageOutsideAnUploadIsRefused)
     EXPECT_EQ(link.Transact(store_, {fn::kCommand, 3, 0x0100, data}), result::kReplyCrcError)
         << "an error reply to an 8-byte echo cannot be read whole";
     // Read as a status read of its own length, the error code shows: page verification.
-    auto exchange = link.BeginExchange();
+    auto exchange = link.BeginExchange(ReplyKind::Service);
     std::uint8_t frame[kRequestBufferSize];
     const std::size_t length = BuildServiceRequest({fn::kCommand, 3, 0x0100, data}, frame);
     exchange.SendFrame(frame, length);
@@ -210,7 +210,7 @@ class Refusals : public ModuleFixture, public ::testing::TestWithParam<RefusalCa
 TEST_P(Refusals, TheModuleAnswersWithItsErrorCode)
 {
     const RefusalCase& c = GetParam();
-    auto exchange = link.BeginExchange();
+    auto exchange = link.BeginExchange(ReplyKind::Service);
     exchange.SendFrame(c.frame.data(), c.frame.size());
     EXPECT_EQ(exchange.ReceiveServiceReply(store_, c.expected), c.result);
     EXPECT_TRUE(store_.Calls().empty());
@@ -236,7 +236,7 @@ TEST_F(ServiceSide, ABrokenRequestCountsAsAnRs485FrameError)
 {
     const std::uint8_t before = module.Memory().counters[0];
     const Bytes broken = SwapCrc(WithServiceCrc(ServiceHeader(3, 0x00C0, 2)));
-    auto exchange = link.BeginExchange();
+    auto exchange = link.BeginExchange(ReplyKind::Service);
     exchange.SendFrame(broken.data(), broken.size());
     EXPECT_EQ(exchange.ReceiveServiceReply(store_, 10), result::kRequestCrcError);
     EXPECT_EQ(module.Memory().counters[0], before + 1);
@@ -260,7 +260,7 @@ TEST_P(Faults, YieldTheResultTheLinkSpecifies)
     if (c.kind == sim::RequestKind::Modbus) {
         const ModbusReadRequest request{1, 3, 0, 4};
         const auto frame = BuildModbusRequest(request);
-        auto exchange = link.BeginExchange();
+        auto exchange = link.BeginExchange(ReplyKind::Modbus);
         exchange.SendFrame(frame.data(), frame.size());
         r = exchange.ReceiveModbusReply(store_, ModbusReplyLength(request));
     } else if (c.kind == sim::RequestKind::Conversion) {
