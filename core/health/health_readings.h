@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qtm {
@@ -35,6 +36,7 @@ struct ModbusProbe {
 };
 
 struct HealthReadings {
+    std::string device;  // the port the readings came through
     bool configRead = false;
     // Read twice, `elapsed` apart.
     std::optional<CounterValues> firstCounters;

@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "channels/cell_rules.h"
 #include "config/bus_diagnostics.h"
+#include "link/network_port_name.h"
 #include "model/sensor_catalogue.h"
 
 #include <algorithm>
@@ -68,9 +69,10 @@ std::string Label(int id, const StringTable& strings)
     return text;
 }
 
-HealthItem JudgeLink(const ExchangeStatistics& s, const StringTable& strings)
+HealthItem JudgeLink(const ExchangeStatistics& s, const std::string& device, const StringTable& strings)
 {
     HealthItem item = Item("link", strings.Text(ids::kHealthItemLink));
+    item.evidence.push_back(device + ": " + PortKindText(device, strings));
     const int percent = s.exchanges > 0 ? s.Failures() * 100 / s.exchanges : 0;
     item.evidence.push_back(FormatText(strings.Text(ids::kHealthLinkEvidence),
                                        {s.exchanges, AverageMilliseconds(s), Milliseconds(s.longestRoundTrip),
@@ -257,7 +259,7 @@ HealthReport JudgeInstallation(const HealthReadings& r, const CQtmUtilDoc& doc, 
 {
     HealthReport report;
     auto& items = report.items;
-    items.push_back(JudgeLink(r.service, strings));
+    items.push_back(JudgeLink(r.service, r.device, strings));
     if (r.deviceGone) {
         // The one cause: whatever else was not read went unread for it.
         HealthItem& link = items.front();

@@ -124,6 +124,7 @@ ModbusProbe ProbeModbus(OperationContext& ctx, HealthReadings& readings)
 HealthReadings ReadInstallation(OperationContext& ctx, const InstallationCheckOptions& options)
 {
     HealthReadings readings;
+    readings.device = ctx.link.DeviceName();
     CQtmUtilDoc& doc = ctx.doc;
     ctx.link.ResetStatistics();
     readings.configRead =

@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "link/block_addresses.h"
 #include "link/frame_log.h"
+#include "link/network_port_name.h"
 #include "link/port_access.h"
 #include "link/service_frame.h"
 #include "modbus/modbus_probe.h"
@@ -84,6 +85,34 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes)
     return text;
 }
 
+std::string CauseText(const PortDiagnosis& d, const StringTable& strings)
+{
+    const auto text = [&](int id, std::initializer_list<FormatArg> args) { return FormatText(strings.Text(id), args); };
+    switch (d.cause) {
+    case PortCause::Answers:
+        return text(ids::kDiagnosisAnswers, {d.device}) + (d.echoes > 0 ? " " + strings.Text(ids::kDiagnosisEchoNote) : "");
+    case PortCause::CannotOpen:
+        return text(ids::kDiagnosisCannotOpen, {d.device, d.openError}) +
+               PortAccessHint(static_cast<int>(d.openError), d.device, strings);
+    case PortCause::Silent:
+        return text(ids::kDiagnosisSilent, {d.device});
+    case PortCause::Echo:
+        return text(ids::kDiagnosisEcho, {d.device});
+    case PortCause::ModbusMode: {
+        // Through a gateway Modbus is the only way in: the module is found, not misconfigured.
+        if (!CarriesServiceProtocol(d.device))
+            return text(ids::kDiagnosisGatewayModbus, {d.device, d.modbus->address, d.modbus->channels});
+        const std::string line = LineSettingsText(d.modbus->line);
+        return text(ids::kDiagnosisModbusMode, {d.device, d.modbus->address, line, d.modbus->address, line});
+    }
+    case PortCause::WrongLine:
+        return text(ids::kDiagnosisWrongLine, {d.device, HexBytes(d.bytesSeen), static_cast<int>(d.linesTried.size())});
+    case PortCause::Cancelled:
+        return text(ids::kDiagnosisCancelled, {d.device});
+    }
+    return {};
+}
+
 }  // namespace
 
 const char* PortCauseKey(PortCause cause)
@@ -103,7 +132,8 @@ const char* PortCauseKey(PortCause cause)
 std::chrono::milliseconds DiagnosisPlan::Duration() const
 {
     // The service request: its drain, its first byte's wait and the reading on.
-    std::chrono::milliseconds total = kSettingsChange + serviceWait + kListenLimit;
+    std::chrono::milliseconds total =
+        serviceRequest ? kSettingsChange + serviceWait + kListenLimit : std::chrono::milliseconds{0};
     // A probe may first drop, for up to its budget, what a babbling line still sends; the module,
     // once found, is asked once more (for its channel count), and the probes end there.
     std::chrono::milliseconds longest{0};
@@ -120,12 +150,19 @@ int DiagnosisPlan::DurationSeconds() const
     return static_cast<int>((Duration().count() + 999) / 1000);
 }
 
-DiagnosisPlan DefaultDiagnosisPlan(std::uint8_t configuredAddress)
+DiagnosisPlan DefaultDiagnosisPlan(std::uint8_t configuredAddress, std::string_view device)
 {
     DiagnosisPlan plan;
     plan.addresses.push_back(1);
     if (configuredAddress != 1)
         plan.addresses.push_back(configuredAddress);
+    const auto endpoint = ParseNetworkPortName(device);
+    if (endpoint && endpoint->kind != NetworkPortKind::Rfc2217) {
+        // The device server or gateway keeps its own line: one round of probes at whatever it is.
+        plan.serviceRequest = endpoint->kind != NetworkPortKind::ModbusTcp;
+        plan.lines.push_back(ServiceLineSettings());
+        return plan;
+    }
     std::vector<std::uint32_t> bauds(kCommonBauds.begin(), kCommonBauds.end());
     for (const std::uint32_t baud : BaudRateList()) {
         if (std::find(bauds.begin(), bauds.end(), baud) == bauds.end())
@@ -150,15 +187,16 @@ PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::s
     const LineSettings before = port.AppliedLine();
     SerialTimeouts timeouts;
     port.GetTimeouts(timeouts);
-    const int total = static_cast<int>(plan.lines.size() * plan.addresses.size()) + 1;
+    const int service = plan.serviceRequest ? 1 : 0;
+    const int total = static_cast<int>(plan.lines.size() * plan.addresses.size()) + service;
     int done = 0;
-    if (progress)
+    if (progress && service != 0)
         progress(done, total, before);
-    if (ServiceAnswers(port, plan, d)) {
+    if (service != 0 && ServiceAnswers(port, plan, d)) {
         d.cause = PortCause::Answers;
         return d;
     }
-    ++done;
+    done += service;
     for (const LineSettings& line : plan.lines) {
         if (stop.stop_requested() || d.modbus)
             break;
@@ -201,29 +239,16 @@ std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const Diagnosi
     return d;
 }
 
+std::string DiagnosisPlanText(const DiagnosisPlan& plan, const StringTable& strings)
+{
+    if (!plan.serviceRequest)
+        return FormatText(strings.Text(ids::kDiagnosisPlanGateway), {plan.DurationSeconds()});
+    return FormatText(strings.Text(ids::kDiagnosisPlan), {static_cast<int>(plan.lines.size()), plan.DurationSeconds()});
+}
+
 std::string DiagnosisText(const PortDiagnosis& d, const StringTable& strings)
 {
-    const auto text = [&](int id, std::initializer_list<FormatArg> args) { return FormatText(strings.Text(id), args); };
-    switch (d.cause) {
-    case PortCause::Answers:
-        return text(ids::kDiagnosisAnswers, {d.device}) + (d.echoes > 0 ? " " + strings.Text(ids::kDiagnosisEchoNote) : "");
-    case PortCause::CannotOpen:
-        return text(ids::kDiagnosisCannotOpen, {d.device, d.openError}) +
-               PortAccessHint(static_cast<int>(d.openError), d.device, strings);
-    case PortCause::Silent:
-        return text(ids::kDiagnosisSilent, {d.device});
-    case PortCause::Echo:
-        return text(ids::kDiagnosisEcho, {d.device});
-    case PortCause::ModbusMode: {
-        const std::string line = LineSettingsText(d.modbus->line);
-        return text(ids::kDiagnosisModbusMode, {d.device, d.modbus->address, line, d.modbus->address, line});
-    }
-    case PortCause::WrongLine:
-        return text(ids::kDiagnosisWrongLine, {d.device, HexBytes(d.bytesSeen), static_cast<int>(d.linesTried.size())});
-    case PortCause::Cancelled:
-        return text(ids::kDiagnosisCancelled, {d.device});
-    }
-    return {};
+    return PortKindText(d.device, strings) + " " + CauseText(d, strings);
 }
 
 }  // namespace qtm

@@ -4,7 +4,8 @@
 // First one service request (a read of two counters) at the service line's settings; when no
 // good reply comes, Modbus probes (one-register reads) at the usual addresses across the module's
 // baud rates and parities. Nothing is ever written to the module. The plan states beforehand the
-// longest it can take.
+// longest it can take. Through a network port whose far end keeps its own line settings the
+// probes run at that line only, and through a Modbus TCP gateway no service request is sent.
 #pragma once
 
 #include "base/string_table.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qtm {
@@ -52,6 +54,8 @@ struct PortDiagnosis {
 };
 
 struct DiagnosisPlan {
+    // Whether the service request goes first: not through a Modbus TCP gateway.
+    bool serviceRequest = true;
     // Modbus addresses probed at each line setting, most likely first.
     std::vector<std::uint8_t> addresses;
     // Modbus line settings probed, most common first.
@@ -68,8 +72,12 @@ struct DiagnosisPlan {
 };
 
 // Addresses 1 and `configuredAddress` (once when they are the same); every baud rate of the
-// module's list at no, even and odd parity, 8 data bits, one stop bit.
-DiagnosisPlan DefaultDiagnosisPlan(std::uint8_t configuredAddress);
+// module's list at no, even and odd parity, 8 data bits, one stop bit, where the port `device`
+// can set its line; otherwise the line as it is.
+DiagnosisPlan DefaultDiagnosisPlan(std::uint8_t configuredAddress, std::string_view device);
+
+// What the plan will send and how long it can take, told before it starts.
+std::string DiagnosisPlanText(const DiagnosisPlan& plan, const StringTable& strings);
 
 // Told before each probe: how many are done, out of how many, and the line settings of the next.
 using DiagnosisProgress = std::function<void(int done, int total, const LineSettings& line)>;
@@ -83,8 +91,8 @@ PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::s
 std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const DiagnosisPlan& plan, std::stop_token stop = {},
                                               const DiagnosisProgress& progress = {});
 
-// The diagnosis as the user reads it: the cause and what to do, in one sentence (for a port that
-// would not open, the system's reason and advice follow it).
+// The diagnosis as the user reads it: the kind of port, then the cause and what to do, in one
+// sentence (for a port that would not open, the system's reason and advice follow it).
 std::string DiagnosisText(const PortDiagnosis& diagnosis, const StringTable& strings);
 
 }  // namespace qtm

@@ -131,6 +131,13 @@ bool CarriesServiceProtocol(std::string_view portName)
     return !endpoint || endpoint->kind != NetworkPortKind::ModbusTcp;
 }
 
+std::string PortKindText(std::string_view device, const StringTable& strings)
+{
+    static constexpr int kKinds[] = {ids::kPortKindRaw, ids::kPortKindRfc2217, ids::kPortKindModbusTcp};
+    const auto endpoint = ParseNetworkPortName(device);
+    return strings.Text(endpoint ? kKinds[static_cast<int>(endpoint->kind)] : ids::kPortKindSerial);
+}
+
 std::string EndpointText(const NetworkEndpoint& endpoint)
 {
     const bool ipv6 = endpoint.host.find(':') != std::string::npos;

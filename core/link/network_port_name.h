@@ -54,6 +54,10 @@ std::string NetworkNameErrorText(const StringTable& strings, std::string_view na
 // Whether the service protocol can pass: a Modbus TCP gateway carries Modbus requests only.
 bool CarriesServiceProtocol(std::string_view portName);
 
+// What kind of port `device` is, as one sentence for a report: a serial port of this computer,
+// or which kind of port on the network.
+std::string PortKindText(std::string_view device, const StringTable& strings);
+
 // HOST:PORT as messages name the other end (an IPv6 address in brackets).
 std::string EndpointText(const NetworkEndpoint& endpoint);
 

@@ -32,7 +32,7 @@ std::uint8_t ConfiguredAddress(const qtm::CQtmUtilDoc& doc)
 PortDiagnosisDialog::PortDiagnosisDialog(PageHost& host, QWidget* parent)
     : QDialog(parent),
       host_(host),
-      plan_(qtm::DefaultDiagnosisPlan(ConfiguredAddress(host.Doc()))),
+      plan_(qtm::DefaultDiagnosisPlan(ConfiguredAddress(host.Doc()), host.Link().DeviceName())),
       planLabel_(WithId(new QLabel, controls::kDiagnosisPlanLabel)),
       progress_(WithId(new QProgressBar, controls::kDiagnosisProgressBar)),
       step_(WithId(new QLabel, controls::kDiagnosisStepLabel)),
@@ -43,8 +43,7 @@ PortDiagnosisDialog::PortDiagnosisDialog(PageHost& host, QWidget* parent)
     setObjectName(QStringLiteral("portDiagnosisDialog"));
     setWindowTitle(Text(qtm::ids::kDiagnosisCaption));
 
-    planLabel_->setText(QString::fromStdString(qtm::FormatText(host_.Strings().Text(qtm::ids::kDiagnosisPlan),
-                                                          {static_cast<int>(plan_.lines.size()), plan_.DurationSeconds()})));
+    planLabel_->setText(QString::fromStdString(qtm::DiagnosisPlanText(plan_, host_.Strings())));
     for (QLabel* label : {planLabel_, step_, result_}) {
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -210,16 +210,42 @@ TEST(PortDiagnosis, TheLinkLendsItsPortOnlyWhenNoExchangeHoldsIt)
     EXPECT_TRUE(prompts.Messages().empty());
 }
 
+constexpr const char* kSerialDevice = "/dev/ttyUSB0";
+
 TEST(PortDiagnosis, ThePlanTriesEveryBaudRateAtEachParityWithTheCommonRatesFirst)
 {
-    const DiagnosisPlan plan = DefaultDiagnosisPlan(1);
+    const DiagnosisPlan plan = DefaultDiagnosisPlan(1, kSerialDevice);
     EXPECT_EQ(plan.addresses, (std::vector<std::uint8_t>{1}));
-    EXPECT_EQ(DefaultDiagnosisPlan(kOtherAddress).addresses, (std::vector<std::uint8_t>{1, kOtherAddress}));
+    EXPECT_EQ(DefaultDiagnosisPlan(kOtherAddress, kSerialDevice).addresses, (std::vector<std::uint8_t>{1, kOtherAddress}));
     ASSERT_EQ(plan.lines.size(), BaudRateList().size() * 3);
     EXPECT_EQ(plan.lines.front().baudRate, 9600u);
     EXPECT_EQ(plan.lines[1].baudRate, 19200u);
     EXPECT_EQ(plan.lines[BaudRateList().size()].parity, Parity::Even);
     // The stated time bounds every probe's budget, and grows with each address tried.
-    EXPECT_GT(DefaultDiagnosisPlan(kOtherAddress).Duration(), plan.Duration());
+    EXPECT_GT(DefaultDiagnosisPlan(kOtherAddress, kSerialDevice).Duration(), plan.Duration());
     EXPECT_GE(plan.DurationSeconds() * 1000, plan.Duration().count());
+}
+
+// Only a port that sets its far end's line is worth probing at every line setting; a gateway
+// carries no service request, and the plan says so.
+TEST(PortDiagnosis, ThePlanFollowsWhatTheKindOfPortCanDo)
+{
+    const StringTable& strings = StringTable::BuiltIn(Language::English);
+    const struct {
+        const char* device;
+        bool serviceRequest;
+        std::size_t lines;
+    } cases[] = {
+        {"tcp://127.0.0.1:4001", true, 1},
+        {"rfc2217://127.0.0.1:2217", true, BaudRateList().size() * 3},
+        {"modbus-tcp://127.0.0.1:502", false, 1},
+    };
+    for (const auto& c : cases) {
+        const DiagnosisPlan plan = DefaultDiagnosisPlan(kOtherAddress, c.device);
+        EXPECT_EQ(plan.serviceRequest, c.serviceRequest) << c.device;
+        EXPECT_EQ(plan.lines.size(), c.lines) << c.device;
+        EXPECT_EQ(plan.addresses, (std::vector<std::uint8_t>{1, kOtherAddress})) << c.device;
+        const std::string text = DiagnosisPlanText(plan, strings);
+        EXPECT_EQ(text.find("service request") == std::string::npos, !c.serviceRequest) << text;
+    }
 }

@@ -46,10 +46,8 @@ int DiagnosePortCommand(Cli& cli, Arguments args)
             address > 247)
             return UsageError("diagnose-port", WithReason("takes --address A (1 to 247)", why));
     }
-    const DiagnosisPlan plan = DefaultDiagnosisPlan(static_cast<std::uint8_t>(address));
-    std::cerr << FormatText(cli.strings.Text(ids::kDiagnosisPlan),
-                            {static_cast<int>(plan.lines.size()), plan.DurationSeconds()})
-              << '\n';
+    const DiagnosisPlan plan = DefaultDiagnosisPlan(static_cast<std::uint8_t>(address), cli.options.port);
+    std::cerr << DiagnosisPlanText(plan, cli.strings) << '\n';
     CServiceLink link(cli.prompts, cli.strings);
     link.SetPort(1, cli.options.port);
     link.SetRs485Mode(cli.options.rs485Mode);

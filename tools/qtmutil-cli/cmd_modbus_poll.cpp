@@ -12,7 +12,9 @@
 #include "config/bus_diagnostics.h"
 #include "config/module_configuration.h"
 #include "link/line_settings.h"
+#include "link/network_port_name.h"
 #include "modbus/modbus_poller.h"
+#include "modbus/modbus_probe.h"
 #include "modbus/monitoring_cells.h"
 #include "modbus/monitoring_readings.h"
 
@@ -118,6 +120,20 @@ struct PollRun {
     }
 };
 
+// A gateway carries no service request: the module's own Modbus map tells how many channels it
+// has. Unchanged when no QTM-502K answers at the address.
+void TakeChannelCountFromModbus(ModuleSession& session, const MonitoringSettings& settings)
+{
+    const LineSettings line = MonitoringLineSettings(ServiceLineSettings(), settings.baudIndex, settings.dataBitsIndex,
+                                                     settings.parityIndex, settings.stopBitsIndex);
+    // The gateway's own round trip comes on top of the module's: the reply time-out bounds both.
+    const std::chrono::milliseconds latency(session.link.ReplyTimeout());
+    ProbeResult probe;
+    session.link.UsePort([&](CCSerial& port) { probe = ProbeAddress(port, static_cast<std::uint8_t>(settings.slaveAddress), line, latency); });
+    if (probe.outcome == ProbeOutcome::Qtm502k)
+        session.doc.channelCount = probe.channels;
+}
+
 // Polls for the cycles asked, or until the device goes away; each cycle goes to the recorder,
 // which starts once the port is open, and a cycle it cannot write ends the poll.
 PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, CommunicationLog& log, ReadingRecorder& recorder)
@@ -131,6 +147,8 @@ PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, Communicatio
     // Modbus, or another master's slave, never sees a service frame.
     if (options.channels != 0) {
         session.doc.channelCount = options.channels;
+    } else if (!CarriesServiceProtocol(session.link.DeviceName())) {
+        TakeChannelCountFromModbus(session, options.settings);
     } else if (ReadConfiguration(session.ctx)) {
         const MonitoringSettings module = MonitoringSettings::FromConfig(session.doc.Config());
         if (!options.addressGiven)
