@@ -11,7 +11,8 @@ namespace qtm::sim {
 const char* const kSimUsage = R"(Usage: qtm-sim [OPTION]...
 Runs a virtual QTM-502K measuring module on a pseudo-terminal and prints the device to open as
 its serial port (for example in QTMUtil, or with --link a fixed path). Serves until interrupted;
-a program may close the device and open it again.
+a program may close the device and open it again. With --modbus-tcp it also prints, on a second
+line, the address at which it answers Modbus TCP (modbus-tcp://127.0.0.1:PORT).
 
 Options:
   --channels 64|100          hardware with 64 or 100 measuring channels (default 100)
@@ -34,6 +35,11 @@ Options:
                              its own address and only while the line runs at its own baud rate
                              (PARITY n, e or o, default n, is kept but not compared: a
                              pseudo-terminal has no parity); implies --mode modbus
+  --modbus-tcp PORT          also answer Modbus TCP, as behind a gateway to the module's line,
+                             on 127.0.0.1:PORT only, as it asks no one who they are (PORT 0:
+                             a free port, printed at start). A request left unanswered gets
+                             no reply (not exception 11); with --bus, a request reaches the
+                             module at its unit id whatever its baud rate
   --verbose                  print every request and reply
   --version                  print the version
   --help                     print this text
@@ -46,6 +52,7 @@ Faults: no-reply, short, bad-crc, wrong-start, wrong-function, wrong-address (se
 Example: qtm-sim --fault channel-status=bad-crc@0.1 --fault conversion=delay:500 --seed 7
          qtm-sim --bus 3:9600,7:19200:e,12:9600 --channels 64
          qtm-sim --fault sensor:3=bad-crc --fault sensor:5=no-reply --fault modbus=no-reply
+         qtm-sim --modbus-tcp 1502
 
 The module: type 102 (QTM-502K) with a dozen sensors of the seven families on assorted
 channels. Service protocol: functions 2, 3 and 16 on its blocks (configuration 64/128 bytes,
@@ -59,6 +66,8 @@ Modbus RTU: functions 3 and 4 at the configured address; registers 0+k value, 20
 (bus flags D0-D5 in the high byte of 200; 0xFFFF for a channel without sensor), 300+k family and
 type, 400+4k ROM code, 800+5k location, 1300+k Lo, 1400+k Hi, 1500+k correction, 1600+k enabled,
 1700+k assigned. Exceptions: 1 function, 2 address, 3 count (1 to 125).
+Modbus TCP: the same map and exceptions; the unit id is the slave address. A header whose protocol
+id is not 0, or whose length is below 2 or above 254, ends the connection.
 )";
 
 bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine& out, std::string* error)
@@ -121,6 +130,11 @@ bool ParseSimCommandLine(std::span<const std::string_view> args, SimCommandLine&
         } else if (arg == "--bus") {
             if (!ParseBusMembers(value(), options.bus, error))
                 return false;
+        } else if (arg == "--modbus-tcp") {
+            std::uint16_t port = 0;
+            if (!ParseNumber(value(), port, &why))
+                return fail(WithReason("--modbus-tcp takes a port, 0 to 65535", why));
+            options.modbusTcpPort = port;
         } else if (arg == "--link") {
             options.linkPath = value();
             if (options.linkPath.empty())
@@ -163,6 +177,8 @@ int RunSimulator(SimCommandLine& commandLine, std::string_view program)
         return 1;
     }
     std::cout << module.DevicePath() << std::endl;
+    if (options.modbusTcpPort)
+        std::cout << "modbus-tcp://127.0.0.1:" << module.ModbusTcpPort() << std::endl;
     int signal = 0;
     sigwait(&endSignals, &signal);
     module.Stop();

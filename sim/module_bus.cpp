@@ -68,12 +68,12 @@ ModuleBus::ModuleBus(const std::vector<BusMember>& members, const ModuleOptions&
     }
 }
 
-std::optional<Block> ModuleBus::Serve(std::span<const std::uint8_t> frame, std::uint32_t lineBaud)
+std::optional<Block> ModuleBus::Serve(std::span<const std::uint8_t> frame, std::optional<std::uint32_t> lineBaud)
 {
     if (frame.empty())
         return std::nullopt;
     for (std::size_t i = 0; i < members_.size(); ++i)
-        if (members_[i].address == frame[0] && members_[i].baud == lineBaud)
+        if (members_[i].address == frame[0] && (!lineBaud || members_[i].baud == *lineBaud))
             return ServeModbus(modules_[i], frame);
     return std::nullopt;
 }

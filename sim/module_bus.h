@@ -30,9 +30,10 @@ public:
     // Every member is a module of `options` at its own address.
     ModuleBus(const std::vector<BusMember>& members, const ModuleOptions& options);
 
-    // The reply of the member at the frame's address whose baud rate is `lineBaud`; nothing when
-    // no member hears the frame or the one that does stays silent.
-    std::optional<Block> Serve(std::span<const std::uint8_t> frame, std::uint32_t lineBaud);
+    // The reply of the member at the frame's address whose baud rate is `lineBaud` (nothing: the
+    // first member at that address, whatever its rate); nothing when no member hears the frame or
+    // the one that does stays silent.
+    std::optional<Block> Serve(std::span<const std::uint8_t> frame, std::optional<std::uint32_t> lineBaud);
 
     const std::vector<BusMember>& Members() const { return members_; }
 

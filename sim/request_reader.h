@@ -21,6 +21,7 @@ public:
     explicit RequestReader(Sw1Mode mode) : mode_(mode) {}
 
     void SetMode(Sw1Mode mode) { mode_ = mode; }
+    Sw1Mode Mode() const { return mode_; }
     void Feed(std::span<const std::uint8_t> bytes);
     // The next complete request, if the bytes hold one.
     std::optional<Request> Next();

@@ -49,6 +49,8 @@ VirtualModule::VirtualModule(VirtualModuleOptions options)
     state_.sensorFaults = options_.faults.Sensors();
     if (!options_.bus.empty())
         bus_ = std::make_unique<ModuleBus>(options_.bus, options_.module);
+    if (options_.modbusTcpPort)
+        tcp_ = std::make_unique<ModbusTcpServer>([this](const Block& frame) { return AnswerNetworkRequest(frame); });
 }
 
 VirtualModule::~VirtualModule()
@@ -61,6 +63,8 @@ bool VirtualModule::Start(std::string* error)
     auto fail = [&](const std::string& why) {
         if (error != nullptr)
             *error = why;
+        if (tcp_)
+            tcp_->Stop();
         for (int* fd : {&master_, &heldSlave_, &wakeFd_}) {
             if (*fd >= 0)
                 close(*fd);
@@ -68,6 +72,7 @@ bool VirtualModule::Start(std::string* error)
         }
         return false;
     };
+    stop_ = false;
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0)
         return fail(ErrnoText("cannot open a pseudo-terminal"));
@@ -89,6 +94,8 @@ bool VirtualModule::Start(std::string* error)
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0)
         return fail(ErrnoText("cannot make an event descriptor"));
+    if (tcp_ && !tcp_->Start(*options_.modbusTcpPort, error))
+        return fail(error != nullptr ? *error : std::string());
 
     if (!options_.linkPath.empty()) {
         struct stat st{};
@@ -99,7 +106,6 @@ bool VirtualModule::Start(std::string* error)
         if (symlink(name, options_.linkPath.c_str()) != 0)
             return fail(ErrnoText(("cannot link " + options_.linkPath).c_str()));
     }
-    stop_ = false;
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
@@ -113,6 +119,10 @@ void VirtualModule::Stop()
     }
     if (thread_.joinable())
         thread_.join();
+    // After the device's thread, before the wake-up closes: a reply the network waits for
+    // pauses on it.
+    if (tcp_)
+        tcp_->Stop();
     for (int* fd : {&heldSlave_, &master_, &wakeFd_}) {
         if (*fd >= 0)
             close(*fd);
@@ -154,6 +164,12 @@ void VirtualModule::SetSensorFault(int channel, Fault fault)
 {
     std::lock_guard lock(mutex_);
     state_.sensorFaults.at(static_cast<std::size_t>(channel)) = fault;
+}
+
+void VirtualModule::DropNetworkClients()
+{
+    if (tcp_)
+        tcp_->DropClients();
 }
 
 void VirtualModule::Change(const std::function<void(ModuleState&)>& change)
@@ -226,6 +242,30 @@ short VirtualModule::WaitFor(short events, int timeoutMs)
 
 void VirtualModule::Handle(const Request& request)
 {
+    const Reply reply = Answer(request, false);
+    if (!Pause(reply.delay) || reply.frame.empty())
+        return;
+    Send(reply.frame);
+    Log(FormatFrameLog(reply.frame.data(), reply.frame.size(), FrameLogMode::Hex, "Tx : "));
+}
+
+Block VirtualModule::AnswerNetworkRequest(const Block& frame)
+{
+    {
+        std::lock_guard lock(mutex_);
+        // The switch in service position keeps the module deaf to Modbus from any side.
+        if (reader_.Mode() == Sw1Mode::Service)
+            return {};
+    }
+    Reply reply = Answer({frame, true}, true);
+    if (!Pause(reply.delay) || reply.frame.empty())
+        return {};
+    Log(FormatFrameLog(reply.frame.data(), reply.frame.size(), FrameLogMode::Hex, "Tx : "));
+    return std::move(reply.frame);
+}
+
+VirtualModule::Reply VirtualModule::Answer(const Request& request, bool throughGateway)
+{
     Log(FormatFrameLog(request.frame.data(), request.frame.size(), FrameLogMode::Hex, "Rx : "));
     Block reply;
     Fault fault;
@@ -238,9 +278,10 @@ void VirtualModule::Handle(const Request& request)
         RequestKind kind = RequestKind::Modbus;
         if (request.modbus) {
             const auto answer =
-                bus_ ? bus_->Serve(request.frame, LineBaud(master_)) : ServeModbus(state_, request.frame);
+                bus_ ? bus_->Serve(request.frame, throughGateway ? std::nullopt : std::optional(LineBaud(master_)))
+                     : ServeModbus(state_, request.frame);
             if (!answer)
-                return;
+                return {};
             reply = *answer;
         } else {
             const bool wasUploading = state_.firmware.active;
@@ -264,10 +305,7 @@ void VirtualModule::Handle(const Request& request)
     auto delay = std::chrono::milliseconds(fault.type == FaultType::Delay ? fault.argument : 0);
     if (options_.wireBaud != 0)
         delay += std::chrono::milliseconds(reply.size() * 10 * 1000 / options_.wireBaud);
-    if (!Pause(delay) || reply.empty())
-        return;
-    Send(reply);
-    Log(FormatFrameLog(reply.data(), reply.size(), FrameLogMode::Hex, "Tx : "));
+    return {std::move(reply), delay};
 }
 
 void VirtualModule::Send(const Block& reply)
@@ -299,6 +337,7 @@ bool VirtualModule::Pause(std::chrono::milliseconds duration)
 
 void VirtualModule::Log(const std::string& line) const
 {
+    std::lock_guard lock(logMutex_);
     if (options_.log)
         options_.log(line);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <modbus/modbus.h>
+
+#include <cerrno>
 #include <csignal>
 
 #include <sys/stat.h>
@@ -22,7 +25,7 @@ TEST(QtmSimCli, HelpDocumentsTheOptions)
     EXPECT_EQ(r.status, 0);
     const std::string& help = r.out;
     for (const char* word : {"--channels", "--firmware", "--address", "--mode", "--fault", "--seed", "--steady",
-                             "--wire-baud", "--link", "--bus", "no-reply", "wrong-quantity", "error:N", "delay:MS",
+                             "--wire-baud", "--link", "--bus", "--modbus-tcp", "127.0.0.1", "no-reply", "wrong-quantity", "error:N", "delay:MS",
                              "channel-status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
@@ -50,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, QtmSimBadOptions,
                                            std::vector<std::string>{"--bus", "0:9600"},
                                            std::vector<std::string>{"--bus", "3:9601"},
                                            std::vector<std::string>{"--bus", "3:9600:x"},
-                                           std::vector<std::string>{"--bus", "3:9600,3:9600:e"}));
+                                           std::vector<std::string>{"--bus", "3:9600,3:9600:e"},
+                                           std::vector<std::string>{"--modbus-tcp", "65536"},
+                                           std::vector<std::string>{"--modbus-tcp"}));
 
 TEST(QtmSimCli, ARefusedNumberSaysWhy)
 {
@@ -89,4 +94,25 @@ TEST(QtmSimCli, ServesUntilStoppedThroughItsLink)
     struct stat st{};
     EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link outlived the module";
     rmdir(dir);
+}
+
+TEST(QtmSimCli, PrintsWhereItAnswersModbusTcp)
+{
+    test::ChildProcess sim(QTM_SIM_BINARY, {"--modbus-tcp", "0", "--address", "5"});
+    ASSERT_FALSE(sim.FirstLine().empty());  // the device comes first, as without the option
+    const std::string address = sim.FirstLine();
+    const std::string prefix = "modbus-tcp://127.0.0.1:";
+    ASSERT_EQ(address.rfind(prefix, 0), 0u) << address;
+    const int port = std::stoi(address.substr(prefix.size()));
+
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+    ASSERT_NE(ctx, nullptr);
+    modbus_set_response_timeout(ctx, 1, 0);
+    modbus_set_slave(ctx, 5);
+    ASSERT_EQ(modbus_connect(ctx), 0) << modbus_strerror(errno);
+    std::uint16_t statuses[4];
+    EXPECT_EQ(modbus_read_input_registers(ctx, 200, 4, statuses), 4) << modbus_strerror(errno);
+    modbus_close(ctx);
+    modbus_free(ctx);
+    EXPECT_EQ(sim.Finish(SIGTERM), 0);
 }
