@@ -42,6 +42,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 namespace controls = qtm::controls;
@@ -286,6 +288,38 @@ private slots:
         const QStringList log = LogLines();
         QCOMPARE(log.last(), QStringLiteral("Tx : 01 03 00 00 00 64 44 21 "));
         QVERIFY(log[log.size() - 2].startsWith(QStringLiteral("Rx : 01 03 C8 08 66 ")));
+    }
+
+    // The page through a Modbus TCP gateway (the virtual module's own TCP side) shows what the
+    // serial line shows; the gateway dropping the connection ends the monitoring with one message.
+    void monitorsThroughAModbusTcpGateway()
+    {
+        sim::VirtualModuleOptions options;
+        options.modbusTcpPort = 0;
+        options.mode = sim::Sw1Mode::Modbus;
+        sim::VirtualModule gateway(options);
+        std::string error;
+        QVERIFY2(gateway.Start(&error), error.c_str());
+        gateway.Change(SetTestChannels);
+        const std::string name = "modbus-tcp://127.0.0.1:" + std::to_string(gateway.ModbusTcpPort());
+        QCOMPARE(Frame().ClosePort(), 1);
+        Frame().SetPort(1, name);
+        QCOMPARE(Frame().OpenPort(), 1);
+        Choose(qtm::ids::kNavigationModule);
+        QVERIFY(ShowModbusPage());
+        fixture_->Prompts().Clear();
+        QCOMPARE(Control<QComboBox>(controls::kModbusPortCombo)->currentText(), QString::fromStdString(name));
+
+        QVERIFY(StartMonitoring());
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
+        QCOMPARE(Cell(0, mon::kPlace), QStringLiteral("Hall A"));
+        gateway.DropNetworkClients();
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->Monitoring(), kCycleMs);
+        const std::vector<std::string> said = fixture_->MessageTexts();
+        const auto lost = std::count_if(said.begin(), said.end(), [&](const std::string& text) {
+            return text.find("The connection to " + name + " has been lost") != std::string::npos;
+        });
+        QCOMPARE(lost, 1);
     }
 
     void aRefreshTellsTheViewsOnlyOfWhatChanged()
