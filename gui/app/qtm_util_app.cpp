@@ -25,8 +25,9 @@ struct ParserOptions {
     QCommandLineOption simulator{QStringLiteral("simulator"), QStringLiteral("Start a virtual QTM-502K and connect to it.")};
     QCommandLineOption port{QStringLiteral("port"),
                             QStringLiteral("Use this serial device for the session, e.g. /dev/ttyUSB0 or a link in "
-                                           "/dev/serial/by-id/, or a serial device server on the network, "
-                                           "tcp://HOST:PORT (the settings keep their port)."),
+                                           "/dev/serial/by-id/, or on the network tcp://HOST:PORT or rfc2217://HOST:PORT (a "
+                                           "serial device server) or modbus-tcp://HOST:PORT (a Modbus TCP gateway, "
+                                           "Modbus page only); the settings keep their port."),
                             QStringLiteral("device")};
     QCommandLineOption language{QStringLiteral("lang"), QStringLiteral("Language of the texts: en or pl."),
                                 QStringLiteral("en|pl")};

@@ -369,7 +369,9 @@ TEST_F(ModbusTcpSide, DroppedClientsFailTheirNextReadAndMayConnectAgain)
 {
     modbus_t* other = ConnectTcp(module_->ModbusTcpPort());
     ASSERT_NE(other, nullptr) << modbus_strerror(errno);
+    // A read each: both connections have been accepted, not only queued, when they are cut.
     ASSERT_EQ(Read(tcp_, 0, 2, false).size(), 2u) << modbus_strerror(errno);
+    ASSERT_EQ(Read(other, 0, 2, false).size(), 2u) << modbus_strerror(errno);
 
     module_->DropNetworkClients();
     EXPECT_TRUE(Read(tcp_, 0, 2, false).empty());
