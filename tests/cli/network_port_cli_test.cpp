@@ -2,14 +2,12 @@
 // front of the module's pseudo-terminal, on loopback.
 #include "child_process.h"
 #include "csv_reader.h"
+#include "loopback.h"
 #include "link/line_settings.h"
 #include "sim/virtual_module.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,30 +26,12 @@ using test::RunResult;
 
 namespace {
 
-// A port no one listens on now, for the device server to take.
-std::uint16_t FreeLoopbackPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = bind(s, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                       getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(s);
-    return bound ? ntohs(address.sin_port) : 0;
-}
-
 bool Listening(std::uint16_t port)
 {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return connected;
+    const int s = test::ConnectLoopback(port);
+    if (s >= 0)
+        close(s);
+    return s >= 0;
 }
 
 // ser2net in front of a pseudo-terminal on loopback, in raw or in RFC 2217 mode (its accepter).
@@ -60,7 +40,7 @@ class DeviceServer {
 public:
     DeviceServer(const std::string& device, const std::string& accepter, const std::string& scheme)
     {
-        const std::uint16_t port = FreeLoopbackPort();
+        const std::uint16_t port = test::FreeLoopbackPort();
         EXPECT_NE(port, 0);
         name_ = scheme + "127.0.0.1:" + std::to_string(port);
         const std::string folder = ::testing::TempDir() + "ser2net-" + std::to_string(port);

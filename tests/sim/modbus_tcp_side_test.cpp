@@ -1,16 +1,15 @@
 // The virtual module as a Modbus TCP server behind a gateway, checked by an independent client:
 // libmodbus over TCP, against libmodbus over RTU on the module's device.
+#include "loopback.h"
 #include "sim/virtual_module.h"
 
 #include <gtest/gtest.h>
 
 #include <modbus/modbus.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <functional>
 #include <mutex>
-#include <netinet/in.h>
 #include <ostream>
 #include <poll.h>
 #include <sys/socket.h>
@@ -48,20 +47,6 @@ void Disconnect(modbus_t*& ctx)
     ctx = nullptr;
 }
 
-// A plain socket to the server, for what libmodbus would never send.
-int ConnectRaw(std::uint16_t port)
-{
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
 
 // What the server sends next, up to `size` bytes, until it closes the connection or sends
 // nothing more for kSocketWaitMs.
@@ -294,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModbusTcpSide, AnswersRequestsSentTogetherOrInPiecesWithTheirTransactionIds)
 {
-    const int s = ConnectRaw(module_->ModbusTcpPort());
+    const int s = qtm::test::ConnectLoopback(module_->ModbusTcpPort());
     ASSERT_GE(s, 0);
     // Two requests in one write, then one in two writes.
     auto both = Mbap(0x1234, 0, 6, {1, 3, 0, 0, 0, 1});
@@ -335,7 +320,7 @@ class ModbusTcpBadHeaders : public ModbusTcpSide, public ::testing::WithParamInt
 
 TEST_P(ModbusTcpBadHeaders, EndTheConnection)
 {
-    const int s = ConnectRaw(module_->ModbusTcpPort());
+    const int s = qtm::test::ConnectLoopback(module_->ModbusTcpPort());
     ASSERT_GE(s, 0);
     const auto& frame = GetParam().frame;
     ASSERT_EQ(send(s, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
@@ -389,7 +374,7 @@ TEST_F(ModbusTcpSide, StopEndsTheConnectionsAndTheListener)
     module_->Stop();
     EXPECT_EQ(module_->ModbusTcpPort(), 0);
     EXPECT_TRUE(Read(tcp_, 0, 2, false).empty());
-    EXPECT_EQ(ConnectRaw(port), -1);
+    EXPECT_EQ(qtm::test::ConnectLoopback(port), -1);
 }
 
 TEST_F(ModbusTcpSide, ModulesOnABusAnswerAtTheirUnitIdsWhateverTheirBaudRate)
