@@ -47,8 +47,10 @@ bool Listening(std::uint16_t port)
 
 }  // namespace
 
-DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode)
+DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode,
+                           Forwarding forwarding)
 {
+    const bool immediate = forwarding == Forwarding::Immediate;
     const std::uint16_t port = FreeLoopbackPort();
     name_ = std::string(mode.scheme) + "127.0.0.1:" + std::to_string(port);
     if (port == 0)
@@ -58,10 +60,12 @@ DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device
     const std::filesystem::path config = folder_ / "ser2net.yaml";
     std::ofstream(config) << "%YAML 1.1\n---\n"
                           << "connection: &module\n"
-                          << "  accepter: " << mode.accepter << ",127.0.0.1," << port << "\n"
+                          << "  accepter: " << mode.accepter << (immediate ? "(nodelay)" : "") << ",127.0.0.1,"
+                          << port << "\n"
                           << "  connector: serialdev," << device << ",9600n81,local\n"
                           << "  options:\n"
-                          << "    kickolduser: true\n";
+                          << "    kickolduser: true\n"
+                          << (immediate ? "    chardelay: false\n" : "");
     process_ = std::make_unique<ChildProcess>(
         ser2net, std::vector<std::string>{"-n", "-u", "-c", config.string(), "-P", (folder_ / "pid").string()});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

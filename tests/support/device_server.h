@@ -10,12 +10,19 @@
 
 namespace qtm::test {
 
-// How the device server takes connections: its accepter, and the scheme of our port names for it.
+// How the device server takes connections: its accepter (ending in its tcp layer), and the scheme
+// of our port names for it.
 struct DeviceServerMode {
     const char* name;
     const char* accepter;
     const char* scheme;
 };
+
+// How the device server passes the line's bytes on. Packed is ser2net's default: it gathers them
+// until the line has been quiet for a few character times, and small segments wait for the
+// acknowledgement of the last (Nagle). Immediate sends what it reads at once, so that what is
+// left is the hop itself.
+enum class Forwarding { Packed, Immediate };
 
 inline constexpr DeviceServerMode kRawServer{"Raw", "tcp", "tcp://"};
 inline constexpr DeviceServerMode kRfc2217Server{"Rfc2217", "telnet(rfc2217),tcp", "rfc2217://"};
@@ -24,7 +31,8 @@ inline constexpr DeviceServerMode kRfc2217Server{"Rfc2217", "telnet(rfc2217),tcp
 // at the latest by the destructor. It may hold the terminal while it runs.
 class DeviceServer {
 public:
-    DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode);
+    DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode,
+                 Forwarding forwarding = Forwarding::Packed);
     ~DeviceServer();
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
