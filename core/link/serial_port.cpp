@@ -597,6 +597,7 @@ ssize_t CCSerial::ReadSome(std::uint8_t* buffer, std::size_t n)
         const ssize_t r = recv(fd_, wire, sizeof wire, MSG_DONTWAIT);
         if (r <= 0)
             return r;
+        AcknowledgeAtOnce(fd_);
         std::vector<std::uint8_t> answer;
         codec_->Decode(std::span(wire, static_cast<std::size_t>(r)), inbox_, answer);
         SendCommands(answer);

@@ -143,6 +143,12 @@ int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit)
     return -1;
 }
 
+void AcknowledgeAtOnce(int socket)
+{
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 ssize_t SendSome(int socket, const std::uint8_t* bytes, std::size_t count)
 {
     return send(socket, bytes, count, MSG_NOSIGNAL);

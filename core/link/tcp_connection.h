@@ -19,6 +19,12 @@ inline constexpr std::chrono::milliseconds kConnectTimeout{5000};
 // such address), otherwise the error of the last address tried.
 int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit = kConnectTimeout);
 
+// Acknowledges what has been received without the usual delay, until the next read. A device
+// server that holds a reply's last small segment until its earlier ones are acknowledged (Nagle's
+// rule, on by default in many) would otherwise wait for the delayed acknowledgement, 40 ms, on
+// every reply.
+void AcknowledgeAtOnce(int socket);
+
 // write() for a socket: a peer that has gone gives EPIPE, never a signal that ends the program.
 ssize_t SendSome(int socket, const std::uint8_t* bytes, std::size_t count);
 

@@ -2,79 +2,26 @@
 // front of the module's pseudo-terminal, on loopback.
 #include "child_process.h"
 #include "csv_reader.h"
-#include "loopback.h"
+#include "device_server.h"
 #include "link/line_settings.h"
 #include "sim/virtual_module.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 using namespace qtm;
+using test::DeviceServer;
+using test::DeviceServerMode;
 using test::RunProgram;
 using test::RunResult;
 
 namespace {
-
-bool Listening(std::uint16_t port)
-{
-    const int s = test::ConnectLoopback(port);
-    if (s >= 0)
-        close(s);
-    return s >= 0;
-}
-
-// ser2net in front of a pseudo-terminal on loopback, in raw or in RFC 2217 mode (its accepter).
-// It may hold the terminal while it runs: what is compared with a direct read is read before.
-class DeviceServer {
-public:
-    DeviceServer(const std::string& device, const std::string& accepter, const std::string& scheme)
-    {
-        const std::uint16_t port = test::FreeLoopbackPort();
-        EXPECT_NE(port, 0);
-        name_ = scheme + "127.0.0.1:" + std::to_string(port);
-        const std::string folder = ::testing::TempDir() + "ser2net-" + std::to_string(port);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/ser2net.yaml") << "%YAML 1.1\n---\n"
-                                                   "connection: &module\n"
-                                                   "  accepter: " << accepter << ",127.0.0.1," << port << "\n"
-                                                   "  connector: serialdev," << device << ",9600n81,local\n"
-                                                   "  options:\n"
-                                                   "    kickolduser: true\n";
-        process_ = std::make_unique<test::ChildProcess>(
-            SER2NET_BINARY, std::vector<std::string>{"-n", "-u", "-c", folder + "/ser2net.yaml", "-P", folder + "/pid"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!Listening(port) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(Listening(port)) << "ser2net does not listen on " << name_;
-    }
-
-    const std::string& Name() const { return name_; }
-    void Stop() { process_->Finish(SIGTERM); }
-
-private:
-    std::string name_;
-    std::unique_ptr<test::ChildProcess> process_;
-};
-
-struct ServerMode {
-    const char* name;
-    const char* accepter;
-    const char* scheme;
-};
-
-constexpr ServerMode kRaw{"Raw", "tcp", "tcp://"};
-constexpr ServerMode kRfc2217{"Rfc2217", "telnet(rfc2217),tcp", "rfc2217://"};
 
 RunResult Cmd(const std::string& port, std::vector<std::string> args, const std::string& timeoutMs = "1000")
 {
@@ -90,14 +37,17 @@ std::unique_ptr<sim::VirtualModule> StartModule(sim::VirtualModuleOptions option
     return module;
 }
 
-class NetworkCli : public ::testing::TestWithParam<ServerMode> {
+class NetworkCli : public ::testing::TestWithParam<DeviceServerMode> {
 protected:
     void SetUp() override { module_ = StartModule(); }
 
+    // The device server may hold the terminal while it runs: what is compared with a direct
+    // read is read before.
     void StartServer()
     {
-        server_ = std::make_unique<DeviceServer>(module_->DevicePath(), GetParam().accepter, GetParam().scheme);
+        server_ = std::make_unique<DeviceServer>(SER2NET_BINARY, module_->DevicePath(), GetParam());
         name_ = server_->Name();
+        EXPECT_TRUE(server_->Listens()) << "ser2net does not listen on " << name_;
     }
 
     std::unique_ptr<sim::VirtualModule> module_;
@@ -170,7 +120,7 @@ TEST(NetworkPortCli, ABadNameIsRefusedBeforeAnythingIsSent)
     EXPECT_NE(r.err.find("a number from 1 to 65535"), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(DeviceServers, NetworkCli, ::testing::Values(kRaw, kRfc2217),
+INSTANTIATE_TEST_SUITE_P(DeviceServers, NetworkCli, ::testing::Values(test::kRawServer, test::kRfc2217Server),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::string BaudIndex(std::uint32_t baud)
@@ -188,11 +138,13 @@ TEST(NetworkPortCli, ThroughRfc2217TheDeviceServersLineFollowsTheProgram)
     const auto module = StartModule(options);
     const std::vector<std::string> poll = {"--json", "modbus-poll", "--cycles", "1", "--address", "7",
                                            "--channels", "100", "--baud-index", BaudIndex(19200)};
-    DeviceServer rfc2217(module->DevicePath(), kRfc2217.accepter, kRfc2217.scheme);
+    DeviceServer rfc2217(SER2NET_BINARY, module->DevicePath(), test::kRfc2217Server);
+    ASSERT_TRUE(rfc2217.Listens()) << "ser2net does not listen on " << rfc2217.Name();
     const RunResult followed = Cmd(rfc2217.Name(), poll);
     EXPECT_EQ(followed.status, 0) << followed.err;
     rfc2217.Stop();
-    DeviceServer raw(module->DevicePath(), kRaw.accepter, kRaw.scheme);
+    DeviceServer raw(SER2NET_BINARY, module->DevicePath(), test::kRawServer);
+    ASSERT_TRUE(raw.Listens()) << "ser2net does not listen on " << raw.Name();
     // Every request waits its whole time-out there: a short one keeps the run short.
     const RunResult fixed = Cmd(raw.Name(), poll, "200");
     EXPECT_EQ(fixed.status, 1) << fixed.err;
