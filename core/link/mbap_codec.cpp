@@ -24,9 +24,12 @@ void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint16_t value)
 
 void MbapCodec::Encode(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& wire)
 {
-    // A frame without even a function code has nothing a gateway could pass on.
-    if (bytes.size() <= kRtuAddressAndCrc || bytes.size() - kCrcSize > kMbapLongestLength)
+    // A frame without even a function code has nothing a gateway could pass on; a late reply to
+    // the request before must not pass for its answer.
+    if (bytes.size() <= kRtuAddressAndCrc || bytes.size() - kCrcSize > kMbapLongestLength) {
+        awaited_.reset();
         return;
+    }
     const std::uint16_t transaction = nextTransaction_++;
     awaited_ = transaction;
     AppendBigEndian(wire, transaction);

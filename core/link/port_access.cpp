@@ -51,7 +51,8 @@ std::string PortAccessHint(int error, const std::string& device, const StringTab
         const int id = error == ENXIO ? ids::kNetworkHostUnknown
                        : error == ETIMEDOUT ? ids::kNetworkNoAnswer
                        : error == ECONNREFUSED ? ids::kNetworkRefused
-                                               : 0;
+                       : error == EPROTONOSUPPORT ? ids::kNetworkNotRfc2217
+                                                  : 0;
         if (id != 0)
             hint += FormatText(strings.Text(id), {device});
     } else if (error == EACCES || error == EPERM) {

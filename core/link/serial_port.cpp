@@ -190,6 +190,9 @@ bool CCSerial::ReleaseDevice()
     const bool closed = close(fd_) == 0 || Fail();
     fd_ = -1;
     open_ = false;
+    // What a connection left undelivered is not the next device's.
+    inbox_.clear();
+    inboxRead_ = 0;
     return closed;
 }
 
@@ -244,16 +247,14 @@ int CCSerial::OpenNetwork(const std::string& name, const LineSettings& settings,
         errno = EINVAL;
         return Fail();
     }
-    fd_ = ConnectTcp(*endpoint);
+    fd_ = ConnectTcp(*endpoint, kConnectTimeout, waitHook_);
     if (fd_ < 0)
         return Fail();
     codec_ = MakeStreamCodec(endpoint->kind);
-    inbox_.clear();
-    inboxRead_ = 0;
     open_ = true;
     std::vector<std::uint8_t> greeting;
     codec_->Greet(greeting);
-    if (!SendCommands(greeting) || Reconfigure(settings, timeouts, 0) != 1) {
+    if (!SendCommands(greeting) || !AwaitAgreement() || Reconfigure(settings, timeouts, 0) != 1) {
         const std::uint32_t error = error_;
         Close();
         error_ = error;
@@ -337,6 +338,8 @@ int CCSerial::Write(const std::uint8_t* bytes, std::size_t count)
     if (!open_ || fd_ < 0 || count == 0)
         return 0;
     if (Networked()) {
+        if (hungUp_)
+            return 0;
         std::vector<std::uint8_t> wire;
         codec_->Encode(std::span(bytes, count), wire);
         SendWire(wire, Clock::now() + WriteTime(appliedTimeouts_, applied_.baudRate, wire.size()));
@@ -498,7 +501,7 @@ std::size_t CCSerial::ReadUntilQuiet(std::uint8_t* buffer, std::size_t n, std::c
 
 bool CCSerial::WaitFor(short events, int timeoutMs)
 {
-    if (events == POLLIN && inboxRead_ < inbox_.size())
+    if (events == POLLIN && Networked() && inboxRead_ < inbox_.size())
         return true;
     if (!waitHook_)
         return PollFor(fd_, events, timeoutMs);
@@ -639,6 +642,25 @@ bool CCSerial::SendCommands(std::vector<std::uint8_t>& wire)
     return wire.empty() || SendWire(wire, Clock::now() + WriteTime({}, applied_.baudRate, wire.size()));
 }
 
+bool CCSerial::AwaitAgreement()
+{
+    // Bytes that come before it are no reply to anything: they are dropped.
+    const auto deadline = Clock::now() + kAgreementTimeout;
+    std::uint8_t scratch[256];
+    while (!codec_->Agreed()) {
+        if (!WaitFor(POLLIN, MillisecondsLeft(deadline))) {
+            errno = EPROTONOSUPPORT;
+            return Fail();
+        }
+        const ssize_t r = ReadSome(scratch, sizeof scratch);
+        if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) {
+            errno = r == 0 ? ECONNRESET : errno;
+            return Fail();
+        }
+    }
+    return true;
+}
+
 bool CCSerial::DropInput()
 {
     if (!Networked())
@@ -649,7 +671,11 @@ bool CCSerial::DropInput()
     ssize_t r = 0;
     while ((r = ReadSome(scratch, sizeof scratch)) > 0) {
     }
-    // An end of file is left for the next read to find: that read tells the link.
+    // A connection the far end has closed is found here, before a request goes into it.
+    if (r == 0) {
+        DeviceFailed(true);
+        return true;
+    }
     const bool failed = r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
     std::vector<std::uint8_t> purge;
     codec_->Purge(PurgeQueue::Input, purge);

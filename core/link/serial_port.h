@@ -127,6 +127,10 @@ private:
     bool SendWire(const std::vector<std::uint8_t>& wire, std::chrono::steady_clock::time_point deadline);
     // Sends what the codec has just made (commands, answers), bounded like a short write.
     bool SendCommands(std::vector<std::uint8_t>& wire);
+    // Waits for the far end to agree to what the codec asked at the greeting; EPROTONOSUPPORT
+    // when it does not within kAgreementTimeout (a raw port named as RFC 2217).
+    bool AwaitAgreement();
+    static constexpr std::chrono::milliseconds kAgreementTimeout{2000};
     bool Networked() const { return codec_ != nullptr; }
 
     int fd_ = -1;

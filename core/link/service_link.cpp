@@ -323,6 +323,8 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
     SetLastFrameLog(FormatFrameLog(requestBuffer_.data(), length, FrameLogMode::Hex, "Tx : "));
     if (const auto trace = Trace())
         trace->Frame(ILinkTrace::Clock::now(), FrameDirection::Tx, {requestBuffer_.data(), length});
+    // On a network port this also finds a connection the far end has closed meanwhile: the
+    // request is then not sent, and the exchange tells that the device has gone.
     port_.PurgeRx();
     sentAt_ = std::chrono::steady_clock::now();
     port_.Write(requestBuffer_.data(), length);
@@ -353,7 +355,8 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
         trace->Frame(lastReceive_, FrameDirection::Rx, reply);
     if (!fits)
         return result::kReplyInvalidQuantity;
-    if (port_.HungUp())
+    // A connection that could not be made again is still the device that has gone.
+    if (port_.HungUp() || reconnect_)
         return result::kDeviceGone;
 
     // An adapter that must echo but sent something else in front of the reply has garbled the line.

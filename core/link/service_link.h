@@ -197,11 +197,11 @@ private:
     // The round trip of the exchange under way: its frame sent, its reply read.
     std::chrono::steady_clock::time_point sentAt_;
     std::chrono::steady_clock::time_point readAt_;
-    std::atomic<bool> portOpen_{false};
+    std::atomic<bool> portOpen_{false};  // mirrors the port for readers outside an exchange
     // A dropped network connection waiting to be made again, and what it had; under the link's lock.
     bool reconnect_ = false;
     LineSettings reconnectLine_{};
-    SerialTimeouts reconnectTimeouts_{};  // mirrors the port for readers outside an exchange
+    SerialTimeouts reconnectTimeouts_{};
     std::atomic<std::uint32_t> portTimeoutMs_{0};  // the open port's reply time-out, likewise
     std::chrono::milliseconds preReadPause_ = CCSerial::kDefaultPreReadPause;
     std::atomic<bool> fast_{false};

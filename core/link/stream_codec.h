@@ -23,6 +23,8 @@ public:
 
     // What goes on a new connection before anything else.
     virtual void Greet(std::vector<std::uint8_t>& wire) = 0;
+    // Whether the far end has agreed to what the greeting asked, so that commands may follow.
+    virtual bool Agreed() const { return true; }
     // The connection's form of bytes the link writes, appended to `wire`.
     virtual void Encode(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& wire) = 0;
     // Takes bytes off the connection, in any pieces: the link's bytes are appended to `data`, and

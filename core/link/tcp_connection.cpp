@@ -45,7 +45,15 @@ struct Resolution {
 // getaddrinfo() has no time-out of its own (a resolver that does not answer keeps it for as
 // long as resolv.conf says, per server and attempt); it runs on a thread of its own, and the
 // caller waits for it no longer than `deadline`.
-std::shared_ptr<Resolution> Resolve(const NetworkEndpoint& endpoint, Clock::time_point deadline)
+// The end of the next slice of a wait that shares its time with `waitHook`: `deadline` itself
+// when there is none to share with.
+Clock::time_point SliceEnd(Clock::time_point deadline, const std::function<void()>& waitHook)
+{
+    return waitHook ? std::min(deadline, Clock::now() + kConnectWaitSlice) : deadline;
+}
+
+std::shared_ptr<Resolution> Resolve(const NetworkEndpoint& endpoint, Clock::time_point deadline,
+                                    const std::function<void()>& waitHook)
 {
     auto resolution = std::make_shared<Resolution>();
     std::thread([resolution, host = endpoint.host, port = std::to_string(endpoint.port)] {
@@ -64,8 +72,13 @@ std::shared_ptr<Resolution> Resolve(const NetworkEndpoint& endpoint, Clock::time
         resolution->done.notify_all();
     }).detach();
     std::unique_lock lock(resolution->mutex);
-    if (!resolution->done.wait_until(lock, deadline, [&] { return resolution->finished; }))
-        return nullptr;
+    while (!resolution->done.wait_until(lock, SliceEnd(deadline, waitHook), [&] { return resolution->finished; })) {
+        if (Clock::now() >= deadline)
+            return nullptr;
+        lock.unlock();
+        waitHook();
+        lock.lock();
+    }
     return resolution;
 }
 
@@ -76,7 +89,7 @@ int MillisecondsLeft(Clock::time_point deadline)
 }
 
 // Connects one address without blocking past `deadline`; the socket, or -1 with errno.
-int ConnectOne(const addrinfo& address, Clock::time_point deadline)
+int ConnectOne(const addrinfo& address, Clock::time_point deadline, const std::function<void()>& waitHook)
 {
     const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0)
@@ -91,9 +104,14 @@ int ConnectOne(const addrinfo& address, Clock::time_point deadline)
             return fail(errno);
         pollfd p{fd, POLLOUT, 0};
         int ready = 0;
-        do {
-            ready = poll(&p, 1, MillisecondsLeft(deadline));
-        } while (ready < 0 && errno == EINTR);
+        for (;;) {
+            ready = poll(&p, 1, MillisecondsLeft(SliceEnd(deadline, waitHook)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready != 0 || Clock::now() >= deadline)
+                break;
+            waitHook();
+        }
         if (ready == 0)
             return fail(ETIMEDOUT);
         int error = 0;
@@ -118,10 +136,10 @@ int ConnectOne(const addrinfo& address, Clock::time_point deadline)
 
 }  // namespace
 
-int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit)
+int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit, const std::function<void()>& waitHook)
 {
     const auto deadline = Clock::now() + limit;
-    const std::shared_ptr<Resolution> resolution = Resolve(endpoint, deadline);
+    const std::shared_ptr<Resolution> resolution = Resolve(endpoint, deadline, waitHook);
     if (!resolution) {
         errno = ETIMEDOUT;
         return -1;
@@ -132,7 +150,7 @@ int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit)
     }
     int error = EHOSTUNREACH;
     for (const addrinfo* a = resolution->addresses; a != nullptr; a = a->ai_next) {
-        const int fd = ConnectOne(*a, deadline);
+        const int fd = ConnectOne(*a, deadline, waitHook);
         if (fd >= 0)
             return fd;
         error = errno;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <sys/types.h>
 
 namespace qtm {
@@ -17,7 +18,11 @@ inline constexpr std::chrono::milliseconds kConnectTimeout{5000};
 // A connected, non-blocking TCP socket to `endpoint` (keep-alive on, no Nagle delay), or -1
 // with errno set: ETIMEDOUT when the limit ran out, ENXIO when the name does not resolve (no
 // such address), otherwise the error of the last address tried.
-int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit = kConnectTimeout);
+// `waitHook`, when set, runs about every kConnectWaitSlice of the wait, so that a window keeps
+// painting.
+int ConnectTcp(const NetworkEndpoint& endpoint, std::chrono::milliseconds limit = kConnectTimeout,
+               const std::function<void()>& waitHook = {});
+inline constexpr std::chrono::milliseconds kConnectWaitSlice{20};
 
 // Acknowledges what has been received without the usual delay, until the next read. A device
 // server that holds a reply's last small segment until its earlier ones are acknowledged (Nagle's

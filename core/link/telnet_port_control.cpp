@@ -64,6 +64,8 @@ void TelnetPortControl::Encode(std::span<const std::uint8_t> bytes, std::vector<
 
 void TelnetPortControl::Negotiate(std::uint8_t verb, std::uint8_t option, std::vector<std::uint8_t>& answer)
 {
+    if (option == kComPortOption && (verb == kDo || verb == kDont))
+        portControl_ = verb == kDo;
     switch (verb) {
     case kDo:
         if (!WeOffer(option)) {

@@ -49,6 +49,8 @@ public:
                 std::vector<std::uint8_t>& answer) override;
     void SetLine(const LineSettings& settings, std::vector<std::uint8_t>& wire) override;
     void Purge(PurgeQueue queue, std::vector<std::uint8_t>& wire) override;
+    // The server has said DO COM-PORT-OPTION: it will take the line's settings.
+    bool Agreed() const override { return portControl_; }
 
 private:
     enum class State { Data, Command, Option, Subnegotiation, SubnegotiationCommand };
@@ -63,6 +65,7 @@ private:
     std::uint8_t verb_ = 0;
     std::array<bool, 256> ours_{};    // WILL sent and not withdrawn
     std::array<bool, 256> theirs_{};  // DO sent and not withdrawn
+    bool portControl_ = false;
 };
 
 }  // namespace qtm

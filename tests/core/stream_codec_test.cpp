@@ -83,6 +83,20 @@ TEST(TelnetPortControl, TakesTheServersTalkOutOfTheData)
     }
 }
 
+TEST(TelnetPortControl, AgreesOnceTheServerTakesPortControl)
+{
+    TelnetPortControl codec;
+    Bytes data, answer;
+    codec.Greet(answer);
+    EXPECT_FALSE(codec.Agreed());
+    codec.Decode(Bytes{kIac, kDo, kBinary}, data, answer);
+    EXPECT_FALSE(codec.Agreed());
+    codec.Decode(Bytes{kIac, kDo, kComPortOption}, data, answer);
+    EXPECT_TRUE(codec.Agreed());
+    codec.Decode(Bytes{kIac, kDont, kComPortOption}, data, answer);
+    EXPECT_FALSE(codec.Agreed());
+}
+
 TEST(TelnetPortControl, SetsTheLineByComPortCommands)
 {
     TelnetPortControl codec;

@@ -3,6 +3,7 @@
 #include "link/serial_port.h"
 #include "link/service_link.h"
 
+#include "pty_pair.h"
 #include "recording_prompts.h"
 #include "recording_store.h"
 #include "test_frames.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <future>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -174,6 +176,7 @@ TEST(TcpPortOpen, FailsWithTheReason)
         LoopbackServer gone;
         refusing = gone.Name();
     }
+    LoopbackServer silent;
     const struct {
         std::string name;
         std::uint32_t error;
@@ -182,6 +185,8 @@ TEST(TcpPortOpen, FailsWithTheReason)
         {"tcp://127.0.0.1:0", EINVAL},
         {"tcp://bad_host:4001", EINVAL},
         {"udp://127.0.0.1:4001", EINVAL},
+        // A server that never agrees to port control is no RFC 2217 server.
+        {"rfc2217://127.0.0.1:" + std::to_string(silent.Port()), EPROTONOSUPPORT},
     };
     for (const auto& c : cases) {
         CCSerial port;
@@ -191,34 +196,114 @@ TEST(TcpPortOpen, FailsWithTheReason)
     }
 }
 
-// The link over a dropped connection: one message naming the server, then the next request
+// The link with the server's part played by `server`.
+class TcpLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        link_.SetPort(1, server_->Name());
+        link_.SetReplyTimeout(2000);
+        link_.SetPreReadPause(0ms);
+        ASSERT_EQ(link_.OpenPort(), 1);
+        ASSERT_TRUE(server_->Accept());
+    }
+
+    // A read of 16 bytes whose request the server takes, answered when `answer`.
+    std::future<TransactionResult> Read()
+    {
+        return std::async(std::launch::async, [this] { return link_.Transact(store_, request_); });
+    }
+    void TakeTheRequest(bool answer)
+    {
+        const Bytes header = ServiceHeader(fn::kRead, 0, 16);
+        const Bytes sent = server_->Receive(header.size() + 2);
+        ASSERT_EQ(sent.size(), header.size() + 2);
+        EXPECT_TRUE(std::equal(header.begin(), header.end(), sent.begin()));
+        if (answer)
+            server_->Send(ServiceReadReply(fn::kRead, 0, 16, Pattern(16)));
+    }
+    std::size_t LostMessages()
+    {
+        const auto texts = prompts_.Texts();
+        return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.find("The connection to " + name_ + " has been lost") != std::string::npos;
+        }));
+    }
+
+    std::unique_ptr<LoopbackServer> server_ = std::make_unique<LoopbackServer>();
+    std::string name_ = server_->Name();
+    RecordingPrompts prompts_;
+    RecordingStore store_;
+    CServiceLink link_{prompts_, StringTable::BuiltIn(Language::English)};
+    const ServiceRequest request_{fn::kRead, 0, 16, {}};
+};
+
+// A device server or gateway that closed the connection while the link was idle: the request
+// is not sent into it; one message, and the next request connects again.
+TEST_F(TcpLink, AConnectionClosedWhileIdleIsToldOnceAndTheNextRequestConnectsAgain)
+{
+    server_->CloseClient();
+    EXPECT_EQ(link_.Transact(store_, request_), result::kDeviceGone);
+    EXPECT_EQ(LostMessages(), 1u);
+
+    auto next = Read();
+    ASSERT_TRUE(server_->Accept());
+    TakeTheRequest(true);
+    EXPECT_EQ(next.get(), result::kSuccess);
+    EXPECT_EQ(prompts_.Texts().size(), 1u);
+}
+
+// A connection lost under an exchange: one message naming the server, then the next request
 // connects again.
-TEST(TcpLink, ADroppedConnectionIsToldOnceAndTheNextRequestConnectsAgain)
+TEST_F(TcpLink, AConnectionLostInAnExchangeIsToldOnceAndTheNextRequestConnectsAgain)
+{
+    auto lost = Read();
+    TakeTheRequest(false);
+    server_->CloseClient();
+    EXPECT_EQ(lost.get(), result::kDeviceGone);
+    EXPECT_EQ(LostMessages(), 1u);
+
+    auto next = Read();
+    ASSERT_TRUE(server_->Accept());
+    TakeTheRequest(true);
+    EXPECT_EQ(next.get(), result::kSuccess);
+    EXPECT_EQ(prompts_.Texts().size(), 1u);
+}
+
+// While the server stays away each request fails as the device that has gone, at once and
+// without another message; when it is back, the link is too.
+TEST_F(TcpLink, AServerThatStaysAwayIsStillTheDeviceThatHasGone)
+{
+    auto lost = Read();
+    TakeTheRequest(false);
+    server_.reset();
+    EXPECT_EQ(lost.get(), result::kDeviceGone);
+    EXPECT_EQ(link_.Transact(store_, request_), result::kDeviceGone);
+    EXPECT_EQ(link_.Transact(store_, request_), result::kDeviceGone);
+    EXPECT_EQ(LostMessages(), 1u);
+    EXPECT_EQ(prompts_.Texts().size(), 1u);
+}
+
+// A tty opened after a network port reads only what its own line brings.
+TEST(TcpPortThenTty, NothingOfTheConnectionIsLeftForTheNextDevice)
 {
     LoopbackServer server;
-    RecordingPrompts prompts;
-    RecordingStore store;
-    CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
-    link.SetPort(1, server.Name());
-    link.SetReplyTimeout(2000);
-    link.SetPreReadPause(0ms);
-    ASSERT_EQ(link.OpenPort(), 1);
+    CCSerial port;
+    port.SetPreReadPause(0ms);
+    ASSERT_EQ(port.Open(server.Name(), ServiceLineSettings(), ShortTimeouts(), kServiceQueueSize), 1);
     ASSERT_TRUE(server.Accept());
-    server.CloseClient();
+    server.Send({1, 2, 3, 4, 5, 6, 7, 8});
+    std::uint8_t two[2];
+    ASSERT_EQ(port.Read(two, sizeof two), 2);
+    EXPECT_EQ(port.Close(), 1);
 
-    const ServiceRequest request{fn::kRead, 0, 16, {}};
-    EXPECT_EQ(link.Transact(store, request), result::kDeviceGone);
-    ASSERT_EQ(prompts.Texts().size(), 1u);
-    EXPECT_NE(prompts.Texts()[0].find("The connection to " + server.Name() + " has been lost"), std::string::npos)
-        << prompts.Texts()[0];
-
-    auto next = std::async(std::launch::async, [&] { return link.Transact(store, request); });
-    ASSERT_TRUE(server.Accept());
-    const Bytes header = ServiceHeader(fn::kRead, 0, 16);
-    const Bytes sent = server.Receive(header.size() + 2);
-    ASSERT_EQ(sent.size(), header.size() + 2);
-    EXPECT_TRUE(std::equal(header.begin(), header.end(), sent.begin()));
-    server.Send(ServiceReadReply(fn::kRead, 0, 16, Pattern(16)));
-    EXPECT_EQ(next.get(), result::kSuccess);
-    EXPECT_EQ(prompts.Texts().size(), 1u);
+    PtyPair pty;
+    SerialTimeouts quick = ShortTimeouts();
+    quick.readTotalConstant = 100;
+    ASSERT_EQ(port.Open(pty.SlavePath(), ServiceLineSettings(), quick, kServiceQueueSize), 1) << port.GetError();
+    std::uint8_t one[1];
+    EXPECT_EQ(port.Read(one, sizeof one), 0);
+    pty.Send(Bytes{0x42});
+    ASSERT_EQ(port.Read(one, sizeof one), 1);
+    EXPECT_EQ(one[0], 0x42);
 }
