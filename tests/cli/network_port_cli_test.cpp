@@ -120,6 +120,21 @@ TEST(NetworkPortCli, ABadNameIsRefusedBeforeAnythingIsSent)
     EXPECT_NE(r.err.find("a number from 1 to 65535"), std::string::npos) << r.err;
 }
 
+// The diagnosis and the health check say which kind of port they went through.
+TEST_P(NetworkCli, TheDiagnosisAndTheHealthCheckNameTheKindOfPort)
+{
+    StartServer();
+    const std::string kind = std::string(GetParam().scheme) == "tcp://"
+                                 ? "Port kind: a serial device server passing the bytes as they are"
+                                 : "Port kind: a serial device server with RFC 2217 port control";
+    const RunResult diagnosis = Cmd(name_, {"diagnose-port"});
+    EXPECT_EQ(diagnosis.status, 0) << diagnosis.err;
+    EXPECT_NE(diagnosis.out.find(kind), std::string::npos) << diagnosis.out;
+    EXPECT_NE(diagnosis.out.find("the module answers the service protocol"), std::string::npos) << diagnosis.out;
+    const RunResult health = Cmd(name_, {"--json", "doctor", "--interval", "0", "--no-modbus"});
+    EXPECT_NE(health.out.find(name_ + ": " + kind), std::string::npos) << health.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(DeviceServers, NetworkCli, ::testing::Values(test::kRawServer, test::kRfc2217Server),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -210,4 +225,16 @@ TEST_F(GatewayCli, ACutConnectionEndsTheModbusPollWithOneMessage)
     module_->DropNetworkClients();
     EXPECT_EQ(run.Finish(), 1) << run.Err();
     EXPECT_EQ(Count(run.Err(), "The connection to " + name_ + " has been lost"), 1u) << run.Err();
+}
+
+TEST_F(GatewayCli, TheDiagnosisFindsTheModuleThroughTheGatewayWithModbusAlone)
+{
+    const RunResult r = Cmd(name_, {"--json", "diagnose-port"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("The diagnosis sends only Modbus reads, through the gateway"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"cause\": \"modbus-mode\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Port kind: a Modbus TCP gateway, for Modbus requests only."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the module answers Modbus through the gateway at address 1 (100 channels)"),
+              std::string::npos)
+        << r.out;
 }
