@@ -78,10 +78,13 @@ Received ReceiveRaw(int s, std::size_t size)
 std::vector<std::uint8_t> Mbap(std::uint16_t transaction, std::uint16_t protocol, std::uint16_t length,
                                std::vector<std::uint8_t> rest)
 {
-    std::vector<std::uint8_t> frame = {static_cast<std::uint8_t>(transaction >> 8), static_cast<std::uint8_t>(transaction),
-                                       static_cast<std::uint8_t>(protocol >> 8),    static_cast<std::uint8_t>(protocol),
-                                       static_cast<std::uint8_t>(length >> 8),      static_cast<std::uint8_t>(length)};
-    frame.insert(frame.end(), rest.begin(), rest.end());
+    std::vector<std::uint8_t> frame;
+    for (const std::uint16_t field : {transaction, protocol, length}) {
+        frame.push_back(static_cast<std::uint8_t>(field >> 8));
+        frame.push_back(static_cast<std::uint8_t>(field));
+    }
+    for (const std::uint8_t b : rest)
+        frame.push_back(b);
     return frame;
 }
 
