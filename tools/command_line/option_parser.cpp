@@ -27,26 +27,30 @@ void AddOptions(CLI::App& app, const std::vector<Option>& options, std::vector<G
     }
 }
 
-// The options' values to their `take`s; the refusal of the first that refuses one.
+// The options' values to their `take`s, every one of them (a refusal leaves the flags set, --help
+// among them); the refusal of the first that refuses one.
 std::string TakeValues(const std::vector<Given>& given)
 {
+    std::string refusal;
     for (const auto& [option, parsed] : given) {
         for (const std::string& value : parsed->results()) {
             std::string why;
-            if (option->value.empty())
+            if (option->value.empty()) {  // a flag
                 option->take("", why);
-            else if (value.empty())
+                continue;
+            }
+            if (value.empty())
                 why = "a value is missing";
             else if (option->take(value, why))
                 continue;
             else if (why.empty())
                 why = "\"" + value + "\"";
-            if (!option->value.empty())
-                return WithReason(option->name + " takes " + (option->accepts.empty() ? option->value : option->accepts),
-                                  why);
+            if (refusal.empty())
+                refusal = WithReason(
+                    option->name + " takes " + (option->accepts.empty() ? option->value : option->accepts), why);
         }
     }
-    return {};
+    return refusal;
 }
 
 }  // namespace

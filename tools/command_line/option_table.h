@@ -52,7 +52,8 @@ struct ParsedLine {
 };
 
 // Parses the arguments (without the program's name), calling each option's `take` for every value
-// it is given. An option given without a value is refused as one given a bad value is:
+// it is given: the options in the table's order, the program's before the command's, and each
+// one's values in the order given. An option given without a value is refused as one given a bad value is:
 // "--NAME takes ACCEPTS (REASON)". A word that names no command where a command should be is
 // refused as "no such command".
 ParsedLine Parse(const ProgramTable& table, std::span<const std::string_view> args);

@@ -124,12 +124,11 @@ int Main(std::span<const std::string_view> args)
         table.commands.push_back(&c->table);
 
     const cmdline::ParsedLine line = cmdline::Parse(table, args);
-    if (!line.refusal.empty())
-        return UsageError(line.refusedCommand, line.refusal);
     Command* command = nullptr;
     for (const auto& c : commands)
         if (&c->table == line.command)
             command = c.get();
+    // Help is what a user who asks for it wants, whatever else the line holds.
     if (requests.help) {
         if (command != nullptr)
             PrintCommandUsage(std::cout, command->table);
@@ -137,6 +136,8 @@ int Main(std::span<const std::string_view> args)
             PrintUsage(std::cout, table);
         return kOk;
     }
+    if (!line.refusal.empty())
+        return UsageError(line.refusedCommand, line.refusal);
     if (requests.version) {
         std::cout << "qtmutil-cli " << kVersion << '\n';
         return kOk;
