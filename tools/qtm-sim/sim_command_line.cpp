@@ -4,8 +4,8 @@
 #include "base/number_text.h"
 
 #include <csignal>
-#include <limits>
 #include <iostream>
+#include <limits>
 #include <pthread.h>
 
 namespace qtm::sim {

@@ -14,6 +14,7 @@
 #include "config/module_configuration.h"
 
 #include <iostream>
+#include <limits>
 #include <string>
 #include <thread>
 

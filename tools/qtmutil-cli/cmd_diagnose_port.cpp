@@ -3,7 +3,6 @@
 #include "cli.h"
 #include "output.h"
 
-#include "base/number_text.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "health/port_diagnosis.h"

@@ -7,7 +7,6 @@
 #include "output.h"
 #include "terminal_prompts.h"
 
-#include "base/number_text.h"
 #include "base/string_ids.h"
 #include "config/bus_diagnostics.h"
 #include "config/module_configuration.h"
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <string>
 
 namespace qtm::cli {

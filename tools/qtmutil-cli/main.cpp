@@ -12,6 +12,7 @@
 #include "link/network_port_name.h"
 
 #include <iostream>
+#include <limits>
 #include <vector>
 
 namespace qtm::cli {
