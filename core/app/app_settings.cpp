@@ -110,7 +110,8 @@ AppSettings ReadAppSettings(const std::string& applicationData, const StringTabl
     ReadComPort(ProfileText(ini, kSection, kComPortKey, "1"), settings, strings, prompts);
     // A time-out the connection page would refuse (a text without digits is 0) would make every
     // exchange fail, or wait for days, and be written back as it is (or wrapped): it keeps the default.
-    const long timeout = LeadingInteger(ProfileText(ini, kSection, kTimeoutKey, "10000"));
+    const long timeout =
+        LeadingInteger(ProfileText(ini, kSection, kTimeoutKey, std::to_string(kDefaultReplyTimeoutMs).c_str()));
     if (timeout >= kShortestReplyTimeout && timeout <= kLongestReplyTimeout)
         settings.replyTimeout = static_cast<int>(timeout);
     else

@@ -11,6 +11,7 @@
 #include "base/string_table.h"
 #include "link/echo_mode.h"
 #include "link/rs485_mode.h"
+#include "link/service_link.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ inline constexpr int kLongestReplyTimeout = 999999;
 struct AppSettings {
     int comPort = 1;          // COM n; 0 when there is no port to use
     std::string devicePath;   // the port's device when it is not COM n's /dev/ttyS(n-1)
-    int replyTimeout = 10000;  // milliseconds
+    int replyTimeout = static_cast<int>(kDefaultReplyTimeoutMs);  // milliseconds
     bool messageBoxSwitch = false;
     bool fastTransfers = false;
     int scanInterval = 0;  // milliseconds from one Modbus poll cycle to the next with fast transfers

@@ -54,6 +54,13 @@ metainfo=$usr/share/metainfo/qtmutil.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "$(appstreamcli validate --no-net "$metainfo")"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name release $version"
 
+# The shell's completion of each command-line program, where bash-completion looks for it.
+for program in qtmutil-cli qtm-sim; do
+  completion=$usr/share/bash-completion/completions/$program
+  [ -f "$completion" ] || fail "no bash completion for $program"
+  bash -n "$completion" || fail "the bash completion of $program does not parse"
+done
+
 # Each manual page renders, and names every option its program's --help names.
 for program in QTMUtil qtmutil-cli qtm-sim; do
   page=$(find "$usr/share/man/man1" -name "$program.1*" | head -n1)

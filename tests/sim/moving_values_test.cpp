@@ -1,6 +1,6 @@
 // The virtual module's values: with moving values each sensor swings slowly, within what it can
 // read, and alarms come and go; steady values stay where the tests expect them.
-#include "sim/command_line.h"
+#include "sim_command_line.h"
 #include "sim/module_state.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -160,5 +161,7 @@ TEST(SimCommandLine, SteadyIsAnOption)
     const std::vector<std::string_view> steady = {"--steady", "--seed", "4"};
     ASSERT_TRUE(ParseSimCommandLine(steady, line, &error)) << error;
     EXPECT_TRUE(line.steady);
-    EXPECT_NE(std::string_view(kSimUsage).find("--steady"), std::string_view::npos);
+    std::ostringstream usage;
+    PrintSimUsage(usage);
+    EXPECT_NE(usage.str().find("--steady"), std::string::npos);
 }

@@ -1,7 +1,7 @@
 // qtm-sim: the virtual QTM-502K on a pseudo-terminal, for learning the tool without a module
 // and for testing against a real tty.
 #include "base/version.h"
-#include "sim/command_line.h"
+#include "sim_command_line.h"
 
 #include <iostream>
 #include <vector>
@@ -17,11 +17,16 @@ int main(int argc, char** argv)
         return 2;
     }
     if (commandLine.help) {
-        std::cout << kSimUsage;
+        PrintSimUsage(std::cout);
         return 0;
     }
     if (commandLine.version) {
         std::cout << "qtm-sim " << qtm::kVersion << '\n';
+        return 0;
+    }
+    if (commandLine.completionWords) {
+        SimCommandLine unused;
+        qtm::cmdline::PrintCompletionWords(std::cout, SimProgramTable(unused));
         return 0;
     }
     return RunSimulator(commandLine, "qtm-sim");

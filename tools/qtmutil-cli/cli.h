@@ -9,12 +9,16 @@
 #include "link/echo_mode.h"
 #include "link/file_trace.h"
 #include "link/rs485_mode.h"
+#include "link/serial_port.h"
+#include "link/service_link.h"
+#include "option_table.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qtm::cli {
 
@@ -25,8 +29,8 @@ inline constexpr int kUsage = 2;   // the command line or a file
 
 struct GlobalOptions {
     std::string port;  // a device path
-    std::uint32_t timeoutMs = 10000;
-    std::uint32_t preReadWaitMs = 214;
+    std::uint32_t timeoutMs = kDefaultReplyTimeoutMs;
+    std::uint32_t preReadWaitMs = CCSerial::kDefaultPreReadPause.count();
     bool fast = false;  // --fast: fast transfers
     Language language = Language::English;
     bool yes = false;
@@ -45,34 +49,82 @@ struct Cli {
     std::shared_ptr<FileTrace> trace;  // null: no --trace
 };
 
-using Arguments = std::span<const std::string_view>;
+using Operands = std::span<const std::string>;
 
-struct Command {
-    std::string_view name;
-    std::string_view usage;  // the arguments after the name, and what the command does
-    bool needsModule;        // --port must be given
-    int (*run)(Cli& cli, Arguments args);
+// A command: its table of options, whose values the command keeps, and what it runs with them.
+class Command {
+public:
+    Command() = default;
+    virtual ~Command() = default;
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    virtual int Run(Cli& cli, Operands operands) = 0;
+
+    cmdline::CommandTable table;
+    bool needsModule = true;  // --port must be given
 };
 
-int ReadConfigCommand(Cli& cli, Arguments args);
-int SaveConfigCommand(Cli& cli, Arguments args);
-int CountersCommand(Cli& cli, Arguments args);
-int BusDiagCommand(Cli& cli, Arguments args);
-int FirmwareCommand(Cli& cli, Arguments args);
-int OpenCommand(Cli& cli, Arguments args);
-int ReportCommand(Cli& cli, Arguments args);
-int SimulateCommand(Cli& cli, Arguments args);
-int ReadChannelsCommand(Cli& cli, Arguments args);
-int SaveChannelsCommand(Cli& cli, Arguments args);
-int MeasureCommand(Cli& cli, Arguments args);
-int MonitorCommand(Cli& cli, Arguments args);
-int SwapCommand(Cli& cli, Arguments args);
-int MoveCommand(Cli& cli, Arguments args);
-int ResetBusCommand(Cli& cli, Arguments args);
-int ModbusPollCommand(Cli& cli, Arguments args);
-int DoctorCommand(Cli& cli, Arguments args);
-int DiagnosePortCommand(Cli& cli, Arguments args);
-int ScanBusCommand(Cli& cli, Arguments args);
+struct CommandInfo {
+    std::string_view name;
+    std::string_view operands;  // the words it takes besides options, as the help shows them
+    std::string_view help;      // what it does
+    bool needsModule;
+};
+
+namespace detail {
+
+template <typename Options>
+class CommandWith final : public Command {
+public:
+    using Table = std::vector<cmdline::Option> (*)(Options&);
+    using Runner = int (*)(Cli&, const Options&, Operands);
+
+    CommandWith(const CommandInfo& info, Table options, Runner run) : run_(run)
+    {
+        table = {std::string(info.name), std::string(info.operands), std::string(info.help), options(options_)};
+        needsModule = info.needsModule;
+    }
+
+    int Run(Cli& cli, Operands operands) override { return run_(cli, options_, operands); }
+
+private:
+    Options options_;
+    Runner run_;
+};
+
+}  // namespace detail
+
+// A command whose options keep their values in an `Options` of its own.
+template <typename Options>
+std::unique_ptr<Command> MakeCommand(const CommandInfo& info, std::vector<cmdline::Option> (*options)(Options&),
+                                     int (*run)(Cli&, const Options&, Operands))
+{
+    return std::make_unique<detail::CommandWith<Options>>(info, options, run);
+}
+
+// A command without options of its own.
+std::unique_ptr<Command> MakeCommand(const CommandInfo& info, int (*run)(Cli&, Operands));
+
+std::unique_ptr<Command> ReadConfigCommand();
+std::unique_ptr<Command> SaveConfigCommand();
+std::unique_ptr<Command> CountersCommand();
+std::unique_ptr<Command> BusDiagCommand();
+std::unique_ptr<Command> FirmwareCommand();
+std::unique_ptr<Command> OpenCommand();
+std::unique_ptr<Command> ReportCommand();
+std::unique_ptr<Command> SimulateCommand();
+std::unique_ptr<Command> ReadChannelsCommand();
+std::unique_ptr<Command> SaveChannelsCommand();
+std::unique_ptr<Command> MeasureCommand();
+std::unique_ptr<Command> MonitorCommand();
+std::unique_ptr<Command> SwapCommand();
+std::unique_ptr<Command> MoveCommand();
+std::unique_ptr<Command> ResetBusCommand();
+std::unique_ptr<Command> ModbusPollCommand();
+std::unique_ptr<Command> DoctorCommand();
+std::unique_ptr<Command> DiagnosePortCommand();
+std::unique_ptr<Command> ScanBusCommand();
 
 // Reports a usage error of a command and returns kUsage.
 int UsageError(std::string_view command, const std::string& why);

@@ -9,10 +9,10 @@
 
 namespace qtm::cli {
 
-int BusDiagCommand(Cli& cli, Arguments args)
+namespace {
+
+int BusDiag(Cli& cli, Operands)
 {
-    if (!args.empty())
-        return UsageError("bus-diag", "takes no arguments");
     ModuleSession session(cli);
     if (!session.Open())
         return kFailed;
@@ -30,6 +30,13 @@ int BusDiagCommand(Cli& cli, Arguments args)
             std::cout << "[" << mark(l.colours) << "] " << TerminalText(l.text) << '\n';
     }
     return r.ok ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> BusDiagCommand()
+{
+    return MakeCommand({"bus-diag", "", "search the 1-Wire bus, convert, and show the bus status", true}, BusDiag);
 }
 
 }  // namespace qtm::cli

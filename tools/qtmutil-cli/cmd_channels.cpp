@@ -14,6 +14,7 @@
 #include "config/module_configuration.h"
 
 #include <iostream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -46,21 +47,25 @@ bool ConnectWithChannels(ModuleSession& session)
     return Connect(session) && ReadAllChannels(session.ctx).ok;
 }
 
-}  // namespace
-
-int ReadChannelsCommand(Cli& cli, Arguments args)
-{
+struct RangeOptions {
     int from = -1, to = -1;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-        int* target = args[i] == "--from" ? &from : args[i] == "--to" ? &to : nullptr;
-        std::string why;
-        if (target == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], *target, &why))
-            return UsageError("read-channels", WithReason("takes --from N --to M", why));
-    }
+};
+
+// A channel beyond the module's own count (64 or 100) is refused once that is known.
+std::vector<cmdline::Option> RangeTable(RangeOptions& o)
+{
+    const std::string channels = "a channel, 0 to " + std::to_string(kMaxChannels - 1);
+    return {
+        {"--from", "N", channels, "the first channel to read (with --to)", cmdline::Number(o.from, 0, kMaxChannels - 1)},
+        {"--to", "M", channels, "the last channel to read (with --from)", cmdline::Number(o.to, 0, kMaxChannels - 1)},
+    };
+}
+
+int ReadChannels(Cli& cli, const RangeOptions& o, Operands)
+{
+    const auto [from, to] = o;
     if ((from < 0) != (to < 0))
         return UsageError("read-channels", "--from and --to go together");
-    if (from >= kMaxChannels || to >= kMaxChannels)
-        return UsageError("read-channels", ChannelsOutOfRange());
     ModuleSession session(cli);
     if (!Connect(session))
         return kFailed;
@@ -70,7 +75,7 @@ int ReadChannelsCommand(Cli& cli, Arguments args)
     return ok ? kOk : kFailed;
 }
 
-int SaveChannelsCommand(Cli& cli, Arguments args)
+int SaveChannels(Cli& cli, Operands args)
 {
     if (args.size() != 1)
         return UsageError("save-channels", "takes the configuration file");
@@ -86,10 +91,8 @@ int SaveChannelsCommand(Cli& cli, Arguments args)
     return SaveChangedChannels(session.ctx).ok ? kOk : kFailed;
 }
 
-int MeasureCommand(Cli& cli, Arguments args)
+int Measure(Cli& cli, Operands)
 {
-    if (!args.empty())
-        return UsageError("measure", "takes no arguments");
     ModuleSession session(cli);
     if (!ConnectWithChannels(session))
         return kFailed;
@@ -99,19 +102,26 @@ int MeasureCommand(Cli& cli, Arguments args)
     return ok ? kOk : kFailed;
 }
 
-int MonitorCommand(Cli& cli, Arguments args)
-{
+struct MonitorOptions {
     int cycles = 1;
     CsvOption csv;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-        std::string why;
-        if (TakeCsvOption(args, i, csv, &why))
-            continue;
-        if (i + 1 >= args.size() || args[i] != "--cycles" || !ParseNumber(args[i + 1], cycles, &why) || cycles < 1)
-            return UsageError("monitor", WithReason("takes --cycles N (from 1), --csv FILE or --csv-append FILE, and "
-                                                    "--csv-format rfc4180|excel-pl",
-                                                    why));
-    }
+    bool jsonLines = false;
+};
+
+std::vector<cmdline::Option> MonitorTable(MonitorOptions& o)
+{
+    std::vector<cmdline::Option> table = {
+        {"--cycles", "N", "a number from 1", "the cycles to run (default 1)",
+         cmdline::Number(o.cycles, 1, std::numeric_limits<int>::max())},
+    };
+    for (cmdline::Option& watching : WatchingTable(o.csv, o.jsonLines))
+        table.push_back(std::move(watching));
+    return table;
+}
+
+int Monitor(Cli& cli, const MonitorOptions& o, Operands)
+{
+    const auto& [cycles, csv, jsonLines] = o;
     ModuleSession session(cli);
     if (!ConnectWithChannels(session))
         return kFailed;
@@ -142,14 +152,20 @@ int MonitorCommand(Cli& cli, Arguments args)
     return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
 }
 
-namespace {
+struct RearrangeOptions {
+    bool save = false;
+};
 
-int Rearrange(Cli& cli, Arguments args, Rearrangement kind, std::string_view command)
+std::vector<cmdline::Option> RearrangeTable(RearrangeOptions& o)
+{
+    return {{"--save", "", "", "write the changed channels to the module", cmdline::Flag(o.save)}};
+}
+
+int Rearrange(Cli& cli, Operands args, bool save, Rearrangement kind, std::string_view command)
 {
     int from = 0, to = 0;
-    const bool save = args.size() == 3 && args[2] == "--save";
     std::string why;
-    if ((args.size() != 2 && !save) || !ParseNumber(args[0], from, &why) || !ParseNumber(args[1], to, &why))
+    if (args.size() != 2 || !ParseNumber(args[0], from, &why) || !ParseNumber(args[1], to, &why))
         return UsageError(command, WithReason("takes FROM TO [--save]", why));
     if (from >= kMaxChannels || to >= kMaxChannels)
         return UsageError(command, ChannelsOutOfRange());
@@ -163,24 +179,66 @@ int Rearrange(Cli& cli, Arguments args, Rearrangement kind, std::string_view com
     return saved ? kOk : kFailed;
 }
 
-}  // namespace
-
-int SwapCommand(Cli& cli, Arguments args)
+int Swap(Cli& cli, const RearrangeOptions& o, Operands args)
 {
-    return Rearrange(cli, args, Rearrangement::Swap, "swap");
+    return Rearrange(cli, args, o.save, Rearrangement::Swap, "swap");
 }
 
-int MoveCommand(Cli& cli, Arguments args)
+int Move(Cli& cli, const RearrangeOptions& o, Operands args)
 {
-    return Rearrange(cli, args, Rearrangement::Move, "move");
+    return Rearrange(cli, args, o.save, Rearrangement::Move, "move");
 }
 
-int ResetBusCommand(Cli& cli, Arguments args)
+int ResetBus(Cli& cli, Operands)
 {
-    if (!args.empty())
-        return UsageError("reset-bus", "takes no arguments");
     ModuleSession session(cli);
     return session.Open() && ResetBusController(session.ctx) ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> ReadChannelsCommand()
+{
+    return MakeCommand({"read-channels", "", "read the channels' configuration (all, or a range)", true}, RangeTable,
+                       ReadChannels);
+}
+
+std::unique_ptr<Command> SaveChannelsCommand()
+{
+    return MakeCommand({"save-channels", "FILE.utl", "write the channels of a configuration file to the module", true},
+                       SaveChannels);
+}
+
+std::unique_ptr<Command> MeasureCommand()
+{
+    return MakeCommand({"measure", "", "read every channel's measurement and status once", true}, Measure);
+}
+
+std::unique_ptr<Command> MonitorCommand()
+{
+    return MakeCommand({"monitor", "",
+                        "run the sensor monitor for N cycles (default 1), then show the channels;\n"
+                        "record every cycle's readings to FILE (a new file once the module answers,\n"
+                        "or after the rows FILE holds, in FILE's format only); a channel whose read\n"
+                        "failed gets a row that says so",
+                        true},
+                       MonitorTable, Monitor);
+}
+
+std::unique_ptr<Command> SwapCommand()
+{
+    return MakeCommand({"swap", "A B", "swap the sensors of two channels (and write them)", true}, RearrangeTable, Swap);
+}
+
+std::unique_ptr<Command> MoveCommand()
+{
+    return MakeCommand({"move", "A B", "move channel A's sensor to channel B, shifting those between", true},
+                       RearrangeTable, Move);
+}
+
+std::unique_ptr<Command> ResetBusCommand()
+{
+    return MakeCommand({"reset-bus", "", "reset the module's 1-Wire bus controller", true}, ResetBus);
 }
 
 }  // namespace qtm::cli

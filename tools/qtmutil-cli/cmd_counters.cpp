@@ -21,21 +21,30 @@ constexpr ResetName kResets[] = {
     {"po", CounterReset::PowerOn},  {"button", CounterReset::Button},   {"bo", CounterReset::BrownOut},
 };
 
-}  // namespace
-
-int CountersCommand(Cli& cli, Arguments args)
+std::optional<const ResetName*> ResetNamed(std::string_view name)
 {
-    const ResetName* reset = nullptr;
-    if (args.size() == 2 && args[0] == "--reset") {
-        for (const ResetName& r : kResets)
-            if (r.name == args[1])
-                reset = &r;
-        if (reset == nullptr)
-            return UsageError("counters", "--reset takes rs485, onewire, wd, po, button or bo");
-    } else if (!args.empty()) {
-        return UsageError("counters", "takes only --reset WHICH");
-    }
+    for (const ResetName& r : kResets)
+        if (r.name == name)
+            return &r;
+    return std::nullopt;
+}
 
+struct CountersOptions {
+    const ResetName* reset = nullptr;
+};
+
+std::vector<cmdline::Option> CountersTable(CountersOptions& o)
+{
+    return {
+        {"--reset", "rs485|onewire|wd|po|button|bo", "rs485, onewire, wd, po, button or bo",
+         "reset a group (rs485, onewire) or one restart counter in place of reading them",
+         cmdline::Named(o.reset, ResetNamed)},
+    };
+}
+
+int Counters(Cli& cli, const CountersOptions& o, Operands)
+{
+    const ResetName* reset = o.reset;
     ModuleSession session(cli);
     if (!session.Open())
         return kFailed;
@@ -70,6 +79,14 @@ int CountersCommand(Cli& cli, Arguments args)
             std::cout << name << " = " << CounterText(value) << '\n';
     }
     return ok ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> CountersCommand()
+{
+    return MakeCommand({"counters", "", "read the diagnostic counters, or reset one group or counter", true},
+                       CountersTable, Counters);
 }
 
 }  // namespace qtm::cli

@@ -3,7 +3,6 @@
 #include "cli.h"
 #include "output.h"
 
-#include "base/number_text.h"
 #include "base/string_ids.h"
 #include "base/text_format.h"
 #include "health/port_diagnosis.h"
@@ -35,17 +34,19 @@ void PrintJson(const PortDiagnosis& d, const std::string& sentence)
     std::cout << '\n';
 }
 
-}  // namespace
+struct DiagnoseOptions {
+    std::uint8_t address = 1;
+};
 
-int DiagnosePortCommand(Cli& cli, Arguments args)
+std::vector<cmdline::Option> DiagnoseTable(DiagnoseOptions& o)
 {
-    int address = 1;
-    if (!args.empty()) {
-        std::string why;
-        if (args.size() != 2 || args[0] != "--address" || !ParseNumber(args[1], address, &why) || address < 1 ||
-            address > 247)
-            return UsageError("diagnose-port", WithReason("takes --address A (1 to 247)", why));
-    }
+    return {{"--address", "A", "1 to 247", "the Modbus address to try besides 1",
+             cmdline::Number<std::uint8_t>(o.address, 1, 247)}};
+}
+
+int DiagnosePort(Cli& cli, const DiagnoseOptions& o, Operands)
+{
+    const std::uint8_t address = o.address;
     const DiagnosisPlan plan = DefaultDiagnosisPlan(static_cast<std::uint8_t>(address), cli.options.port);
     std::cerr << DiagnosisPlanText(plan, cli.strings) << '\n';
     CServiceLink link(cli.prompts, cli.strings);
@@ -59,6 +60,19 @@ int DiagnosePortCommand(Cli& cli, Arguments args)
     else
         std::cout << TerminalText(sentence) << '\n';
     return d.cause == PortCause::Answers ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> DiagnosePortCommand()
+{
+    return MakeCommand({"diagnose-port", "",
+                        "find out why the module does not answer on --port: the port will not open,\n"
+                        "silence, the adapter's echo, the module answering Modbus (SW1 set for\n"
+                        "monitoring; at address 1 or A, any baud rate and parity), or bytes that make\n"
+                        "no frame; sends only reads; exit 0 only when the module answers",
+                        true},
+                       DiagnoseTable, DiagnosePort);
 }
 
 }  // namespace qtm::cli

@@ -53,24 +53,34 @@ void PrintLines(const HealthReport& report, const StringTable& strings)
     std::cout << report.Summary(strings) << '\n';
 }
 
-}  // namespace
-
-int DoctorCommand(Cli& cli, Arguments args)
+std::vector<cmdline::Option> DoctorTable(InstallationCheckOptions& o)
 {
-    InstallationCheckOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--no-modbus") {
-            options.modbus = false;
-            continue;
-        }
-        double seconds = 0;
-        std::string why;
-        if (args[i] != "--interval" || i + 1 >= args.size() || !ParseNumber(args[i + 1], seconds, &why) ||
-            seconds < 0 || seconds > kLongestIntervalSeconds)
-            return UsageError("doctor", WithReason("takes --interval SECONDS (0 to 3600) and --no-modbus", why));
-        options.interval = std::chrono::milliseconds(std::lround(seconds * 1000));
-        ++i;
-    }
+    return {
+        {"--interval", "SECONDS", "0 to " + std::to_string(static_cast<int>(kLongestIntervalSeconds)) + " seconds",
+         "read the counters SECONDS apart (default " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(InstallationCheckOptions{}.interval).count()) +
+             ")",
+         [&o](std::string_view value, std::string& why) {
+             double seconds = 0;
+             if (!ParseNumber(value, seconds, &why))
+                 return false;
+             if (seconds > kLongestIntervalSeconds) {
+                 why = "\"" + std::string(value) + "\": out of range";
+                 return false;
+             }
+             o.interval = std::chrono::milliseconds(std::lround(seconds * 1000));
+             return true;
+         }},
+        {"--no-modbus", "", "", "no Modbus poll: SW1 is set for the service protocol only",
+         [&o](std::string_view, std::string&) {
+             o.modbus = false;
+             return true;
+         }},
+    };
+}
+
+int Doctor(Cli& cli, const InstallationCheckOptions& options, Operands)
+{
     ModuleSession session(cli);
     if (!session.Open())
         return kFailed;
@@ -80,6 +90,17 @@ int DoctorCommand(Cli& cli, Arguments args)
     else
         PrintLines(report, cli.strings);
     return report.Overall() == Verdict::Good ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> DoctorCommand()
+{
+    return MakeCommand({"doctor", "",
+                        "check the installation: the counters twice, the 1-Wire bus, the assigned\n"
+                        "channels, the link and a short Modbus poll; exit 0 only when everything is good",
+                        true},
+                       DoctorTable, Doctor);
 }
 
 }  // namespace qtm::cli

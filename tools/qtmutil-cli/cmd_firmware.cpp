@@ -6,7 +6,9 @@
 
 namespace qtm::cli {
 
-int FirmwareCommand(Cli& cli, Arguments args)
+namespace {
+
+int Firmware(Cli& cli, Operands args)
 {
     if (args.size() != 1)
         return UsageError("firmware", "takes the firmware file");
@@ -18,6 +20,13 @@ int FirmwareCommand(Cli& cli, Arguments args)
     case FirmwareUpdateResult::FileRefused: return kUsage;
     default: return kFailed;
     }
+}
+
+}  // namespace
+
+std::unique_ptr<Command> FirmwareCommand()
+{
+    return MakeCommand({"firmware", "FILE.bin", "replace the module's firmware", true}, Firmware);
 }
 
 }  // namespace qtm::cli

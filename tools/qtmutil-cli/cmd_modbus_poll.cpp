@@ -7,7 +7,6 @@
 #include "output.h"
 #include "terminal_prompts.h"
 
-#include "base/number_text.h"
 #include "base/string_ids.h"
 #include "config/bus_diagnostics.h"
 #include "config/module_configuration.h"
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <string>
 
 namespace qtm::cli {
@@ -58,51 +58,48 @@ struct PollOptions {
     int scanIntervalMs = 0;  // with --fast: from one cycle's start to the next's
     std::string logPath;
     CsvOption csv;
+    bool jsonLines = false;
     MonitoringSettings settings;
     bool addressGiven = false;
 };
 
-// kOk, or the status of the usage error reported.
-int ParsePollArguments(Arguments args, PollOptions& options)
+// What a refusal says an option takes.
+std::string Between(int lowest, int highest)
 {
-    MonitoringSettings& settings = options.settings;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view name = args[i];
-        std::string why;
-        if (TakeCsvOption(args, i, options.csv, &why)) {
-            ++i;
-            continue;
-        }
-        if (name == "--log" && i + 1 < args.size()) {
-            options.logPath = args[++i];
-            continue;
-        }
-        int* target = name == "--cycles"         ? &options.cycles
-                      : name == "--channels"     ? &options.channels
-                      : name == "--address"      ? &settings.slaveAddress
-                      : name == "--baud-index"   ? &settings.baudIndex
-                      : name == "--parity-index" ? &settings.parityIndex
-                      : name == "--stop-index"   ? &settings.stopBitsIndex
-                      : name == "--function"     ? &settings.function
-                      : name == "--scan-interval" ? &options.scanIntervalMs
-                                                 : nullptr;
-        if (target == nullptr || i + 1 >= args.size() || !ParseNumber(args[i + 1], *target, &why))
-            return UsageError("modbus-poll",
-                              WithReason("unknown or incomplete argument " + std::string(name), why));
-        options.addressGiven = options.addressGiven || name == "--address";
-        ++i;
-    }
-    const int channels = options.channels;
+    return std::to_string(lowest) + (highest == lowest + 1 ? " or " : " to ") + std::to_string(highest);
+}
+
+std::vector<cmdline::Option> PollTable(PollOptions& o)
+{
+    MonitoringSettings& settings = o.settings;
     const int lastBaud = static_cast<int>(BaudRateList().size()) - 1;
-    const auto within = [](int value, int lowest, int highest) { return value >= lowest && value <= highest; };
-    if (options.cycles < 1 || !within(settings.slaveAddress, 1, 247) ||
-        (settings.function != 3 && settings.function != 4) || (channels != 0 && channels != 64 && channels != 100) ||
-        !within(settings.baudIndex, 0, lastBaud) || !within(settings.parityIndex, 0, 2) ||
-        !within(settings.stopBitsIndex, 0, 1))
-        return UsageError("modbus-poll", "--cycles from 1, --address 1 to 247, --function 3 or 4, --channels 64 or "
-                                         "100, --baud-index 0 to " +
-                                             std::to_string(lastBaud) + ", --parity-index 0 to 2, --stop-index 0 or 1");
-    return kOk;
+    constexpr int kMost = std::numeric_limits<int>::max();
+    std::vector<cmdline::Option> table = {
+        {"--cycles", "N", "a number from 1", "the cycles to poll (default 1)", cmdline::Number(o.cycles, 1, kMost)},
+        {"--address", "A", Between(1, 247), "the module's slave address (default: the module's configuration, or 1)",
+         [&o, take = cmdline::Number(settings.slaveAddress, 1, 247)](std::string_view value, std::string& why) {
+             o.addressGiven = true;
+             return take(value, why);
+         }},
+        {"--baud-index", "I", Between(0, lastBaud), "the line's baud rate, by its place in the module's list (default 0)",
+         cmdline::Number(settings.baudIndex, 0, lastBaud)},
+        {"--parity-index", "I", Between(0, 2), "the line's parity: 0 none, 1 even, 2 odd (default 0)",
+         cmdline::Number(settings.parityIndex, 0, 2)},
+        {"--stop-index", "I", Between(0, 1), "the line's stop bits: 0 one, 1 two (default 0)",
+         cmdline::Number(settings.stopBitsIndex, 0, 1)},
+        {"--function", "3|4", "3 or 4", "read holding (3) or input (4) registers (default 3)",
+         cmdline::NumberOf(settings.function, {3, 4})},
+        {"--channels", "64|100", "64 or 100",
+         "the module's channels; given, nothing but Modbus goes on the line\n"
+         "(default: from the module's configuration)",
+         cmdline::NumberOf(o.channels, {64, 100})},
+        {"--scan-interval", "MS", "a number of ms", "with --fast, from one cycle's start to the next's (default 0)",
+         cmdline::Number(o.scanIntervalMs, 0, kMost)},
+        {"--log", "FILE", "", "write the communication log to FILE", cmdline::Text(o.logPath)},
+    };
+    for (cmdline::Option& watching : WatchingTable(o.csv, o.jsonLines))
+        table.push_back(std::move(watching));
+    return table;
 }
 
 // What a poll did: the image is in the session's document.
@@ -241,13 +238,8 @@ void PrintRows(const ModbusImage& image, int channelCount, const std::vector<Dia
         std::cout << "[" << (l.colours == LineColours::Good ? "good" : "bad") << "] " << l.text << '\n';
 }
 
-}  // namespace
-
-int ModbusPollCommand(Cli& cli, Arguments args)
+int ModbusPoll(Cli& cli, const PollOptions& options, Operands)
 {
-    PollOptions options;
-    if (const int status = ParsePollArguments(args, options); status != kOk)
-        return status;
     ReadingRecorder recorder;
     ModuleSession session(cli);
     CommunicationLog log;
@@ -285,6 +277,17 @@ int ModbusPollCommand(Cli& cli, Arguments args)
         return kUsage;
     // Any failed request fails the run, also one of an earlier cycle, as for monitor.
     return ended && run.failed == 0 ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> ModbusPollCommand()
+{
+    return MakeCommand({"modbus-poll", "",
+                        "poll as a Modbus master; show the monitoring rows and diagnostics;\n"
+                        "record every cycle's readings to FILE (as monitor does)",
+                        true},
+                       PollTable, ModbusPoll);
 }
 
 }  // namespace qtm::cli

@@ -1,5 +1,5 @@
 // open FILE.utl: loads a configuration file as the program does, and prints it.
-#include "cli.h"
+#include "configuration_file.h"
 #include "output.h"
 
 #include "base/string_ids.h"
@@ -9,38 +9,36 @@
 
 namespace qtm::cli {
 
-// Loads the file into `doc` with the channel count of --channels (64 as a new document has);
-// kOk or the exit status.
-int LoadConfigurationFile(Cli& cli, Arguments args, std::string_view command, CQtmUtilDoc& doc)
+std::vector<cmdline::Option> FileTable(FileOptions& o)
+{
+    return {{"--channels", "64|100", "64 or 100", "the channels of the module the file is for (default: as a new document has)",
+             cmdline::NumberOf(o.channels, {64, 100})}};
+}
+
+int LoadConfigurationFile(Cli& cli, const FileOptions& options, Operands args, std::string_view command,
+                          CQtmUtilDoc& doc)
 {
     doc.codePage = cli.options.codePage;
-    std::string path;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--channels" && i + 1 < args.size()) {
-            const std::string_view n = args[++i];
-            if (n != "64" && n != "100")
-                return UsageError(command, "--channels takes 64 or 100");
-            doc.channelCount = n == "64" ? 64 : 100;
-        } else if (path.empty()) {
-            path = args[i];
-        } else {
-            return UsageError(command, "takes one file");
-        }
-    }
-    if (path.empty())
+    if (options.channels != 0)
+        doc.channelCount = options.channels;
+    if (args.size() > 1)
+        return UsageError(command, "takes one file");
+    if (args.empty())
         return UsageError(command, "takes the configuration file");
     std::string error;
-    if (!doc.OnOpenDocument(path, cli.strings, &error)) {
+    if (!doc.OnOpenDocument(args[0], cli.strings, &error)) {
         cli.prompts.ShowMessage({error, cli.strings.Text(ids::kCaptionError), MessageIcon::Error, false});
         return kUsage;
     }
     return kOk;
 }
 
-int OpenCommand(Cli& cli, Arguments args)
+namespace {
+
+int Open(Cli& cli, const FileOptions& options, Operands args)
 {
     CQtmUtilDoc doc(&cli.prompts);
-    if (const int status = LoadConfigurationFile(cli, args, "open", doc); status != kOk)
+    if (const int status = LoadConfigurationFile(cli, options, args, "open", doc); status != kOk)
         return status;
     if (cli.options.json) {
         // Each part ends its line, as it does when printed alone.
@@ -60,6 +58,14 @@ int OpenCommand(Cli& cli, Arguments args)
         PrintChannels(std::cout, doc, false);
     }
     return kOk;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> OpenCommand()
+{
+    return MakeCommand({"open", "FILE.utl", "load a configuration file as QTMUtil does and print it", false}, FileTable,
+                       Open);
 }
 
 }  // namespace qtm::cli

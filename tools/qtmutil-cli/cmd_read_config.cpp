@@ -9,15 +9,22 @@
 
 namespace qtm::cli {
 
-int ReadConfigCommand(Cli& cli, Arguments args)
+namespace {
+
+int ReadConfig(Cli& cli, Operands)
 {
-    if (!args.empty())
-        return UsageError("read-config", "takes no arguments");
     ModuleSession session(cli);
     if (!session.Open() || !ReadConfiguration(session.ctx))
         return kFailed;
     PrintConfig(std::cout, session.doc, cli.options.json);
     return kOk;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> ReadConfigCommand()
+{
+    return MakeCommand({"read-config", "", "print the module's general configuration", true}, ReadConfig);
 }
 
 }  // namespace qtm::cli

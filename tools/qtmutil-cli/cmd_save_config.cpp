@@ -26,35 +26,46 @@ std::string OutOfRange(const RangeViolation& range, int value)
            " to " + std::to_string(range.maximum);
 }
 
-}  // namespace
-
-int SaveConfigCommand(Cli& cli, Arguments args)
-{
+struct SaveConfigOptions {
     std::string from;
     std::vector<Change> changes;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--from" && i + 1 < args.size()) {
-            from = args[++i];
-        } else if (args[i] == "--set" && i + 1 < args.size()) {
-            const std::string_view pair = args[++i];
-            const std::size_t eq = pair.find('=');
-            const ModuleConfigField* field = eq == std::string_view::npos ? nullptr : FindModuleConfigField(pair.substr(0, eq));
-            int value = 0;
-            const std::string_view number = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
-            std::string why;
-            const bool parsed = ParseNumber(number, value, &why);
-            if (field == nullptr || !field->editable)
-                return UsageError("save-config", "no field the page lets you change: " + std::string(pair));
-            if (!parsed)
-                return UsageError("save-config", WithReason("not a whole number: " + std::string(pair), why));
-            if (const auto range = ConfigurationRangeOf(field->name);
-                range && (value < range->minimum || value > range->maximum))
-                return UsageError("save-config", OutOfRange(*range, value));
-            changes.push_back({field, value});
-        } else {
-            return UsageError("save-config", "unknown argument " + std::string(args[i]));
-        }
-    }
+};
+
+// FIELD=VALUE of a field the page lets the user change, within its range; false with the reason.
+bool TakeChange(std::string_view pair, std::vector<Change>& changes, std::string& why)
+{
+    const std::size_t eq = pair.find('=');
+    const ModuleConfigField* field = eq == std::string_view::npos ? nullptr : FindModuleConfigField(pair.substr(0, eq));
+    int value = 0;
+    const std::string_view number = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+    std::string notNumber;
+    const bool parsed = ParseNumber(number, value, &notNumber);
+    if (field == nullptr || !field->editable)
+        why = "no field the page lets you change: " + std::string(pair);
+    else if (!parsed)
+        why = WithReason("not a whole number: " + std::string(pair), notNumber);
+    else if (const auto range = ConfigurationRangeOf(field->name);
+             range && (value < range->minimum || value > range->maximum))
+        why = OutOfRange(*range, value);
+    else
+        changes.push_back({field, value});
+    return why.empty();
+}
+
+std::vector<cmdline::Option> SaveConfigTable(SaveConfigOptions& o)
+{
+    return {
+        {"--from", "FILE.utl", "", "take the general values of a configuration file", cmdline::Text(o.from)},
+        {"--set", "FIELD=VALUE", "",
+         "change one field, as the configuration file names it (devaddress=7);\n"
+         "may be given more than once, after --from's values",
+         [&o](std::string_view value, std::string& why) { return TakeChange(value, o.changes, why); }},
+    };
+}
+
+int SaveConfig(Cli& cli, const SaveConfigOptions& options, Operands)
+{
+    const auto& [from, changes] = options;
 
     // The file's general values, read as the program opens a file (with its messages).
     ModuleConfig fromFile;
@@ -79,6 +90,14 @@ int SaveConfigCommand(Cli& cli, Arguments args)
     for (const Change& c : changes)
         config.*c.field->member = c.value;
     return SaveConfiguration(session.ctx) ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> SaveConfigCommand()
+{
+    return MakeCommand({"save-config", "", "read the configuration, change it, check it, write it back", true},
+                       SaveConfigTable, SaveConfig);
 }
 
 }  // namespace qtm::cli

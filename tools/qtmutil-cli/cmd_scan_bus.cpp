@@ -80,51 +80,50 @@ bool ParseList(std::string_view text, Take take)
     }
 }
 
-int ParseScanArguments(Cli& cli, Arguments args, BusScanSettings& settings)
+std::vector<cmdline::Option> ScanTable(BusScanSettings& settings)
 {
     const auto bauds = BaudRateList();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view name = args[i];
-        if (name == "--json") {
-            cli.options.json = true;
-            continue;
-        }
-        const std::string_view value = i + 1 < args.size() ? args[++i] : std::string_view{};
-        if (name == "--addresses") {
-            if (!ParseAddresses(value, settings))
-                return UsageError("scan-bus", "--addresses takes A-B, 1 <= A <= B <= 247");
-        } else if (name == "--bauds") {
-            settings.bauds.clear();
-            if (!ParseList(value, [&](std::string_view item) {
-                    std::uint32_t baud = 0;
-                    if (!ParseNumber(item, baud) || std::find(bauds.begin(), bauds.end(), baud) == bauds.end())
-                        return false;
-                    settings.bauds.push_back(baud);
-                    return true;
-                }))
-                return UsageError("scan-bus", "--bauds takes a list of the module's rates, e.g. 9600,19200 (300 to 921600)");
-        } else if (name == "--parities") {
-            settings.parities.clear();
-            if (!ParseList(value, [&](std::string_view item) {
-                    const auto parity = item.size() == 1 ? ParityOfLetter(item[0]) : std::nullopt;
-                    if (parity)
-                        settings.parities.push_back(*parity);
-                    return parity.has_value();
-                }))
-                return UsageError("scan-bus", "--parities takes a list of n, e and o");
-        } else if (name == "--latency") {
-            unsigned latency = 0;
-            std::string why;
-            if (!ParseNumber(value, latency, &why) || latency > kLongestModuleLatency.count())
-                return UsageError("scan-bus", WithReason("--latency takes 0 to " +
-                                                             std::to_string(kLongestModuleLatency.count()) + " ms",
-                                                         why));
-            settings.moduleLatency = std::chrono::milliseconds(latency);
-        } else {
-            return UsageError("scan-bus", "unknown or incomplete argument " + std::string(name));
-        }
-    }
-    return kOk;
+    const std::string latencies = "0 to " + std::to_string(kLongestModuleLatency.count()) + " ms";
+    return {
+        {"--addresses", "A-B", "A-B, 1 <= A <= B <= 247", "the addresses to probe (default 1-247)",
+         [&settings](std::string_view value, std::string&) { return ParseAddresses(value, settings); }},
+        {"--bauds", "LIST", "a list of the module's rates, e.g. 9600,19200 (300 to 921600)",
+         "the baud rates to probe at (default all the module's rates)",
+         [&settings, bauds](std::string_view value, std::string&) {
+             settings.bauds.clear();
+             return ParseList(value, [&](std::string_view item) {
+                 std::uint32_t baud = 0;
+                 if (!ParseNumber(item, baud) || std::find(bauds.begin(), bauds.end(), baud) == bauds.end())
+                     return false;
+                 settings.bauds.push_back(baud);
+                 return true;
+             });
+         }},
+        {"--parities", "n,e,o", "a list of n, e and o", "the parities to probe with (default n,e,o)",
+         [&settings](std::string_view value, std::string&) {
+             settings.parities.clear();
+             return ParseList(value, [&](std::string_view item) {
+                 const auto parity = item.size() == 1 ? ParityOfLetter(item[0]) : std::nullopt;
+                 if (parity)
+                     settings.parities.push_back(*parity);
+                 return parity.has_value();
+             });
+         }},
+        {"--latency", "MS", latencies,
+         "wait the line's frame times plus MS for an answer (default " +
+             std::to_string(kDefaultModuleLatency.count()) + ")",
+         [&settings](std::string_view value, std::string& why) {
+             unsigned latency = 0;
+             if (!ParseNumber(value, latency, &why))
+                 return false;
+             if (latency > kLongestModuleLatency.count()) {
+                 why = "\"" + std::string(value) + "\": out of range";
+                 return false;
+             }
+             settings.moduleLatency = std::chrono::milliseconds(latency);
+             return true;
+         }},
+    };
 }
 
 std::string BytesText(const std::vector<std::uint8_t>& bytes)
@@ -193,13 +192,8 @@ void PrintTable(const ScanOutcome& outcome, const StringTable& strings)
     }
 }
 
-}  // namespace
-
-int ScanBusCommand(Cli& cli, Arguments args)
+int ScanBus(Cli& cli, const BusScanSettings& settings, Operands)
 {
-    BusScanSettings settings;
-    if (const int status = ParseScanArguments(cli, args, settings); status != kOk)
-        return status;
     ModuleSession session(cli);
     if (!session.Open())
         return kFailed;
@@ -240,6 +234,18 @@ int ScanBusCommand(Cli& cli, Arguments args)
     for (const std::string& note : ScanNotes(outcome, strings))
         std::cerr << "qtmutil-cli scan-bus: " << note << '\n';
     return !outcome.cancelled && !outcome.portFailed && found > 0 ? kOk : kFailed;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> ScanBusCommand()
+{
+    return MakeCommand({"scan-bus", "",
+                        "find modules on the RS485 bus: probe every address A-B at every baud rate of\n"
+                        "LIST and parity, waiting the line's frame times plus MS for an answer;\n"
+                        "prints the estimated time first; Ctrl-C stops it within one probe",
+                        true},
+                       ScanTable, ScanBus);
 }
 
 }  // namespace qtm::cli

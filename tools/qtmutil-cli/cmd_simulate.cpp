@@ -3,27 +3,39 @@
 
 #include "base/version.h"
 
-#include "sim/command_line.h"
+#include "sim_command_line.h"
 
 #include <iostream>
 
 namespace qtm::cli {
 
-int SimulateCommand(Cli&, Arguments args)
+namespace {
+
+int Simulate(Cli&, const sim::SimCommandLine& options, Operands)
 {
-    sim::SimCommandLine commandLine;
-    std::string error;
-    if (!sim::ParseSimCommandLine(args, commandLine, &error))
-        return UsageError("simulate", error);
-    if (commandLine.help) {
-        std::cout << sim::kSimUsage;
+    if (options.help) {
+        sim::PrintSimUsage(std::cout);
         return kOk;
     }
-    if (commandLine.version) {
+    if (options.version) {
         std::cout << "qtmutil-cli " << kVersion << '\n';
         return kOk;
     }
+    if (options.completionWords) {
+        sim::SimCommandLine unused;
+        cmdline::PrintCompletionWords(std::cout, sim::SimProgramTable(unused));
+        return kOk;
+    }
+    sim::SimCommandLine commandLine = options;
     return sim::RunSimulator(commandLine, "qtmutil-cli simulate");
+}
+
+}  // namespace
+
+std::unique_ptr<Command> SimulateCommand()
+{
+    return MakeCommand({"simulate", "", "run the virtual module and print its device (see simulate --help)", false},
+                       sim::SimOptions, Simulate);
 }
 
 }  // namespace qtm::cli

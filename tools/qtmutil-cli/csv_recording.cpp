@@ -2,6 +2,7 @@
 
 #include "base/string_ids.h"
 #include "base/text_format.h"
+#include "model/csv_format.h"
 
 #include <iostream>
 
@@ -17,28 +18,40 @@ void Warn(Cli& cli, int textId, const std::string& why)
 
 }  // namespace
 
-bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv, std::string* why)
+std::vector<cmdline::Option> WatchingTable(CsvOption& csv, bool& jsonLines)
 {
-    if (i + 1 >= args.size())
-        return false;
-    const std::string_view value = args[i + 1];
-    if (args[i] == "--csv-format") {
-        const std::optional<CsvFormat> format = CsvFormatNamed(value);
-        if (format) {
-            csv.format = *format;
-            return true;
-        }
-        std::string names;
-        for (const NamedCsvFormat& named : kCsvFormats)
-            names += std::string(names.empty() ? "" : " or ") + std::string(named.name);
-        *why = "\"" + std::string(value) + "\": the CSV formats are " + names;
-        return false;
+    std::string formats, names;
+    for (const NamedCsvFormat& named : kCsvFormats) {
+        formats += std::string(formats.empty() ? "" : "|") + std::string(named.name);
+        names += std::string(names.empty() ? "" : " or ") + std::string(named.name);
     }
-    if (args[i] != "--csv" && args[i] != "--csv-append")
-        return false;
-    csv.path = value;
-    csv.start = args[i] == "--csv" ? OutputStart::Replace : OutputStart::Append;
-    return true;
+    // One recording: a file given twice, or new and appended to, is a slip.
+    const auto file = [&csv](OutputStart start) {
+        return [&csv, start](std::string_view value, std::string& why) {
+            if (!csv.path.empty()) {
+                why = "a recording goes to one file";
+                return false;
+            }
+            csv.path = value;
+            csv.start = start;
+            return true;
+        };
+    };
+    return {
+        {"--json-lines", "", "",
+         "print one JSON object per completed cycle (time, cycle, every channel);\n"
+         "the summary goes to standard error",
+         cmdline::Flag(jsonLines)},
+        {"--csv", "FILE", "", "record every cycle's readings to FILE, a new file once the module answers;\n"
+                              "a channel whose read failed gets a row that says so",
+         file(OutputStart::Replace)},
+        {"--csv-append", "FILE", "", "record as --csv does, after the rows FILE holds, in FILE's format only",
+         file(OutputStart::Append)},
+        {"--csv-format", formats, names,
+         "excel-pl: semicolons, decimal commas and UTF-8 with BOM, for a spreadsheet\n"
+         "set up for Polish (default rfc4180)",
+         cmdline::Named(csv.format, CsvFormatNamed)},
+    };
 }
 
 bool StartRecording(Cli& cli, ReadingRecorder& recorder, const CsvOption& csv)

@@ -6,6 +6,8 @@
 
 #include "model/reading_recorder.h"
 
+#include <vector>
+
 namespace qtm::cli {
 
 struct CsvOption {
@@ -14,9 +16,9 @@ struct CsvOption {
     CsvFormat format = kCsvRfc4180;
 };
 
-// Takes "--csv FILE", "--csv-append FILE" or "--csv-format NAME" at args[i]; false when args[i]
-// is none of them or its value is missing, and with the reason in *why for a format of no name.
-bool TakeCsvOption(Arguments args, std::size_t i, CsvOption& csv, std::string* why);
+// The options of a command that watches the module cycle by cycle: --json-lines, and --csv FILE,
+// --csv-append FILE and --csv-format NAME kept in `csv`.
+std::vector<cmdline::Option> WatchingTable(CsvOption& csv, bool& jsonLines);
 
 // Starts recording as `csv` says, once the module answers; false after telling why it could not.
 // Nothing (and true) without --csv.
