@@ -103,10 +103,16 @@ int MonitorCommand(Cli& cli, Arguments args)
 {
     int cycles = 1;
     CsvOption csv;
+    bool jsonLines = false;
     for (std::size_t i = 0; i < args.size(); i += 2) {
         std::string why;
         if (TakeCsvOption(args, i, csv, &why))
             continue;
+        if (args[i] == "--json-lines") {
+            jsonLines = true;
+            --i;  // a flag without a value
+            continue;
+        }
         if (i + 1 >= args.size() || args[i] != "--cycles" || !ParseNumber(args[i + 1], cycles, &why) || cycles < 1)
             return UsageError("monitor", WithReason("takes --cycles N (from 1), --csv FILE or --csv-append FILE, and "
                                                     "--csv-format rfc4180|excel-pl",
@@ -121,9 +127,12 @@ int MonitorCommand(Cli& cli, Arguments args)
         return kUsage;
     SensorMonitor monitor(session.link, session.doc);
     MonitorHooks hooks;
+    int cycle = 0;
     hooks.cycleRead = [&](const std::vector<TransactionResult>& reads) {
         // Kept from every cycle: a sensor the module unassigns by the end still has its last value.
         StoreValueTexts(session.doc);
+        if (jsonLines)
+            PrintCycleLine(std::cout, session.doc, ++cycle);
         if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
             monitor.RequestStop();
     };
@@ -135,11 +144,17 @@ int MonitorCommand(Cli& cli, Arguments args)
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
     AfterMonitoring(session.ctx);
     StoreValueTexts(session.doc);
-    PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
+    const bool ok = monitor.LastFailureTextId() == 0;
+    // With --json-lines every cycle has had its line; the end is told beside them.
+    if (jsonLines)
+        std::cerr << "qtmutil-cli monitor: " << monitor.CompletedCycles() << " cycles"
+                  << (ok ? "" : ", " + TerminalText(cli.strings.Text(monitor.LastFailureTextId()))) << '\n';
+    else
+        PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     if (!recorded)
         return kUsage;
     // Any failed request fails the run, as for modbus-poll.
-    return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
+    return ok ? kOk : kFailed;
 }
 
 namespace {

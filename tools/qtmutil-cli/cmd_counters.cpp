@@ -56,13 +56,8 @@ int CountersCommand(Cli& cli, Arguments args)
         JsonWriter json(std::cout);
         json.BeginObject();
         WriteVersion(json);
-        for (const auto& [name, value] : values) {
-            json.Key(name);
-            if (value == kNotRead)
-                json.Null();
-            else
-                json.Number(value);
-        }
+        for (const auto& [name, value] : values)
+            WriteNumberOr(json, name, value == kNotRead ? std::nullopt : std::optional<double>(value), reason::kNotRead);
         json.EndObject();
         std::cout << '\n';
     } else {

@@ -35,21 +35,22 @@ constexpr Command kCommands[] = {
     {"save-channels", "FILE.utl        write the channels of a configuration file to the module", true,
      SaveChannelsCommand},
     {"measure", "                 read every channel's measurement and status once", true, MeasureCommand},
-    {"monitor", "[--cycles N] [--csv FILE | --csv-append FILE] [--csv-format rfc4180|excel-pl]\n"
+    {"monitor", "[--cycles N] [--csv FILE | --csv-append FILE] [--csv-format rfc4180|excel-pl] [--json-lines]\n"
                 "                 run the sensor monitor for N cycles (default 1), then show the channels;\n"
                 "                 record every cycle's readings to FILE (a new file once the module answers,\n"
                 "                 or after the rows FILE holds, in FILE's format only); a channel whose read\n"
                 "                 failed gets a row that says so; excel-pl: semicolons, decimal commas and\n"
-                "                 UTF-8 with BOM, for a spreadsheet set up for Polish (default rfc4180)",
+                "                 UTF-8 with BOM, for a spreadsheet set up for Polish (default rfc4180);\n"
+                "                 --json-lines: one JSON object per cycle as it completes, the end on standard error",
      true, MonitorCommand},
     {"swap", "A B [--save]     swap the sensors of two channels (and write them)", true, SwapCommand},
     {"move", "A B [--save]     move channel A's sensor to channel B, shifting those between", true, MoveCommand},
     {"reset-bus", "                 reset the module's 1-Wire bus controller", true, ResetBusCommand},
     {"modbus-poll", "--cycles N [--address A] [--baud-index I] [--parity-index I] [--stop-index I]\n"
                     "                 [--function 3|4] [--channels 64|100] [--scan-interval MS] [--log FILE]\n"
-                    "                 [--csv FILE | --csv-append FILE] [--csv-format rfc4180|excel-pl]\n"
+                    "                 [--csv FILE | --csv-append FILE] [--csv-format rfc4180|excel-pl] [--json-lines]\n"
                     "                 poll as a Modbus master; show the monitoring rows and diagnostics;\n"
-                    "                 record every cycle's readings to FILE (as monitor does)",
+                    "                 record every cycle's readings to FILE (as monitor does); --json-lines as monitor",
      true, ModbusPollCommand},
     {"doctor", "[--interval SECONDS] [--no-modbus]\n"
                "                 check the installation: counters SECONDS apart (default 10), the 1-Wire bus,\n"
@@ -101,7 +102,7 @@ void Usage(std::ostream& out)
            "                       the program with RTS around each frame (rts), nobody (off); auto\n"
            "                       keeps the driver's own set-up (default auto)\n"
            "  --yes                answer Yes to every question (otherwise ask; No without a terminal)\n"
-           "  --json               results as JSON\n"
+           "  --json               results as JSON, with fixed English member names (docs/json)\n"
            "  --trace FILE         write every frame to and from the module, and each result, to FILE\n"
            "  --version            print the version\n"
            "  --help               print this text\n\n"
