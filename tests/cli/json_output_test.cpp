@@ -98,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{.schema = "diagnose-port", .args = {"--json", "diagnose-port"}, .statuses = "1",
                  .failing = sim::RequestKind::Counters},
         JsonCase{.schema = "doctor", .args = {"--json", "doctor", "--interval", "0", "--no-modbus"}, .statuses = "1",
-                 .failing = sim::RequestKind::BusStatus}));
+                 .failing = sim::RequestKind::BusStatus}),
+    [](const ::testing::TestParamInfo<JsonCase>& info) {
+        std::string name = info.param.schema + (info.param.failing ? "_failing" : "");
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 // The member `name` of the channel object that starts at `channel` in a line.
 std::string Member(const std::string& line, const std::string& channel, const std::string& name)
@@ -112,50 +117,54 @@ std::string Member(const std::string& line, const std::string& channel, const st
     return std::regex_search(rest, m, member) ? m[1].str() : std::string{};
 }
 
-// A line whole and alone, with nothing of the next after it: each line is written out as its
-// cycle completes, not when the output's buffer fills (were it held back, the first line's end
-// would come with the start of the next).
-void ExpectAlone(const test::ChildProcess& child, const std::string& first)
+// The first line of --json-lines: cycle 1, stamped in UTC, whole and alone, with nothing of the
+// next after it: each line is written out as its cycle completes, not when the output's buffer
+// fills (were it held back, the first line's end would come with the start of the next).
+std::string FirstCycle(test::ChildProcess& child)
 {
-    ASSERT_FALSE(first.empty()) << "no line within the wait";
-    EXPECT_EQ(first.back(), '}') << first.substr(first.size() - std::min<std::size_t>(first.size(), 80));
+    const std::string first = child.FirstLine();
+    EXPECT_FALSE(first.empty()) << "no line within the wait";
     EXPECT_TRUE(child.Out().empty()) << child.Out().substr(0, 200);
+    EXPECT_EQ(Member(first, "", "cycle"), "1") << first.substr(0, 200);
+    const std::regex utc("\"time\": \"20\\d\\d-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z\"");
+    EXPECT_TRUE(std::regex_search(first, utc)) << first.substr(0, 200);
+    EXPECT_TRUE(first.ends_with("}")) << first.substr(first.size() - std::min<std::size_t>(first.size(), 80));
+    return first;
+}
+
+// qtmutil-cli on the virtual module, its lines read as they come.
+std::unique_ptr<test::ChildProcess> Start(const sim::VirtualModule& module, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"--port", module.DevicePath(), "--pre-read-wait", "0", "--timeout", "1000"});
+    return std::make_unique<test::ChildProcess>(QTMUTIL_CLI_BINARY, std::move(args));
 }
 
 // The first line is read while the poll goes on: a limit changed in the module after it has
 // come shows in the next line.
 TEST_F(JsonOutput, PollLinesComeAsEachCycleCompletes)
 {
-    test::ChildProcess poll(QTMUTIL_CLI_BINARY,
-                            {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout", "1000", "--fast",
-                             "modbus-poll", "--json-lines", "--cycles", "2", "--scan-interval", "2000"});
-    const std::string first = poll.FirstLine();
-    ExpectAlone(poll, first);
+    const auto poll =
+        Start(*module_, {"--fast", "modbus-poll", "--json-lines", "--cycles", "2", "--scan-interval", "2000"});
+    const std::string first = FirstCycle(*poll);
     const std::string channel0 = "{\"channel\": 0, ";
-    EXPECT_EQ(Member(first, "", "cycle"), "1") << first.substr(0, 200);
     EXPECT_EQ(Member(first, channel0, "templo"), "10") << first.substr(0, 300);
-    EXPECT_TRUE(std::regex_search(first, std::regex("\"time\": \"20\\d\\d-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z\"")))
-        << first.substr(0, 200);
 
     module_->Change([](sim::ModuleState& state) { state.memory.Channel(0)[sim::ch::kLo] = 5; });
-    EXPECT_EQ(poll.Finish(), 0) << poll.Err();
-    const std::string second = poll.Out();
+    EXPECT_EQ(poll->Finish(), 0) << poll->Err();
+    const std::string second = poll->Out();
     ASSERT_EQ(std::count(second.begin(), second.end(), '\n'), 1) << second.substr(0, 400);
     EXPECT_EQ(Member(second, "", "cycle"), "2");
     EXPECT_EQ(Member(second, channel0, "templo"), "5");
     // The end goes beside the lines, not among them.
-    EXPECT_NE(poll.Err().find("modbus-poll: 0 requests failed in 2 cycles"), std::string::npos) << poll.Err();
+    EXPECT_NE(poll->Err().find("modbus-poll: 0 requests failed in 2 cycles"), std::string::npos) << poll->Err();
 }
 
 // The same for the sensor monitor: a sensor's value changed after the first line shows later.
 TEST_F(JsonOutput, MonitorLinesComeAsEachCycleCompletes)
 {
-    test::ChildProcess monitor(QTMUTIL_CLI_BINARY, {"--port", module_->DevicePath(), "--pre-read-wait", "0",
-                                                    "--timeout", "1000", "monitor", "--json-lines", "--cycles", "3"});
-    const std::string first = monitor.FirstLine();
-    ExpectAlone(monitor, first);
+    const auto monitor = Start(*module_, {"monitor", "--json-lines", "--cycles", "3"});
+    const std::string first = FirstCycle(*monitor);
     const std::string channel0 = "{\"index\": 0, ";
-    EXPECT_EQ(Member(first, "", "cycle"), "1") << first.substr(0, 200);
     EXPECT_NE(Member(first, channel0, "value"), "85") << first.substr(0, 400);
 
     module_->Change([](sim::ModuleState& state) {
@@ -167,12 +176,12 @@ TEST_F(JsonOutput, MonitorLinesComeAsEachCycleCompletes)
             sensor.step = 0;
         }
     });
-    EXPECT_EQ(monitor.Finish(0, kCheckWait), 0) << monitor.Err();
-    const std::string out = monitor.Out();
+    EXPECT_EQ(monitor->Finish(0, kCheckWait), 0) << monitor->Err();
+    const std::string out = monitor->Out();
     const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_EQ(Member(last, "", "cycle"), "3") << last.substr(0, 200);
     EXPECT_EQ(Member(last, channel0, "value"), "85") << last.substr(0, 400);
-    EXPECT_NE(monitor.Err().find("monitor: 3 cycles"), std::string::npos) << monitor.Err();
+    EXPECT_NE(monitor->Err().find("monitor: 3 cycles"), std::string::npos) << monitor->Err();
 }
 
 }  // namespace

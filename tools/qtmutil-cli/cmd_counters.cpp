@@ -56,8 +56,10 @@ int CountersCommand(Cli& cli, Arguments args)
         JsonWriter json(std::cout);
         json.BeginObject();
         WriteVersion(json);
-        for (const auto& [name, value] : values)
-            WriteNumberOr(json, name, value == kNotRead ? std::nullopt : std::optional<double>(value), reason::kNotRead);
+        for (const auto& [name, value] : values) {
+            const auto read = value == kNotRead ? std::nullopt : std::optional<double>(value);
+            WriteNumberOr(json, name, read, reason::kNotRead);
+        }
         json.EndObject();
         std::cout << '\n';
     } else {

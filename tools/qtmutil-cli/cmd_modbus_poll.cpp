@@ -30,7 +30,8 @@ namespace qtm::cli {
 namespace {
 
 // The status columns' members, from monitoring::kBelowLo on.
-constexpr std::string_view kStatusNames[] = {"belowLo", "aboveHi", "enabled", "assigned", "busy", "detected", "crcError"};
+constexpr std::string_view kStatusNames[] = {"belowLo", "aboveHi",  "enabled", "assigned",
+                                             "busy",    "detected", "crcError"};
 static_assert(std::size(kStatusNames) == kMonitoringColumns - monitoring::kBelowLo);
 
 std::string CellText(const MonitoringCell& cell)
@@ -72,15 +73,15 @@ void WriteChannel(JsonWriter& json, const ModbusImage& image, int k, const Strin
     json.BeginObject().Key("channel").Number(k);
     json.Key("sensorsn").String(text(monitoring::kSerialNumber)).Key("place").String(text(monitoring::kPlace));
     json.Key("enable").Bool(image.enable[at] != 0).Key("set").Bool(image.set[at] != 0);
-    json.Key("sensorfamily").Number(word(image.sensorType[at]) >> 8).Key("sensortype").Number(word(image.sensorType[at]) & 0xFF);
+    const int family = word(image.sensorType[at]) >> 8;
+    const int type = word(image.sensorType[at]) & 0xFF;
+    json.Key("sensorfamily").Number(family).Key("sensortype").Number(type);
     const auto reading = ReadingOf(image, k);
     const std::string_view why = data ? reason::kBitPattern : noData;
     WriteNumberOr(json, "templo", reading ? std::optional<double>(reading->low) : std::nullopt, why);
     WriteNumberOr(json, "temphi", reading ? std::optional<double>(reading->high) : std::nullopt, why);
-    const SensorRow& sensor = SensorOf(word(image.sensorType[at]) >> 8, word(image.sensorType[at]) & 0xFF);
-    WriteNumberOr(json, "tempoffset",
-                  data ? std::optional<double>(image.tempOffset[at] / static_cast<double>(sensor.scale.correctionFactor))
-                       : std::nullopt,
+    const double correctionFactor = SensorOf(family, type).scale.correctionFactor;
+    WriteNumberOr(json, "tempoffset", data ? std::optional<double>(image.tempOffset[at] / correctionFactor) : std::nullopt,
                   noData);
     WriteNumberOr(json, "value", reading ? std::optional<double>(reading->value) : std::nullopt, why);
     json.Key("valueText").String(text(monitoring::kValue)).Key("unit").String(text(monitoring::kUnit));

@@ -144,9 +144,9 @@ void PrintJson(const ScanOutcome& outcome, const StringTable& strings)
         json.Key("device").String(d.outcome == ProbeOutcome::Qtm502k ? "qtm502k" : "other");
         json.Key("deviceText").String(DeviceTypeText(d, strings));
         // Only a QTM-502K tells its channel count; another device's reply is shown instead.
-        WriteNumberOr(json, "channels", d.outcome == ProbeOutcome::Qtm502k ? std::optional<double>(d.channels) : std::nullopt,
-                      reason::kOtherDevice);
-        json.Key("reply").String(d.outcome == ProbeOutcome::Qtm502k ? "" : BytesText(d.bytes));
+        const bool qtm = d.outcome == ProbeOutcome::Qtm502k;
+        WriteNumberOr(json, "channels", qtm ? std::optional<double>(d.channels) : std::nullopt, reason::kOtherDevice);
+        json.Key("reply").String(qtm ? "" : BytesText(d.bytes));
         json.EndObject();
     }
     json.EndArray();

@@ -170,8 +170,10 @@ std::string_view LineMark(LineColours colours)
 void WriteDiagnosticLines(JsonWriter& json, std::span<const DiagnosticLine> lines)
 {
     json.BeginArray();
-    for (const DiagnosticLine& l : lines)
-        json.BeginObject().Key("text").String(TerminalText(l.text)).Key("state").String(LineMark(l.colours)).EndObject();
+    for (const DiagnosticLine& l : lines) {
+        json.BeginObject().Key("text").String(TerminalText(l.text)).Key("state").String(LineMark(l.colours));
+        json.EndObject();
+    }
     json.EndArray();
 }
 
