@@ -3,14 +3,16 @@
 
 Usage: check_json_output.py SCHEMA_DIR SCHEMA [--lines N] [--status S,...] -- PROGRAM ARG...
 
-Each run's standard output must be one JSON document (with --lines, exactly N lines of one
-document each) that validates against SCHEMA_DIR/SCHEMA.schema.json under JSON Schema 2020-12,
-with "version" as its first member and every member name an ASCII identifier; the exit status
-must be one of S (default 0); and both languages must give the same member names. The schemas
-are checked by python3-jsonschema, which knows nothing of the program.
+Each run (under the language's locale too) must print one JSON document on standard output
+(with --lines, exactly N lines of one document each) that validates against
+SCHEMA_DIR/SCHEMA.schema.json under JSON Schema 2020-12, with "version" as its first member and
+every member name an ASCII identifier; the exit status must be one of S (default 0); and both
+languages must give the same member names. The schemas are checked by python3-jsonschema, which
+knows nothing of the program.
 """
 import argparse
 import json
+import os
 import pathlib
 import re
 import subprocess
@@ -69,9 +71,14 @@ def check_document(text, validator, names, problems, where):
     member_names(document, "", names, problems)
 
 
+# Each language also with a locale of its own, which must change no more than the texts.
+LOCALES = {"en": "C.UTF-8", "pl": "pl_PL.UTF-8"}
+
+
 def run(command, language, lines, statuses, validator, problems):
     args = [command[0], "--lang", language] + command[1:]
-    result = subprocess.run(args, capture_output=True, text=True, timeout=60)
+    environment = dict(os.environ, LC_ALL=LOCALES[language], LANG=LOCALES[language])
+    result = subprocess.run(args, capture_output=True, text=True, timeout=60, env=environment)
     where = f"--lang {language}"
     if result.returncode not in statuses:
         problems.append(f"{where}: exit status {result.returncode}; standard error:\n{result.stderr}")
