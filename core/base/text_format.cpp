@@ -113,4 +113,13 @@ std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg
     return out;
 }
 
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
 }  // namespace qtm

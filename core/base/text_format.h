@@ -31,4 +31,7 @@ private:
 // and "%%". Each directive takes the next argument in order.
 std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args = {});
 
+// The text without the blanks, tabs and line ends around it.
+std::string Trimmed(const std::string& text);
+
 }  // namespace qtm

@@ -55,6 +55,14 @@ std::string ScaledValueText(int f, int type, std::int16_t raw)
     return FormatText(sensor.format.number, {static_cast<double>(shown)});
 }
 
+std::optional<double> ScaledValue(int f, int type, std::int16_t raw)
+{
+    const SensorRow& sensor = SensorOf(f, type);
+    if (sensor.format.hexValue)
+        return std::nullopt;
+    return raw / static_cast<double>(sensor.scale.valueDivisor);
+}
+
 ChannelCell ComputeChannelCell(const CQtmUtilDoc& doc, int row, int column, const StringTable& strings)
 {
     const ChannelConfig& rec = doc.Channel(row);

@@ -43,5 +43,7 @@ bool RomCodeCheck(const std::string& sensorsn);
 
 // The shown value of a raw measurement, by family and type.
 std::string ScaledValueText(int family, int type, std::int16_t raw);
+// The same as a number in the sensor's units; nothing for a bit pattern (a switch's state).
+std::optional<double> ScaledValue(int family, int type, std::int16_t raw);
 
 }  // namespace qtm

@@ -14,15 +14,6 @@ namespace qtm {
 
 namespace {
 
-std::string Trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 std::string WithoutLeadingBlanks(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(' ');

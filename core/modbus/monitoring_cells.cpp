@@ -35,6 +35,11 @@ constexpr StatusColumn kStatusColumns[] = {
 
 }  // namespace
 
+int StatusColumnBit(int column)
+{
+    return kStatusColumns[column - monitoring::kBelowLo].bit;
+}
+
 bool HasData(const ModbusImage& image, int channel)
 {
     return Word(image.stateTemp[static_cast<std::size_t>(channel)]) != 0xFFFF;
@@ -107,7 +112,7 @@ std::optional<ChannelReading> ReadingOf(const ModbusImage& image, int channel)
     if (sensor.format.hexValue)
         return std::nullopt;
     const double limitFactor = sensor.scale.limitFactor;
-    return ChannelReading{image.temp[k] * (1.0 / sensor.scale.valueDivisor), image.tempLo[k] * limitFactor,
+    return ChannelReading{image.temp[k] / static_cast<double>(sensor.scale.valueDivisor), image.tempLo[k] * limitFactor,
                           image.tempHi[k] * limitFactor};
 }
 

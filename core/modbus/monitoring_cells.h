@@ -31,6 +31,9 @@ struct MonitoringCell {
     std::optional<int> check;  // monitoring::kEnable and monitoring::kAssigned
 };
 
+// The bit of the status register that a status column (monitoring::kBelowLo on) shows.
+int StatusColumnBit(int column);
+
 // A channel without data reads 0xFFFF in its status register.
 bool HasData(const ModbusImage& image, int channel);
 

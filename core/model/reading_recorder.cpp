@@ -48,18 +48,32 @@ std::string FileStart(const std::string& path)
     return start;
 }
 
-}  // namespace
-
-std::string LocalTimestamp(std::chrono::system_clock::time_point when)
+std::string Timestamp(std::chrono::system_clock::time_point when, bool utc)
 {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    std::tm t{};
+    if (utc)
+        gmtime_r(&seconds, &t);
+    else
+        localtime_r(&seconds, &t);
     return FormatText("%04d-%02d-%02dT%02d:%02d:%02d.%03d",
-                      {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                       local.tm_sec, static_cast<int>((ms % 1000 + 1000) % 1000)});
+                      {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                       static_cast<int>((ms % 1000 + 1000) % 1000)}) +
+           (utc ? "Z" : "");
+}
+
+}  // namespace
+
+std::string LocalTimestamp(std::chrono::system_clock::time_point when)
+{
+    return Timestamp(when, false);
+}
+
+std::string UtcTimestamp(std::chrono::system_clock::time_point when)
+{
+    return Timestamp(when, true);
 }
 
 std::vector<std::string> ReadingHeadings(const StringTable& strings)

@@ -19,6 +19,8 @@ namespace qtm {
 
 // Local time, ISO 8601 with milliseconds: 2026-12-13T19:20:01.123
 std::string LocalTimestamp(std::chrono::system_clock::time_point when);
+// UTC, RFC 3339 with milliseconds: 2026-12-13T18:20:01.123Z
+std::string UtcTimestamp(std::chrono::system_clock::time_point when);
 
 // Below Lo, above Hi, enabled, assigned, busy, detected, CRC: as the grids show them.
 inline constexpr int kReadingStatusBits = 7;

@@ -1,6 +1,7 @@
 #include "channels/cell_rules.h"
 #include "channels/edit_rules.h"
 #include "model/rom_code.h"
+#include "model/sensor_catalogue.h"
 
 #include "recording_prompts.h"
 #include "test_frames.h"
@@ -166,6 +167,18 @@ TEST(ValueText, IsTheShownValueOfTheLastReadoutOfASensor)
     StoreValueText(doc, 9);
     EXPECT_EQ(doc.GetChannelState(9).valueText, "A5");
     EXPECT_EQ(ComputeChannelCell(doc, 9, grid::kValue, En()).text, "   ");
+}
+
+// The number behind the shown value, for scripts: in the sensor's units, exact to the raw value;
+// none for a bit pattern.
+TEST(ScaledValue, IsTheShownValueAsANumber)
+{
+    EXPECT_EQ(ScaledValue(family::kDS18B20, 0, 2153), 21.53);
+    EXPECT_EQ(ScaledValueText(family::kDS18B20, 0, 2153), "  21.53");
+    EXPECT_EQ(ScaledValue(family::kDS18B20, 0, -1025), -10.25);
+    EXPECT_EQ(ScaledValue(family::kDS2438, 10, 1234), 123.4);  // a Pt1000 in tenths
+    EXPECT_EQ(ScaledValue(family::kDS2408, 1, 0xA5), std::nullopt);
+    EXPECT_EQ(ScaledValueText(family::kDS2408, 1, 0xA5), "00A5");
 }
 
 namespace {

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DiagnoseCase{"Echo", Line::Echo, "echo", "only the bytes sent came back"},
                       DiagnoseCase{"WrongLine", Line::Noise, "wrong-line", "bytes came back (F0 0F 55 AA 13)"},
                       DiagnoseCase{"ModbusMode", Line::ModbusModule, "modbus-mode",
-                                   "\"modbus\": {\"address\": 7, \"line\": \"19200 8N1\", \"channels\": 100}"}),
+                                   "\"modbus\": {\"address\": 7, \"line\": {\"baud\": 19200, \"dataBits\": 8, \"parity\": \"n\", "
+                                   "\"stopBits\": 1}, \"lineText\": \"19200 8N1\", \"channels\": 100}"}),
     [](const ::testing::TestParamInfo<DiagnoseCase>& info) { return std::string(info.param.name); });
 
 TEST(DiagnosePortCli, AModuleThatAnswersExitsZeroAndAFailedReadPointsToTheDiagnosis)

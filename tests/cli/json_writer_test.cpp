@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 using namespace qtm::cli;
@@ -51,6 +52,18 @@ TEST(JsonWriter, NumbersAsTheStreamWritesThem)
     JsonWriter json(out);
     json.BeginArray().Number(std::int16_t{-32768}).Number(std::uint16_t{65535}).Number(21.5).Number(0).EndArray();
     EXPECT_EQ(out.str(), "[-32768, 65535, 21.5, 0]");
+}
+
+// A fraction is written in the fewest digits that read back as the same double, whatever the
+// stream's precision: 2153 / 100.0 is 21.53 and not 21.5300; JSON has no NaN nor infinity.
+TEST(JsonWriter, FractionsInTheirShortestExactFormAndNoNumberAsNull)
+{
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.BeginArray().Number(2153 / 100.0).Number(-0.25).Number(1234567.125).Number(1e-7).Number(100.0);
+    json.Number(std::numeric_limits<double>::quiet_NaN()).Number(std::numeric_limits<double>::infinity());
+    json.Number(-std::numeric_limits<double>::infinity()).EndArray();
+    EXPECT_EQ(out.str(), "[21.53, -0.25, 1234567.125, 1e-07, 100, null, null, null]");
 }
 
 TEST(JsonWriter, TruthValuesAsWords)

@@ -125,7 +125,7 @@ TEST_F(Cli, ChannelsReadSwappedAndMeasured)
     r = Cmd({"--json", "monitor", "--cycles", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"statusLetters\": \"NFEHTS_C\""), std::string::npos) << r.out;  // the boiler, above Hi
-    EXPECT_NE(r.out.find("\"valueText\": \"  21."), std::string::npos) << r.out;         // the hall, near 21.50
+    EXPECT_NE(r.out.find("\"valueText\": \"21."), std::string::npos) << r.out;           // the hall, near 21.50
 
     r = Cmd({"move", "1", "1"});
     EXPECT_EQ(r.status, 1);  // nothing to move
@@ -139,10 +139,10 @@ TEST_F(Cli, ModbusPollShowsRowsDiagnosticsAndWritesTheLog)
     const std::string logPath = ::testing::TempDir() + "modbus.log";
     const RunResult r = Cmd({"--json", "modbus-poll", "--cycles", "1", "--log", logPath});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"Sensor SN\": \""), std::string::npos) << r.out.substr(0, 400);
-    EXPECT_NE(r.out.find("\"U.m.\": \"hPa\""), std::string::npos);
-    EXPECT_NE(r.out.find("\"Enable (status)\": \"Yes\""), std::string::npos);
-    EXPECT_NE(r.out.find("\"D1. Found DS sensors.\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"sensorsn\": \"283C7E010B00000F\""), std::string::npos) << r.out.substr(0, 400);
+    EXPECT_NE(r.out.find("\"unit\": \"hPa\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"enabled\": true"), std::string::npos);
+    EXPECT_NE(r.out.find("{\"text\": \"D1. Found DS sensors.\", \"state\": \"good\"}"), std::string::npos);
     std::ifstream log(logPath, std::ios::binary);
     std::string first;
     std::getline(log, first);
@@ -202,18 +202,18 @@ std::vector<test::CsvRows> RecordedCycles(const std::string& path)
     return cycles;
 }
 
-// What the printed grid shows in `member` of the channel object that starts with `key`, unpadded.
+// The value of `member` in the channel object that starts with `key`: a text without its quotes,
+// or a number, true, false or null as it stands.
 std::string Shown(const std::string& json, const std::string& key, const std::string& member)
 {
     const std::size_t object = json.find(key);
-    const std::size_t at = json.find("\"" + member + "\": \"", object);
+    const std::size_t at = json.find("\"" + member + "\": ", object);
     if (object == std::string::npos || at == std::string::npos)
         return "<none>";
-    const std::size_t begin = at + member.size() + 5;
-    std::string text = json.substr(begin, json.find('"', begin) - begin);
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+    const std::size_t begin = at + member.size() + 4;
+    if (json[begin] == '"')
+        return json.substr(begin + 1, json.find('"', begin + 1) - begin - 1);
+    return json.substr(begin, json.find_first_of(",}", begin) - begin);
 }
 
 TEST_F(Cli, ModbusPollRecordsEveryCycleAsTheGridShowsIt)
@@ -232,20 +232,20 @@ TEST_F(Cli, ModbusPollRecordsEveryCycleAsTheGridShowsIt)
         for (const auto& row : cycle) {
             const std::string key = "{\"channel\": " + row[1] + ",";
             if (&cycle == &cycles.back()) {
-                EXPECT_EQ(row[2], Shown(r.out, key, "Sensor SN")) << row[1];
-                EXPECT_EQ(row[3], Shown(r.out, key, "Location")) << row[1];
+                EXPECT_EQ(row[2], Shown(r.out, key, "sensorsn")) << row[1];
+                EXPECT_EQ(row[3], Shown(r.out, key, "place")) << row[1];
             }
-            EXPECT_EQ(row[4], Shown(r.out, key, "Value")) << row[1];
-            EXPECT_EQ(row[5], Shown(r.out, key, "U.m.")) << row[1];
-            EXPECT_EQ(row[6], Shown(r.out, key, "V<VL")) << row[1];
-            EXPECT_EQ(row[12], Shown(r.out, key, "CRC")) << row[1];
+            EXPECT_EQ(row[4], Shown(r.out, key, "valueText")) << row[1];
+            EXPECT_EQ(row[5], Shown(r.out, key, "unit")) << row[1];
+            EXPECT_EQ(row[6] == "AL!", Shown(r.out, key, "belowLo") == "true") << row[1];
+            EXPECT_EQ(row[12] == "OK", Shown(r.out, key, "crcError") == "false") << row[1];
             recorded.insert(row[1]);
         }
     }
     // Every channel the grid shows a value for, and only those.
     for (int k = 0; k < 100; ++k)
         EXPECT_EQ(recorded.count(std::to_string(k)) == 1,
-                  !Shown(r.out, "{\"channel\": " + std::to_string(k) + ",", "Value").empty())
+                  !Shown(r.out, "{\"channel\": " + std::to_string(k) + ",", "valueText").empty())
             << k;
     EXPECT_EQ(cycles[0][0][3], "Hall A");
 }
@@ -942,7 +942,7 @@ TEST_F(Cli, APolishFileReachesTheModuleInItsCodePageAndReadsBack)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(IsUtf8(r.out)) << r.out;
     EXPECT_NE(r.out.find("\"place\": \"Kot\xC5\x82ownia\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"temphi\": \"600\", \"templo\": \"-150\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"temphi\": 600, \"templo\": -150"), std::string::npos) << r.out;
 }
 
 struct UsageCase {
@@ -1022,14 +1022,15 @@ TEST(CliScan, FindsEveryModuleOfABusAtItsAddressAndSpeed)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("12 addresses at 3 line settings: about"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Scan finished: 3 found."), std::string::npos) << r.err;
-    const std::regex entry("\\{\"address\": (\\d+), \"baud\": (\\d+), \"dataBits\": 8, \"parity\": \"n\", "
-                           "\"stopBits\": 1, \"module\": \"QTM-502K\", \"channels\": 64\\}");
+    const std::regex entry("\\{\"address\": (\\d+), \"line\": \\{\"baud\": (\\d+), \"dataBits\": 8, \"parity\": \"n\", "
+                           "\"stopBits\": 1\\}, \"device\": \"qtm502k\", \"deviceText\": \"QTM-502K\", \"channels\": 64, "
+                           "\"reply\": \"\"\\}");
     std::set<std::pair<int, int>> found;
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), entry); it != std::sregex_iterator(); ++it)
         found.emplace(std::stoi((*it)[1]), std::stoi((*it)[2]));
     EXPECT_EQ(found, (std::set<std::pair<int, int>>{{3, 9600}, {7, 19200}, {11, 38400}})) << r.out;
     EXPECT_NE(r.out.find("\"found\": [{"), std::string::npos);
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), 4) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), 7) << r.out;
     EXPECT_EQ(bus.Finish(SIGTERM), 0);
 }
 

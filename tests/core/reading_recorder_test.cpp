@@ -91,7 +91,7 @@ TEST(CsvFormats, AreChosenByTheirNames)
     EXPECT_EQ(kCsvRfc4180.Line({"a;b", "21,50", ""}), "a;b,\"21,50\",\r\n");
 }
 
-TEST(LocalTimestamp, IsIso8601WithMilliseconds)
+TEST(Timestamps, AreIso8601WithMillisecondsLocalOrUtc)
 {
     const char* saved = std::getenv("TZ");
     const std::string before = saved ? saved : "";
@@ -100,6 +100,10 @@ TEST(LocalTimestamp, IsIso8601WithMilliseconds)
     const auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797189601123LL));
     EXPECT_EQ(LocalTimestamp(when), "2026-12-13T20:20:01.123");
     EXPECT_EQ(LocalTimestamp(when + std::chrono::milliseconds(877)), "2026-12-13T20:20:02.000");
+    // The same moment in UTC, marked as such (RFC 3339), whatever the zone.
+    EXPECT_EQ(UtcTimestamp(when), "2026-12-13T19:20:01.123Z");
+    EXPECT_EQ(UtcTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(-1))),
+              "1969-12-31T23:59:59.999Z");
     if (saved)
         setenv("TZ", before.c_str(), 1);
     else

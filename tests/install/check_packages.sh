@@ -35,7 +35,8 @@ expect qtmutil /usr/bin/QTMUtil /usr/bin/qtmutil-cli /usr/bin/qtm-sim \
   /usr/share/applications/qtmutil.desktop /usr/share/icons/hicolor/scalable/apps/qtmutil.svg \
   /usr/share/metainfo/qtmutil.metainfo.xml '/usr/share/man/man1/QTMUtil\.1\.gz' \
   /usr/share/bash-completion/completions/qtmutil-cli /usr/share/bash-completion/completions/qtm-sim \
-  '/usr/share/man/man1/qtmutil-cli\.1\.gz' '/usr/share/man/man1/qtm-sim\.1\.gz'
+  '/usr/share/man/man1/qtmutil-cli\.1\.gz' '/usr/share/man/man1/qtm-sim\.1\.gz' \
+  '/usr/share/qtmutil/json/[a-z-]*\.schema\.json'
 expect libdvdlgctrl1 "/usr/lib/$multiarch/libDVDlgCtrl\.so\.1" "/usr/lib/$multiarch/libDVDlgCtrl\.so\.1\..*"
 expect libdvdlgctrl-dev "/usr/lib/$multiarch/libDVDlgCtrl\.so" '/usr/include/dlgctrl/.*\.h' \
   "/usr/lib/$multiarch/cmake/DVDlgCtrl/DVDlgCtrl.*\.cmake"

@@ -61,6 +61,12 @@ for program in qtmutil-cli qtm-sim; do
   bash -n "$completion" || fail "the bash completion of $program does not parse"
 done
 
+# The schemas of the JSON the command line prints, one per command, each itself JSON.
+[ -f "$usr/share/qtmutil/json/read-config.schema.json" ] || fail "the JSON schemas are not installed"
+for schema in "$usr"/share/qtmutil/json/*.schema.json; do
+  python3 -m json.tool "$schema" >/dev/null || fail "$schema is not JSON"
+done
+
 # Each manual page renders, and names every option its program's --help names.
 for program in QTMUtil qtmutil-cli qtm-sim; do
   page=$(find "$usr/share/man/man1" -name "$program.1*" | head -n1)

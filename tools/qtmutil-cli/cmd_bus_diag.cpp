@@ -17,17 +17,17 @@ int BusDiag(Cli& cli, Operands)
     if (!session.Open())
         return kFailed;
     const BusDiagnosticsResult r = ReadBusDiagnostics(session.ctx);
-    auto mark = [](LineColours c) { return c == LineColours::Good ? "good" : c == LineColours::Bad ? "bad" : "plain"; };
     if (cli.options.json) {
         JsonWriter json(std::cout);
-        json.BeginArray();
-        for (const DiagnosticLine& l : r.lines)
-            json.BeginObject().Key("text").String(TerminalText(l.text)).Key("state").String(mark(l.colours)).EndObject();
-        json.EndArray();
+        json.BeginObject();
+        WriteVersion(json);
+        json.Key("ok").Bool(r.ok).Key("lines");
+        WriteDiagnosticLines(json, r.lines);
+        json.EndObject();
         std::cout << '\n';
     } else {
         for (const DiagnosticLine& l : r.lines)
-            std::cout << "[" << mark(l.colours) << "] " << TerminalText(l.text) << '\n';
+            std::cout << "[" << LineMark(l.colours) << "] " << TerminalText(l.text) << '\n';
     }
     return r.ok ? kOk : kFailed;
 }

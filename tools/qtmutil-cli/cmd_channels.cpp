@@ -131,9 +131,12 @@ int Monitor(Cli& cli, const MonitorOptions& o, Operands)
         return kUsage;
     SensorMonitor monitor(session.link, session.doc);
     MonitorHooks hooks;
+    int cycle = 0;
     hooks.cycleRead = [&](const std::vector<TransactionResult>& reads) {
         // Kept from every cycle: a sensor the module unassigns by the end still has its last value.
         StoreValueTexts(session.doc);
+        if (jsonLines)
+            PrintCycleLine(std::cout, session.doc, ++cycle);
         if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
             monitor.RequestStop();
     };
@@ -145,11 +148,17 @@ int Monitor(Cli& cli, const MonitorOptions& o, Operands)
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
     AfterMonitoring(session.ctx);
     StoreValueTexts(session.doc);
-    PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
+    const bool ok = monitor.LastFailureTextId() == 0;
+    // With --json-lines every cycle has had its line; the end is told beside them.
+    if (jsonLines)
+        std::cerr << "qtmutil-cli monitor: " << monitor.CompletedCycles() << " cycles"
+                  << (ok ? "" : ", " + TerminalText(cli.strings.Text(monitor.LastFailureTextId()))) << '\n';
+    else
+        PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     if (!recorded)
         return kUsage;
     // Any failed request fails the run, as for modbus-poll.
-    return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
+    return ok ? kOk : kFailed;
 }
 
 struct RearrangeOptions {

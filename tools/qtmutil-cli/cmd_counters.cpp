@@ -66,11 +66,8 @@ int Counters(Cli& cli, const CountersOptions& o, Operands)
         json.BeginObject();
         WriteVersion(json);
         for (const auto& [name, value] : values) {
-            json.Key(name);
-            if (value == kNotRead)
-                json.Null();
-            else
-                json.Number(value);
+            const auto read = value == kNotRead ? std::nullopt : std::optional<double>(value);
+            WriteNumberOr(json, name, read, reason::kNotRead);
         }
         json.EndObject();
         std::cout << '\n';

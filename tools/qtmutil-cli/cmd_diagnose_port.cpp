@@ -23,13 +23,15 @@ void PrintJson(const PortDiagnosis& d, const std::string& sentence)
     json.Key("text").String(TerminalText(sentence)).Key("echoes").Number(d.echoes);
     if (d.modbus) {
         json.Key("modbus").BeginObject().Key("address").Number(static_cast<int>(d.modbus->address));
-        json.Key("line").String(LineSettingsText(d.modbus->line)).Key("channels").Number(d.modbus->channels);
+        json.Key("line");
+        WriteLineSettings(json, d.modbus->line);
+        json.Key("lineText").String(LineSettingsText(d.modbus->line)).Key("channels").Number(d.modbus->channels);
         json.EndObject();
     }
     json.Key("bytes").BeginArray();
     for (const std::uint8_t b : d.bytesSeen)
         json.Number(b);
-    json.EndArray().Key("lines_tried").Number(d.linesTried.size());
+    json.EndArray().Key("linesTried").Number(d.linesTried.size());
     json.EndObject();
     std::cout << '\n';
 }

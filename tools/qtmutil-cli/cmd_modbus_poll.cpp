@@ -8,6 +8,7 @@
 #include "terminal_prompts.h"
 
 #include "base/string_ids.h"
+#include "base/text_format.h"
 #include "config/bus_diagnostics.h"
 #include "config/module_configuration.h"
 #include "link/line_settings.h"
@@ -16,6 +17,8 @@
 #include "modbus/modbus_probe.h"
 #include "modbus/monitoring_cells.h"
 #include "modbus/monitoring_readings.h"
+#include "model/reading_recorder.h"
+#include "model/sensor_catalogue.h"
 
 #include <algorithm>
 #include <iostream>
@@ -26,30 +29,103 @@ namespace qtm::cli {
 
 namespace {
 
-// The monitoring grid's column headings, the names of the JSON members.
-constexpr int kHeadings[kMonitoringColumns] = {
-    ids::kGridSensorSn,
-    ids::kGridLocation,
-    ids::kGridValueLo,
-    ids::kGridValueHi,
-    ids::kGridOffset,
-    ids::kGridEnable,
-    ids::kGridAssigned,
-    ids::kMonitorGridProgress,
-    ids::kMonitorGridValue,
-    ids::kMonitorGridUnit,
-    ids::kMonitorGridBelowLo,
-    ids::kMonitorGridAboveHi,
-    ids::kMonitorGridEnable,
-    ids::kMonitorGridAssigned,
-    ids::kMonitorGridBusy,
-    ids::kMonitorGridDetected,
-    ids::kMonitorGridCrc,
-};
+// The status columns' members, from monitoring::kBelowLo on.
+constexpr std::string_view kStatusNames[] = {"belowLo", "aboveHi",  "enabled", "assigned",
+                                             "busy",    "detected", "crcError"};
+static_assert(std::size(kStatusNames) == kMonitoringColumns - monitoring::kBelowLo);
 
 std::string CellText(const MonitoringCell& cell)
 {
     return cell.check ? std::to_string(*cell.check) : cell.text;
+}
+
+// The last cycle's requests and how each ended.
+void PrintRequests(JsonWriter& json, const std::vector<PollOutcome>& outcomes)
+{
+    json.Key("requests").BeginArray();
+    for (const PollOutcome& o : outcomes)
+        json.BeginObject()
+            .Key("start")
+            .Number(o.request.start)
+            .Key("count")
+            .Number(o.request.count)
+            .Key("result")
+            .String(ResultName(o.result))
+            .EndObject();
+    json.EndArray();
+}
+
+// The lines of the bus flags the module reports with channel 0's status.
+std::vector<DiagnosticLine> BusLines(const ModbusImage& image, const StringTable& strings)
+{
+    return BusFlagLines(static_cast<std::uint16_t>(image.stateTemp[0]) >> 8, std::nullopt, strings);
+}
+
+// One channel of the monitoring grid: what it configures, the reading in the sensor's units and
+// as the grid shows it, the status bits, and the registers as they came.
+void WriteChannel(JsonWriter& json, const ModbusImage& image, int k, const StringTable& strings)
+{
+    const auto at = static_cast<std::size_t>(k);
+    const auto word = [](std::int16_t v) { return static_cast<std::uint16_t>(v); };
+    const auto text = [&](int column) { return Trimmed(ComputeMonitoringCell(image, k, column, strings).text); };
+    const bool data = HasData(image, k);
+    const std::string_view noData = reason::kNoData;
+    json.BeginObject().Key("channel").Number(k);
+    json.Key("sensorsn").String(text(monitoring::kSerialNumber)).Key("place").String(text(monitoring::kPlace));
+    json.Key("enable").Bool(image.enable[at] != 0).Key("set").Bool(image.set[at] != 0);
+    const int family = word(image.sensorType[at]) >> 8;
+    const int type = word(image.sensorType[at]) & 0xFF;
+    json.Key("sensorfamily").Number(family).Key("sensortype").Number(type);
+    const auto reading = ReadingOf(image, k);
+    const std::string_view why = data ? reason::kBitPattern : noData;
+    WriteNumberOr(json, "templo", reading ? std::optional<double>(reading->low) : std::nullopt, why);
+    WriteNumberOr(json, "temphi", reading ? std::optional<double>(reading->high) : std::nullopt, why);
+    const double correctionFactor = SensorOf(family, type).scale.correctionFactor;
+    WriteNumberOr(json, "tempoffset", data ? std::optional<double>(image.tempOffset[at] / correctionFactor) : std::nullopt,
+                  noData);
+    WriteNumberOr(json, "value", reading ? std::optional<double>(reading->value) : std::nullopt, why);
+    json.Key("valueText").String(text(monitoring::kValue)).Key("unit").String(text(monitoring::kUnit));
+    if (data) {
+        const std::uint16_t status = word(image.stateTemp[at]);
+        json.Key("status").BeginObject();
+        for (int c = monitoring::kBelowLo; c < kMonitoringColumns; ++c)
+            json.Key(kStatusNames[c - monitoring::kBelowLo]).Bool((status >> StatusColumnBit(c)) & 1);
+        json.EndObject();
+    } else {
+        json.Key("status").Null().Key("statusReason").String(noData);
+    }
+    json.Key("raw").BeginObject().Key("value").Number(image.temp[at]);
+    json.Key("status").Number(word(image.stateTemp[at])).Key("type").Number(word(image.sensorType[at]));
+    json.EndObject().EndObject();
+}
+
+// The channels, the bus diagnostics and the requests of the last cycle, as members.
+void WriteImage(JsonWriter& json, const ModbusImage& image, int channelCount, const std::vector<PollOutcome>& outcomes,
+                const StringTable& strings)
+{
+    json.Key("channels").BeginArray();
+    for (int k = 0; k < channelCount; ++k)
+        WriteChannel(json, image, k, strings);
+    json.EndArray().Key("diagnostics");
+    WriteDiagnosticLines(json, BusLines(image, strings));
+    PrintRequests(json, outcomes);
+}
+
+// The document of the last cycle, or with --json-lines the line of cycle `cycle`, written out at
+// once for the program reading it.
+void PrintJson(const ModbusImage& image, int channelCount, const std::vector<PollOutcome>& outcomes,
+               const StringTable& strings, std::optional<int> cycle = std::nullopt)
+{
+    JsonWriter json(std::cout);
+    json.BeginObject();
+    WriteVersion(json);
+    if (cycle)
+        json.Key("time").String(UtcTimestamp(std::chrono::system_clock::now())).Key("cycle").Number(*cycle);
+    WriteImage(json, image, channelCount, outcomes, strings);
+    json.EndObject();
+    std::cout << '\n';
+    if (cycle)
+        std::cout.flush();
 }
 
 struct PollOptions {
@@ -158,7 +234,10 @@ PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, Communicatio
     ModbusPoller poller(session.link, session.doc, log);
     poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
     poller.StopAfter(options.cycles);
+    int cycles = 0;
     poller.Start(options.settings, {}, [&](const std::vector<PollOutcome>& cycle) {
+        if (options.jsonLines)
+            PrintJson(session.doc.GetModbusImage(), session.doc.channelCount, cycle, cli.strings, ++cycles);
         if (!RecordMonitoringCycle(recorder, session.doc, cli.strings, cycle) && !RecordingGoesOn(cli, recorder))
             poller.RequestStop();
     });
@@ -176,51 +255,6 @@ std::string StopCause(const PollRun& run, const CServiceLink& link)
     if (run.lastCycle.empty() || run.lastCycle.back().result == result::kSuccess)
         return {};
     return ": " + TerminalText(link.FailureText(ReplyKind::Modbus, run.lastCycle.back().result));
-}
-
-// The last cycle's requests and how each ended.
-void PrintRequests(JsonWriter& json, const std::vector<PollOutcome>& outcomes)
-{
-    json.Key("requests").BeginArray();
-    for (const PollOutcome& o : outcomes)
-        json.BeginObject()
-            .Key("start")
-            .Number(o.request.start)
-            .Key("count")
-            .Number(o.request.count)
-            .Key("result")
-            .String(ResultName(o.result))
-            .EndObject();
-    json.EndArray();
-}
-
-void PrintJson(const ModbusImage& image, int channelCount, const std::vector<DiagnosticLine>& lines,
-               const std::vector<PollOutcome>& outcomes, const StringTable& strings)
-{
-    JsonWriter json(std::cout);
-    json.BeginObject();
-    WriteVersion(json);
-    json.Key("channels").BeginArray();
-    for (int k = 0; k < channelCount; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        json.BeginObject().Key("channel").Number(k);
-        for (int c = 0; c < kMonitoringColumns; ++c)
-            // Enable and Assigned head two columns each: the flags and the status bits.
-            json.Key(strings.Text(kHeadings[c]) +
-                     (c == monitoring::kEnabled || c == monitoring::kAssignedBit ? " (status)" : ""))
-                .String(CellText(ComputeMonitoringCell(image, k, c, strings)));
-        json.Key("raw").BeginObject().Key("value").Number(image.temp[at]);
-        json.Key("status").Number(static_cast<std::uint16_t>(image.stateTemp[at]));
-        json.Key("type").Number(static_cast<std::uint16_t>(image.sensorType[at]));
-        json.EndObject().EndObject();
-    }
-    json.EndArray().Key("diagnostics").BeginArray();
-    for (const DiagnosticLine& l : lines)
-        json.String(l.text);
-    json.EndArray();
-    PrintRequests(json, outcomes);
-    json.EndObject();
-    std::cout << '\n';
 }
 
 void PrintRows(const ModbusImage& image, int channelCount, const std::vector<DiagnosticLine>& lines,
@@ -251,14 +285,15 @@ int ModbusPoll(Cli& cli, const PollOptions& options, Operands)
         return kUsage;
 
     const ModbusImage image = session.doc.GetModbusImage();
-    const auto lines = BusFlagLines(static_cast<std::uint16_t>(image.stateTemp[0]) >> 8, std::nullopt, cli.strings);
-    if (cli.options.json)
-        PrintJson(image, session.doc.channelCount, lines, run.lastCycle, cli.strings);
-    else
-        PrintRows(image, session.doc.channelCount, lines, cli.strings);
-    // The rows show the last good values; what failed on the way is said here.
+    // With --json-lines every cycle has had its line.
+    if (cli.options.json && !options.jsonLines)
+        PrintJson(image, session.doc.channelCount, run.lastCycle, cli.strings);
+    else if (!options.jsonLines)
+        PrintRows(image, session.doc.channelCount, BusLines(image, cli.strings), cli.strings);
+    // The rows show the last good values; what failed on the way is said here, and always after
+    // the lines of --json-lines, which have no end document.
     const bool ended = run.cycles >= options.cycles;
-    if (run.failed > 0 || !ended) {
+    if (run.failed > 0 || !ended || options.jsonLines) {
         std::cerr << "qtmutil-cli modbus-poll: " << run.failed << " requests failed in " << run.cycles
                   << " cycles, " << run.FailedInLastCycle() << " of " << run.lastCycle.size() << " in the last";
         if (!ended)

@@ -138,23 +138,14 @@ void PrintJson(const ScanOutcome& outcome, const StringTable& strings)
     WriteVersion(json);
     json.Key("found").BeginArray();
     for (const FoundDevice& d : outcome.found) {
-        json.BeginObject()
-            .Key("address")
-            .Number(static_cast<int>(d.address))
-            .Key("baud")
-            .Number(d.line.baudRate)
-            .Key("dataBits")
-            .Number(static_cast<int>(d.line.dataBits))
-            .Key("parity")
-            .String(std::string(1, ParityLetter(d.line.parity)))
-            .Key("stopBits")
-            .Number(d.line.stopBits == StopBits::Two ? 2 : 1)
-            .Key("module")
-            .String(DeviceTypeText(d, strings));
-        if (d.outcome == ProbeOutcome::Qtm502k)
-            json.Key("channels").Number(d.channels);
-        else
-            json.Key("channels").Null().Key("reply").String(BytesText(d.bytes));
+        json.BeginObject().Key("address").Number(static_cast<int>(d.address)).Key("line");
+        WriteLineSettings(json, d.line);
+        json.Key("device").String(d.outcome == ProbeOutcome::Qtm502k ? "qtm502k" : "other");
+        json.Key("deviceText").String(DeviceTypeText(d, strings));
+        // Only a QTM-502K tells its channel count; another device's reply is shown instead.
+        const bool qtm = d.outcome == ProbeOutcome::Qtm502k;
+        WriteNumberOr(json, "channels", qtm ? std::optional<double>(d.channels) : std::nullopt, reason::kOtherDevice);
+        json.Key("reply").String(qtm ? "" : BytesText(d.bytes));
         json.EndObject();
     }
     json.EndArray();

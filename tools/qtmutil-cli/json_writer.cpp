@@ -2,6 +2,8 @@
 
 #include "base/code_page.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace qtm::cli {
@@ -43,6 +45,17 @@ JsonWriter& JsonWriter::String(std::string_view text)
 {
     Separate();
     out_ << JsonString(text);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Decimal(double value)
+{
+    if (!std::isfinite(value))
+        return Null();
+    Separate();
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    out_.write(text, ec == std::errc{} ? end - text : 0);
     return *this;
 }
 

@@ -30,12 +30,17 @@ public:
         requires std::integral<T> || std::floating_point<T>
     JsonWriter& Number(T value)
     {
+        if constexpr (std::floating_point<T>)
+            return Decimal(static_cast<double>(value));
         Separate();
         out_ << value;
         return *this;
     }
 
 private:
+    // The shortest text that reads back as the same double; null for infinity and NaN, which
+    // JSON has no numbers for.
+    JsonWriter& Decimal(double value);
     // The ", " before a value that is not the first of its object or array, nor follows a name.
     void Separate();
     JsonWriter& Open(char bracket);

@@ -65,7 +65,7 @@ std::vector<cmdline::Option> GlobalTable(GlobalOptions& o, Requests& r)
          "keeps the driver's own set-up (default auto)",
          cmdline::Named(o.rs485Mode, ParseRs485Mode)},
         {"--yes", "", "", "answer Yes to every question (otherwise ask; No without a terminal)", cmdline::Flag(o.yes)},
-        {"--json", "", "", "results as JSON", cmdline::Flag(o.json)},
+        {"--json", "", "", "results as JSON, with fixed English member names (docs/json)", cmdline::Flag(o.json)},
         {"--trace", "FILE", "", "write every frame to and from the module, and each result, to FILE",
          cmdline::Text(o.tracePath)},
         {"--version", "", "", "print the version", cmdline::Flag(r.version)},
