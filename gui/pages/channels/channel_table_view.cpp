@@ -75,7 +75,14 @@ void ChannelTableView::commitData(QWidget* editor)
 void ChannelTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (!ChannelDelegate::HoldsRefusedEntry(editor)) {
-        QTableView::closeEditor(editor, hint);
+        // An edit never goes on to another cell by itself: Tab moves the current cell only.
+        const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        QTableView::closeEditor(editor, onward ? QAbstractItemDelegate::NoHint : hint);
+        if (onward) {
+            const QModelIndex next = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+            if (next.isValid())
+                setCurrentIndex(next);
+        }
         return;
     }
     // The current cell went elsewhere (the spin, a row number): the editor's cell is current again
