@@ -114,6 +114,10 @@ QLineEdit* CV502KView::Display(int id)
     auto* display = WithId(new QLineEdit, id);
     display->setReadOnly(true);
     display->setAlignment(Qt::AlignCenter);
+    // Drawn on the window's colour, as a display and not as a field to type in.
+    QPalette colours = display->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    display->setPalette(colours);
     display->setMaximumWidth(kEditWidth);
     controls_.insert(id, display);
     return display;
