@@ -239,7 +239,8 @@ class CounterReadOrder : public OperationFixture, public ::testing::TestWithPara
 // failure.
 TEST_P(CounterReadOrder, TheOutcomeIsShownBeforeTheBox)
 {
-    const auto [group, fails] = GetParam();
+    const CounterGroup group = std::get<0>(GetParam());
+    const bool fails = std::get<1>(GetParam());
     if (fails)
         module.SetFault(sim::RequestKind::Counters, {sim::FaultType::BadCrc, 0, 1.0});
     const auto boxSaid = [&] {
