@@ -165,7 +165,8 @@ void WriteAppSettings(const std::string& applicationData, const AppSettings& set
     // The file is written whole or not at all: each of the three keys the user set is told as
     // not written, in the order they are written.
     const int writeError = errno;
-    for (int textId : {ids::kSettingsWriteFailed, ids::kSettingsTimeoutWriteFailed, ids::kSettingsMessageSwitchWriteFailed})
+    for (int textId :
+         {ids::kSettingsWriteFailed, ids::kSettingsTimeoutWriteFailed, ids::kSettingsMessageSwitchWriteFailed})
         Tell(prompts, FormatText(strings.Text(textId), {writeError}), strings.Text(ids::kCaptionInfoLastError));
 }
 

@@ -181,7 +181,8 @@ void CMainFrame::CreateBars()
     WithId(statusBar(), cmd::kViewStatusBar);
     const auto text = [this](int id) { return QString::fromStdString(services_.strings.Text(id)); };
     new LockIndicators(*statusBar(),
-                       {text(qtm::ids::kIndicatorCaps), text(qtm::ids::kIndicatorNum), text(qtm::ids::kIndicatorScroll)},
+                       {text(qtm::ids::kIndicatorCaps), text(qtm::ids::kIndicatorNum),
+                        text(qtm::ids::kIndicatorScroll)},
                        {qtm::controls::kCapsLockIndicator, qtm::controls::kNumLockIndicator,
                         qtm::controls::kScrollLockIndicator});
 

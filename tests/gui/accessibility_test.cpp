@@ -105,7 +105,8 @@ QStringList AccessibilityFaults(QWidget& page)
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             const QString shown = QString(label->text()).remove(QLatin1Char('&'));
             if (!shown.isEmpty() && !name.contains(shown) && AccessibleValue(widget) != shown)
-                faults << QStringLiteral("%1 reads \"%2\" and hides its text \"%3\"").arg(Describe(widget), name, shown);
+                faults << QStringLiteral("%1 reads \"%2\" and hides its text \"%3\"")
+                              .arg(Describe(widget), name, shown);
         }
         // A list or grid may fill its group and be read by the group's title.
         const bool view = qobject_cast<QAbstractItemView*>(widget) != nullptr;

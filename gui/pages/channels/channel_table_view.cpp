@@ -76,10 +76,11 @@ void ChannelTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEd
 {
     if (!ChannelDelegate::HoldsRefusedEntry(editor)) {
         // An edit never goes on to another cell by itself: Tab moves the current cell only.
-        const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+        const bool onward = forward || hint == QAbstractItemDelegate::EditPreviousItem;
         QTableView::closeEditor(editor, onward ? QAbstractItemDelegate::NoHint : hint);
         if (onward) {
-            const QModelIndex next = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+            const QModelIndex next = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
             if (next.isValid())
                 setCurrentIndex(next);
         }

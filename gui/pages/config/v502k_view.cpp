@@ -536,7 +536,8 @@ void CV502KView::OnReadCounters(qtm::CounterGroup group)
 
 void CV502KView::ShowCounter(int displayId, int counter)
 {
-    qobject_cast<QLineEdit*>(controls_.value(displayId))->setText(QString::fromStdString(qtm::CounterText(counter)));
+    const QString text = QString::fromStdString(qtm::CounterText(counter));
+    qobject_cast<QLineEdit*>(controls_.value(displayId))->setText(text);
 }
 
 void CV502KView::OnResetCounter(qtm::CounterReset which)
@@ -549,7 +550,9 @@ void CV502KView::OnResetCounter(qtm::CounterReset which)
 void CV502KView::OnReadBusDiagnostics()
 {
     qtm::OperationContext ctx = host_.Operation();
-    const auto show = [this](const std::vector<qtm::DiagnosticLine>& lines) { ShowDiagnosticLines(*busList_, lines); };
+    const auto show = [this](const std::vector<qtm::DiagnosticLine>& lines) {
+        ShowDiagnosticLines(*busList_, lines);
+    };
     if (qtm::ReadBusDiagnostics(ctx, show).ok)
         OnUpdate();
 }
