@@ -161,8 +161,14 @@ void WriteAppSettings(const std::string& applicationData, const AppSettings& set
             ini.SetValue(kSection, kRs485Key, Rs485ModeName(settings.rs485Mode));
         written = SaveProfile(ini, path, nullptr);
     }
-    if (!written)
-        Tell(prompts, FormatText(strings.Text(ids::kSettingsWriteFailed), {errno}), strings.Text(ids::kCaptionInfoLastError));
+    if (written)
+        return;
+    // The file is written whole or not at all: each of the three keys the user set is told as
+    // not written, in the order they are written.
+    const int writeError = errno;
+    for (int textId :
+         {ids::kSettingsWriteFailed, ids::kSettingsTimeoutWriteFailed, ids::kSettingsMessageSwitchWriteFailed})
+        Tell(prompts, FormatText(strings.Text(textId), {writeError}), strings.Text(ids::kCaptionInfoLastError));
 }
 
 bool CreateFolderPath(const std::string& path, int* lastError)

@@ -60,7 +60,7 @@ std::vector<DiagnosticLine> BusFlagLines(int flags, std::optional<int> foundSens
     return lines;
 }
 
-BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
+BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx, const DiagnosticLinesShown& shown)
 {
     struct Request {
         ServiceRequest request;
@@ -73,6 +73,11 @@ BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
          ids::kBusDiagnosticsStopped},
     };
     BusDiagnosticsResult out;
+    const auto show = [&] {
+        if (shown)
+            shown(out.lines);
+    };
+    show();
     ctx.OpenProgress(ids::kBusDiagnosticsReading, kSteps, {1});
     for (int n = 1; n <= 3; ++n) {
         if (n > 1) {
@@ -83,8 +88,10 @@ BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
         if (ctx.Request(s.request) != result::kSuccess) {
             ctx.CloseProgressAt(s.failure, n, {n});
             // Once the commands went through, the list says where the reading stopped.
-            if (n == 3)
+            if (n == 3) {
                 out.lines.push_back({s.failure, ctx.Format(s.failure, {n}), LineColours::Plain});
+                show();
+            }
             ctx.ShowReadFailure(ids::kBusDiagnosticsNotReadCheck, {n});
             return out;
         }
@@ -93,6 +100,7 @@ BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx)
     const ModuleDiagnostics& d = ctx.doc.Diagnostics();
     if (d.busFlags != kNotRead)
         out.lines = BusFlagLines(d.busFlags, d.foundSensors, ctx.strings);
+    show();
     ctx.CloseProgressAt(ids::kBusDiagnosticsRead, kSteps, {kSteps});
     out.ok = true;
     return out;

@@ -3,6 +3,7 @@
 
 #include "operation/operation_context.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ struct BusDiagnosticsResult {
     std::vector<DiagnosticLine> lines;  // what the list shows afterwards
 };
 
+// Called whenever the list's lines change: emptied before the first request, then the line of a
+// failed status read or the five lines, each time before the message box or the end.
+using DiagnosticLinesShown = std::function<void(const std::vector<DiagnosticLine>&)>;
+
 // Search, convert, read the bus status, each a step of the progress dialog.
-BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx);
+BusDiagnosticsResult ReadBusDiagnostics(OperationContext& ctx, const DiagnosticLinesShown& shown = {});
 
 }  // namespace qtm

@@ -62,7 +62,7 @@ const ResetRow& ResetOf(CounterReset which)
 
 }  // namespace
 
-CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group)
+CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group, const CounterReadShown& shown)
 {
     const ReadRow& row = kReads[static_cast<std::size_t>(group)];
     ModuleDiagnostics& d = ctx.doc.Diagnostics();
@@ -79,6 +79,8 @@ CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group)
             d.restartCountersRead = true;
         else
             d.countersRead = true;
+        if (shown)
+            shown(out);
         return out;
     }
     if (oneWire) {
@@ -91,6 +93,8 @@ CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group)
     // flag the RS485 and the 1-Wire groups share.
     if (group != CounterGroup::Restarts)
         d.countersRead = false;
+    if (shown)
+        shown(out);
     ctx.ShowReadFailure(row.failureBox);
     return out;
 }

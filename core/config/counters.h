@@ -3,6 +3,7 @@
 
 #include "operation/operation_context.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@ struct CounterReadResult {
     std::vector<std::string> diagnosticLines;
 };
 
+// Called with the outcome once the progress has closed and before any message box, so that the
+// displays already say what the box then explains.
+using CounterReadShown = std::function<void(const CounterReadResult&)>;
+
 // Reads one group into the document and sets its flag as the page does.
-CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group);
+CounterReadResult ReadCounters(OperationContext& ctx, CounterGroup group, const CounterReadShown& shown = {});
 
 // Asks (warning when the group was not read, then confirmation), writes zeros and marks the
 // counters as not read. True when the module reset them.

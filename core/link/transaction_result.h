@@ -58,10 +58,11 @@ ResultMessage MessageForResult(ReplyKind kind, TransactionResult result);
 // The message that reports a result, with its number.
 std::string ResultText(ReplyKind kind, TransactionResult result, const StringTable& strings);
 
-// The number the messages show: the module's code, 0 or a negative one of the link.
+// The number the messages show: the module's own code (0 for an error reply without one), or
+// the link's.
 constexpr int ResultCode(TransactionResult result)
 {
-    return static_cast<int>(result);
+    return result == TransactionResult::kErrorWithoutCode ? 0 : static_cast<int>(result);
 }
 
 // Why a reading is missing, in a few words, for a recording's rows: "Reply CRC error".

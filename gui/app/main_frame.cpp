@@ -18,6 +18,7 @@
 #include "gui/pages/modbus/v502k_mb_view.h"
 #include "gui/pages/welcome_view.h"
 #include "gui/widgets/control_id.h"
+#include "gui/widgets/lock_indicators.h"
 #include "link/port_names.h"
 #include "model/qtm_util_doc.h"
 
@@ -178,6 +179,12 @@ void CMainFrame::CreateBars()
     });
     poll->start(kStatusPollMs);
     WithId(statusBar(), cmd::kViewStatusBar);
+    const auto text = [this](int id) { return QString::fromStdString(services_.strings.Text(id)); };
+    new LockIndicators(*statusBar(),
+                       {text(qtm::ids::kIndicatorCaps), text(qtm::ids::kIndicatorNum),
+                        text(qtm::ids::kIndicatorScroll)},
+                       {qtm::controls::kCapsLockIndicator, qtm::controls::kNumLockIndicator,
+                        qtm::controls::kScrollLockIndicator});
 
     QAction* toolBarToggle = commands_.value(cmd::kViewToolbar);
     toolBarToggle->setCheckable(true);

@@ -23,7 +23,6 @@ RecordControl::RecordControl(PageHost& host, qtm::ReadingRecorder& recorder, QWi
     progress_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path must not widen the page: it is shortened in its middle to the room there is.
     progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    progress_->setAccessibleName(Text(qtm::ids::kRecordStart));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(button_);
@@ -103,6 +102,8 @@ void RecordControl::ShowState()
     };
     const QString whole = recording ? progress(recorder_.Path()) : QString();
     progress_->setToolTip(whole);
+    // A screen reader reads the whole line, however the screen shortens it.
+    progress_->setAccessibleName(recording ? whole : Text(qtm::ids::kRecordStart));
     const QFontMetrics metrics = progress_->fontMetrics();
     const int excess = metrics.horizontalAdvance(whole) - progress_->contentsRect().width();
     if (excess <= 0 || !progress_->isVisible()) {

@@ -158,3 +158,57 @@ TEST_F(BusDiagnosticsOps, AFailedStatusReadLeavesOneLine)
                                                 "-setting of COM port,\n"
                                                 "-module connection to PC."}));
 }
+
+namespace {
+
+// What the list showed each time it changed, and what had happened by then.
+struct ListShown {
+    std::size_t lines;
+    std::size_t replies;      // frames the module had answered
+    bool failureBoxSaid;      // the "has NOT been read out ... Check" box
+};
+
+struct ListCase {
+    const char* name;
+    std::optional<sim::RequestKind> failing;
+    std::vector<std::size_t> linesShown;  // the list's size at each change
+};
+
+class BusDiagnosticsList : public OperationFixture, public ::testing::TestWithParam<ListCase> {};
+
+}  // namespace
+
+// The list is emptied before the first request, and what it holds at the end is shown before the
+// message box that explains a failure.
+TEST_P(BusDiagnosticsList, EmptiedFirstAndFilledBeforeTheBox)
+{
+    const ListCase& c = GetParam();
+    if (c.failing)
+        module.SetFault(*c.failing, {sim::FaultType::WrongAddress, 0, 1.0});
+    const auto failureBoxSaid = [&] {
+        for (const std::string& text : Said())
+            if (text.starts_with("Diagnostic 1-WIRE network has NOT been read out"))
+                return true;
+        return false;
+    };
+    std::vector<ListShown> shown;
+    const BusDiagnosticsResult r = ReadBusDiagnostics(ctx, [&](const std::vector<DiagnosticLine>& lines) {
+        shown.push_back({lines.size(), Received().size(), failureBoxSaid()});
+    });
+    EXPECT_EQ(r.ok, !c.failing);
+    ASSERT_EQ(shown.size(), c.linesShown.size());
+    EXPECT_EQ(shown.front().replies, 0u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].lines, c.linesShown[i]) << i;
+        EXPECT_FALSE(shown[i].failureBoxSaid) << i;
+    }
+    EXPECT_EQ(shown.back().lines, r.lines.size());
+    EXPECT_EQ(failureBoxSaid(), c.failing.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, BusDiagnosticsList,
+                         ::testing::Values(ListCase{"Read", std::nullopt, {0, 5}},
+                                           ListCase{"SearchFails", sim::RequestKind::Search, {0}},
+                                           ListCase{"ConversionFails", sim::RequestKind::Conversion, {0}},
+                                           ListCase{"StatusReadFails", sim::RequestKind::BusStatus, {0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });

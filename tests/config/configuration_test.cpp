@@ -70,7 +70,7 @@ TEST_F(ConfigurationOps, AnErrorReplyWithoutACodeIsAFailedReadThatStoresNothing)
     EXPECT_FALSE(doc.configRead);
     EXPECT_EQ(doc.Config().moduleType, ModuleConfig{}.moduleType);
     ASSERT_FALSE(prompts.Messages().empty());
-    EXPECT_EQ(prompts.Messages()[0].text, "QtmUtil Software - Unknown protocol error.\nError code = 256");
+    EXPECT_EQ(prompts.Messages()[0].text, "QtmUtil Software - Unknown protocol error.\nError code = 0");
 }
 
 TEST_F(ConfigurationOps, SaveWithoutAReadAsksFirstAndNoSendsNothing)

@@ -228,3 +228,42 @@ TEST_F(CounterOps, AFailedResetKeepsTheCounters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, CounterOpsAtEitherPace, kBothPaces, PaceName);
+
+namespace {
+
+class CounterReadOrder : public OperationFixture, public ::testing::TestWithParam<std::tuple<CounterGroup, bool>> {};
+
+}  // namespace
+
+// The displays learn the outcome once the progress has closed, and before the box that explains a
+// failure.
+TEST_P(CounterReadOrder, TheOutcomeIsShownBeforeTheBox)
+{
+    const CounterGroup group = std::get<0>(GetParam());
+    const bool fails = std::get<1>(GetParam());
+    if (fails)
+        module.SetFault(sim::RequestKind::Counters, {sim::FaultType::BadCrc, 0, 1.0});
+    const auto boxSaid = [&] {
+        for (const std::string& text : Said())
+            if (text.find("NOT been read out.\nCheck :") != std::string::npos)
+                return true;
+        return false;
+    };
+    int calls = 0;
+    const CounterReadResult r = ReadCounters(ctx, group, [&](const CounterReadResult& outcome) {
+        ++calls;
+        EXPECT_EQ(outcome.ok, !fails);
+        EXPECT_EQ(outcome.diagnosticLines.size(), fails && group == CounterGroup::OneWire ? 2u : 0u);
+        ASSERT_FALSE(progress.calls.empty());
+        EXPECT_EQ(progress.calls.back(), "Destroy");
+        EXPECT_FALSE(boxSaid());
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r.ok, !fails);
+    EXPECT_EQ(boxSaid(), fails);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, CounterReadOrder,
+                         ::testing::Combine(::testing::Values(CounterGroup::Rs485, CounterGroup::Restarts,
+                                                              CounterGroup::OneWire),
+                                            ::testing::Bool()));

@@ -200,8 +200,16 @@ TEST_F(AppSettingsTest, FileThatCannotBeWrittenIsReported)
     fs::create_directories(SettingsFolder(root_));
     fs::create_directory(SettingsFilePath(root_));  // a folder in the file's place
     WriteAppSettings(root_, {}, strings_, prompts_);
-    ASSERT_EQ(prompts_.Messages().size(), 1u);
-    EXPECT_EQ(prompts_.Messages()[0].text.rfind("WritePrivateProfileString | ComPort - Last Err: ", 0), 0u);
+    // Each key that was not written is named, in the order of writing, with the system's reason.
+    const char* const keys[] = {"ComPort", "Timeout", "ComMsgWin"};
+    const auto messages = prompts_.Messages();
+    ASSERT_EQ(messages.size(), std::size(keys));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const std::string named = std::string("WritePrivateProfileString | ") + keys[i] + " - Last Err: ";
+        EXPECT_EQ(messages[i].text.rfind(named, 0), 0u) << messages[i].text;
+        EXPECT_NE(messages[i].text, named + "0 ");
+        EXPECT_EQ(messages[i].caption, "Info | LastErr");
+    }
     EXPECT_TRUE(fs::is_directory(SettingsFilePath(root_)));
 }
 

@@ -136,7 +136,7 @@ std::vector<ReplyCase> ServiceCases()
          "Send data again.\nError code = 5",
          none},
         {"ModuleErrorZeroIsAFailure", S, Svc(3, 0x00C0, 2), {}, kNoModbus, ServiceErrorReply(0x80, 0x00C0, 2, 0, 10),
-         256, "QtmUtil Software - Unknown protocol error.\nError code = 256", none},
+         0, "QtmUtil Software - Unknown protocol error.\nError code = 0", none},
         {"ModuleNoFirmware", S, Svc(3, 0x00C4, 4), {}, kNoModbus, ServiceErrorReply(0x81, 0x00C4, 4, 6, 12), 6,
          "MODULE - Protocol error : Firmware unloaded, module operation impossible!\nError code = 6",
          none},
@@ -194,8 +194,8 @@ std::vector<ReplyCase> ModbusCases()
          "MODULE - Protocol error : Invalid data address.\nSend data again.\nError code = 2", none},
         {"ModbusModuleNoFirmware", M, {}, {}, {1, 3, 0, 4}, error(0x81, 6), 6,
          "MODULE - Protocol error : Firmware unloaded, module operation impossible!\nError code = 6", none},
-        {"ModbusModuleErrorZero", M, {}, {}, {1, 3, 0, 4}, error(0x80, 0), 256,
-         "Program QtmUtil - Unknown protocol error.\nError code = 256\"", none},
+        {"ModbusModuleErrorZero", M, {}, {}, {1, 3, 0, 4}, error(0x80, 0), 0,
+         "Program QtmUtil - Unknown protocol error.\nError code = 0\"", none},
         {"ModbusFunction1", M, {}, {}, {1, 3, 0, 4}, read(1, 1, p8), 129,
          "Program QtmUtil - Protocol error : Invalid function.\nSend data again.\nError code = 129", none},
         {"ModbusNoReply", M, {}, {}, {1, 3, 0, 4}, {}, -1,
@@ -250,7 +250,10 @@ TEST_P(ReceiveReply, ResultStoreLogAndMessageBox)
 {
     const ReplyCase& c = GetParam();
     Bytes sent;
-    EXPECT_EQ(ResultCode(Run(sent)), c.code);
+    const TransactionResult r = Run(sent);
+    EXPECT_EQ(ResultCode(r), c.code);
+    // A code of 0 is shown as the module sent it, and is still no success.
+    EXPECT_EQ(r == result::kSuccess, c.message == nullptr);
     EXPECT_EQ(store_.Calls(), c.stored);
     EXPECT_EQ(link_.LastFrameLog(), ExpectedLog());
     EXPECT_EQ(link_.StatusText(), "");
@@ -538,7 +541,7 @@ TEST(TransactionResults, KeepTheirNumbersAndHaveTraceNames)
         {ModuleResult(5), 5, "page-verify-error"},
         {ModuleResult(7), 7, "module-error"},
         {ModuleResult(255), 255, "module-error"},
-        {ModuleResult(0), 256, "error-without-code"},
+        {ModuleResult(0), 0, "error-without-code"},
     };
     for (const auto& [r, code, name] : cases) {
         EXPECT_EQ(ResultCode(r), code) << name;

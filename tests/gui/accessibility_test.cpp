@@ -11,6 +11,7 @@
 #include "gui/app/multi_splitter_view.h"
 #include "gui/pages/modbus/v502k_mb_view.h"
 #include "gui/pages/page_view.h"
+#include "sim/virtual_module.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,6 +41,17 @@ QString AccessibleName(QWidget* widget)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face == nullptr ? QString() : face->text(QAccessible::Name);
+}
+
+// What a screen reader reads as the content of a field: its value, else its text.
+QString AccessibleValue(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (face == nullptr)
+        return QString();
+    if (QAccessibleTextInterface* text = face->textInterface())
+        return text->text(0, text->characterCount());
+    return face->text(QAccessible::Value);
 }
 
 QString Title(const QGroupBox* group)
@@ -88,6 +100,13 @@ QStringList AccessibilityFaults(QWidget& page)
             if (name != Title(group))
                 faults << QStringLiteral("%1 titled \"%2\" reads \"%3\"").arg(Describe(group), Title(group), name);
             continue;
+        }
+        // A label that carries a name of its own still gives the text it shows.
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            const QString shown = QString(label->text()).remove(QLatin1Char('&'));
+            if (!shown.isEmpty() && !name.contains(shown) && AccessibleValue(widget) != shown)
+                faults << QStringLiteral("%1 reads \"%2\" and hides its text \"%3\"")
+                              .arg(Describe(widget), name, shown);
         }
         // A list or grid may fill its group and be read by the group's title.
         const bool view = qobject_cast<QAbstractItemView*>(widget) != nullptr;
@@ -141,6 +160,56 @@ private slots:
                 faults << page->metaObject()->className() + QStringLiteral(": ") + fault;
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        fixture.Stop();
+    }
+
+    // Every display of the module page gives its caption as its name and the number it shows as
+    // its value, once the module has been read.
+    void everyDisplayReadsItsCaptionAndItsValue_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Polish") << QStringLiteral("pl");
+    }
+    void everyDisplayReadsItsCaptionAndItsValue()
+    {
+        QFETCH(QString, language);
+        AppFixture fixture;
+        QVERIFY(fixture.StartWithModule({QStringLiteral("--lang"), language}));
+        fixture.Module().Change([](qtm::sim::ModuleState& state) {
+            state.memory.counters = {3, 4, 2, 7, 10, 11, 12, 13};  // RS485, 1-Wire, restarts
+            state.memory.config[113] = 2;                          // groups in the searching process
+        });
+        CMainFrame& frame = fixture.Frame();
+        frame.Link().SetPreReadPause(std::chrono::milliseconds(0));
+        frame.Pages().ShowView(qtm::PageId::Module);
+        QApplication::processEvents();
+        PageView& page = *frame.Pages().View(qtm::PageId::Module);
+        for (int button : {controls::kReadConfigButton, controls::kReadRs485CountersButton,
+                           controls::kReadRestartCountersButton, controls::kReadOneWireCountersButton})
+            FindControl<QAbstractButton>(page, button)->click();
+        QVERIFY(fixture.MessageTexts().empty());
+        const struct {
+            int label, display;
+            const char* value;
+        } displays[] = {
+            {controls::kFrameErrorsLabel, controls::kFrameErrorsDisplay, "3"},
+            {controls::kParityErrorsLabel, controls::kParityErrorsDisplay, "4"},
+            {controls::kSearchErrorsLabel, controls::kSearchErrorsDisplay, "2"},
+            {controls::kReadingErrorsLabel, controls::kReadingErrorsDisplay, "7"},
+            {controls::kWatchdogRestartsLabel, controls::kWatchdogRestartsDisplay, "10"},
+            {controls::kPowerOnRestartsLabel, controls::kPowerOnRestartsDisplay, "11"},
+            {controls::kButtonRestartsLabel, controls::kButtonRestartsDisplay, "12"},
+            {controls::kBrownOutRestartsLabel, controls::kBrownOutRestartsDisplay, "13"},
+            {controls::kGroupCountLabel, controls::kGroupCountText, "2"},
+        };
+        for (const auto& d : displays) {
+            auto* display = FindControl<QWidget>(page, d.display);
+            const QString caption = FindControl<QLabel>(page, d.label)->text().remove(QLatin1Char('&')).trimmed();
+            QVERIFY(!caption.isEmpty());
+            QCOMPARE(AccessibleName(display).trimmed(), caption);
+            QCOMPARE(AccessibleValue(display), QString::fromLatin1(d.value));
+        }
         fixture.Stop();
     }
 

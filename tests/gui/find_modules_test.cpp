@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,6 +111,13 @@ private slots:
         QVERIFY(!Control<QAbstractButton>(controls::kScanStartButton)->isEnabled());
         QVERIFY(ended.wait(kScanMs));
         QCOMPARE(Control<QLabel>(controls::kScanStatusLabel)->text(), QStringLiteral("Scan finished: 1 found."));
+        // A screen reader hears each of the two lines by its caption and what it says now.
+        const auto heard = [this](int id) {
+            return QAccessible::queryAccessibleInterface(Control<QLabel>(id))->text(QAccessible::Name);
+        };
+        QCOMPARE(heard(controls::kScanStatusLabel), QStringLiteral("Scan status: Scan finished: 1 found."));
+        QCOMPARE(heard(controls::kScanEstimateLabel),
+                 QStringLiteral("Estimated scan time: ") + Control<QLabel>(controls::kScanEstimateLabel)->text());
         auto* progress = Control<QProgressBar>(controls::kScanProgressBar);
         QCOMPARE(progress->value(), progress->maximum());
         QCOMPARE(Control<QTableView>(controls::kScanResultsTable)->model()->rowCount(), 1);

@@ -6,6 +6,7 @@
 #include "base/string_ids.h"
 #include "channels/channel_transfers.h"
 #include "gui/widgets/control_id.h"
+#include "gui/widgets/lock_indicators.h"
 #include "link/file_trace.h"
 #include "gui/app/left_view.h"
 #include "gui/app/multi_splitter_view.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QAccessible>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -134,6 +136,51 @@ private slots:
 
         Choose(frame, qtm::ids::kNavigationModule);
         QCOMPARE(updates.count(), 2);
+    }
+
+    // The status bar ends with the Caps Lock, Num Lock and Scroll Lock panes, in both languages.
+    // The offscreen platform does not tell the locks' states: the panes start as they are off.
+    void statusBarShowsTheKeyboardLocks_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Polish") << QStringLiteral("pl");
+    }
+    void statusBarShowsTheKeyboardLocks()
+    {
+        QFETCH(QString, language);
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"--lang", language}));
+        CMainFrame& frame = fixture.Frame();
+        QVERIFY(!ReadKeyboardLocks().has_value());
+        const std::pair<int, QString> panes[] = {{controls::kCapsLockIndicator, QStringLiteral("CAP")},
+                                                 {controls::kNumLockIndicator, QStringLiteral("NUM")},
+                                                 {controls::kScrollLockIndicator, QStringLiteral("SCRL")}};
+        QList<QLabel*> shown;
+        for (const auto& [id, text] : panes) {
+            auto* pane = frame.statusBar()->findChild<QLabel*>(ControlName(id));
+            QVERIFY2(pane != nullptr, qPrintable(text));
+            QVERIFY(pane->isVisible());
+            QCOMPARE(pane->text(), QString());
+            QVERIFY(!pane->isEnabled());
+            QVERIFY(pane->width() >= pane->fontMetrics().horizontalAdvance(text));
+            QCOMPARE(QAccessible::queryAccessibleInterface(pane)->text(QAccessible::Name), text);
+            shown << pane;
+        }
+        // Left to right as the panes stand.
+        QVERIFY(shown[0]->x() < shown[1]->x() && shown[1]->x() < shown[2]->x());
+
+        auto* locks = frame.statusBar()->findChild<LockIndicators*>();
+        QVERIFY(locks != nullptr);
+        locks->Show({true, false, true});
+        QCOMPARE(shown[0]->text(), QStringLiteral("CAP"));
+        QCOMPARE(shown[1]->text(), QString());
+        QCOMPARE(shown[2]->text(), QStringLiteral("SCRL"));
+        QVERIFY(shown[0]->isEnabled() && !shown[1]->isEnabled() && shown[2]->isEnabled());
+        locks->Show({false, true, false});
+        QCOMPARE(shown[0]->text(), QString());
+        QCOMPARE(shown[1]->text(), QStringLiteral("NUM"));
+        QCOMPARE(shown[2]->text(), QString());
     }
 
     // The link trace of QTMUTIL_TRACE meets a full disk (here: a file size limit below its second

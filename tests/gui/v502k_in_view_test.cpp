@@ -39,6 +39,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <map>
@@ -244,8 +245,10 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Tab);
         QCOMPARE(Doc().Channel(0).temphi, std::string("40"));
         QTRY_VERIFY(EditorOf(0, grid::kHigh) == nullptr);
-        // Tab went on to the next cell that takes input: the offset.
+        // Tab went on to the next cell that takes input, the offset, and opened no editor there.
         QCOMPARE(Grid().currentIndex(), Index(0, grid::kOffset));
+        QTest::qWait(20);
+        QVERIFY(EditorOf(0, grid::kOffset) == nullptr);
     }
 
     void refusedEntryKeepsItsEditorWhateverEndsIt_data()
@@ -344,7 +347,8 @@ private slots:
         QCOMPARE(Grid().currentIndex(), Index(4, grid::kLow));
         QVERIFY(Grid().hasFocus());
 
-        // F2 edits the location; Tab takes its text and goes on to edit the low limit beside it.
+        // F2 edits the location; Tab takes its text and makes the low limit beside it the current
+        // cell, which the keyboard follows, without opening its editor; Shift+Tab goes back alike.
         press(Qt::Key_Left);
         QTRY_VERIFY(Grid().LockedView().hasFocus());
         press(Qt::Key_F2);
@@ -355,7 +359,17 @@ private slots:
         QTest::keyClick(place, Qt::Key_Tab);
         QCOMPARE(Doc().Channel(4).place, std::string("Attic"));
         QCOMPARE(Grid().currentIndex(), Index(4, grid::kLow));
-        QTRY_VERIFY(qobject_cast<QLineEdit*>(EditorOf(4, grid::kLow)) != nullptr);
+        QTRY_VERIFY(Grid().hasFocus());
+        QTest::qWait(20);
+        QVERIFY(EditorOf(4, grid::kLow) == nullptr);
+        press(Qt::Key_F2);
+        auto* low = qobject_cast<QLineEdit*>(EditorOf(4, grid::kLow));
+        QVERIFY(low != nullptr);
+        QTest::keyClick(low, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Grid().currentIndex(), Index(4, grid::kPlace));
+        QTest::qWait(20);
+        QVERIFY(EditorOf(4, grid::kPlace) == nullptr);
+        QVERIFY(EditorOf(4, grid::kLow) == nullptr);
     }
 
     void unitListAndCheckBoxesChangeTheRecord()
@@ -458,6 +472,49 @@ private slots:
         QCOMPARE(Shown(4, grid::kPlace), QStringLiteral("Barometer"));
         QCOMPARE(Shown(5, grid::kPlace), QString());
         QCOMPARE(PlaceOf(fixture_->Module().Memory(), 4), QStringLiteral("Barometer"));
+    }
+
+    // While the thumb is dragged a hint beside it names the row at the top of the grid.
+    void draggingTheThumbShowsTheRowAsAHint()
+    {
+        QVERIFY(ReadAll());
+        QScrollBar* bar = Grid().verticalScrollBar();
+        QVERIFY(bar->maximum() > 40);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(40);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(Grid().rowAt(0) > 0);
+        QCOMPARE(QToolTip::text(), QString::number(Grid().rowAt(0)));
+        bar->setSliderDown(false);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        // Scrolled otherwise (the wheel, the keys), no hint.
+        bar->setValue(10);
+        QTest::qWait(20);
+        QVERIFY(!QToolTip::isVisible());
+    }
+
+    // Stepping away and back within the settling time still ends in the question, for the row it
+    // started from; answered No, nothing moves.
+    void spinBackOnItsStartRowStillAsks()
+    {
+        QVERIFY(ReadAll());
+        Grid().LockedView().scrollTo(Index(5, grid::kPlace));
+        QTest::mouseClick(Grid().LockedView().viewport(), Qt::LeftButton, {},
+                          Grid().LockedView().visualRect(Index(5, grid::kPlace)).center());
+        const qtm::sim::ModuleMemory before = fixture_->Module().Memory();
+        fixture_->Prompts().AnswerNext(false);  // move?
+        auto* spin = Control<QSpinBox>(controls::kChosenRowSpin);
+        QTest::keyClick(spin, Qt::Key_Up);
+        QTest::keyClick(spin, Qt::Key_Down);
+        QCOMPARE(Grid().GetCurrentRow(), 5);
+        QTRY_COMPARE(fixture_->MessageTexts(),
+                     std::vector<std::string>{"Do you wish to move data fro channel = 5, to channel = 5"});
+        QCOMPARE(fixture_->Prompts().Messages()[0].caption, std::string("QUESTION ?"));
+        QTest::qWait(400);
+        QCOMPARE(fixture_->MessageTexts().size(), std::size_t(1));
+        QCOMPARE(Shown(5, grid::kPlace), QStringLiteral("Barometer"));
+        QCOMPARE(Doc().Channel(5).modified, 0);
+        QVERIFY(fixture_->Module().Memory() == before);
     }
 
     // The moved sensor is on the screen before the question whether to save it.

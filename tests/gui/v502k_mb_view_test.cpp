@@ -22,6 +22,7 @@
 #include "sim/virtual_module.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QChart>
 #include <QCheckBox>
@@ -37,10 +38,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -179,6 +183,21 @@ private slots:
         QCOMPARE(Grid().headerData(99, Qt::Vertical).toString(), QStringLiteral("99"));
         QCOMPARE(Grid().rowCount(), 100);
         QCOMPARE(Grid().columnCount(), 17);
+    }
+
+    // While the thumb is dragged a hint beside it names the channel at the top of the grid.
+    void draggingTheThumbShowsTheRowAsAHint()
+    {
+        auto* grid = Control<QTableView>(controls::kMonitoringGrid);
+        QScrollBar* bar = grid->verticalScrollBar();
+        QVERIFY(bar->maximum() > 40);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(40);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(grid->rowAt(0) > 0);
+        QCOMPARE(QToolTip::text(), QString::number(grid->rowAt(0)));
+        bar->setSliderDown(false);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void aValueOutOfItsRangeStartsNothing_data()
@@ -462,16 +481,55 @@ private slots:
         QCOMPARE(LogLines(), log);
     }
 
-    void aNewDocumentOrClosingTheWindowEndsTheMonitoring()
+    // Another document shows its own address and line settings at once; the poller goes on with
+    // those it started with, and the next start takes the document's.
+    void aNewOrOpenedDocumentKeepsTheMonitoringAndShowsItsSettings()
     {
-        QVERIFY(StartMonitoring());
-        QTRY_VERIFY_WITH_TIMEOUT(!LogLines().isEmpty(), kCycleMs);
-        Frame().Doc().modified = false;  // nothing to ask about
-        Frame().Command(cmd::kFileNew)->trigger();
-        QVERIFY(!page_->Monitoring());
-        QVERIFY(!Control<QCheckBox>(controls::kModbusMonitoringCheck)->isChecked());
-        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+        qtm::CQtmUtilDoc& doc = Frame().Doc();
+        const QString path = fixture_->ConfigFolder() + QStringLiteral("/other.utl");
+        const qtm::ModuleConfig read = doc.Config();
+        doc.Config().devaddress = 17;
+        doc.Config().baudrate1 = 9;  // 19200 bps
+        QVERIFY(doc.OnSaveDocument(path.toStdString()));
+        doc.Config() = read;
 
+        QVERIFY(StartMonitoring());
+        const qtm::LineSettings monitoring = Frame().Link().LineInForce();
+        QVERIFY(WaitCycles(1));
+        const auto stillMonitoring = [&] {
+            QVERIFY(page_->Monitoring());
+            QVERIFY(Frame().MonitoringRuns());
+            QVERIFY(Control<QCheckBox>(controls::kModbusMonitoringCheck)->isChecked());
+            QVERIFY(SameLine(Frame().Link().LineInForce(), monitoring));
+            QVERIFY(WaitCycles(1));
+        };
+
+        QVERIFY(Frame().OpenDocumentFile(path));
+        stillMonitoring();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Control<QLineEdit>(controls::kModbusAddressEdit)->text(), QStringLiteral("17"));
+        QCOMPARE(Control<QComboBox>(controls::kModbusBaudRateCombo)->currentText(), QStringLiteral("19200 bps"));
+        // The grid goes on showing what the module answers.
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(0, mon::kValue), QStringLiteral("  21.50"), kCycleMs);
+
+        doc.modified = false;  // nothing to ask about
+        Frame().Command(cmd::kFileNew)->trigger();
+        stillMonitoring();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Control<QLineEdit>(controls::kModbusAddressEdit)->text(),
+                 QString::number(qtm::ModuleConfig{}.devaddress));
+        QCOMPARE(Control<QComboBox>(controls::kModbusBaudRateCombo)->currentIndex(), qtm::ModuleConfig{}.baudrate1);
+        QVERIFY(fixture_->MessageTexts().empty());
+
+        Click(controls::kModbusMonitoringCheck);
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+    }
+
+    void closingTheWindowEndsTheMonitoring()
+    {
         // Closed while the worker runs: it ends with the window, which says nothing more.
         QVERIFY(StartMonitoring());
         QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() > 2, kCycleMs);
@@ -667,6 +725,8 @@ private slots:
         QVERIFY(progress->text().endsWith(QStringLiteral(".csv: 0 rows")));
         QVERIFY(progress->fontMetrics().horizontalAdvance(progress->text()) <= progress->contentsRect().width());
         QCOMPARE(page_->minimumSizeHint().width(), least);
+        // A screen reader hears the whole path.
+        QCOMPARE(QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name), progress->toolTip());
         Click(qtm::ids::kRecordStart);
     }
 

@@ -437,6 +437,79 @@ private slots:
                                                               "of COM port,\n-module connection to PC."));
     }
 
+    // A failed read shows "---" (and, for the 1-Wire counters, its two lines on top of the list)
+    // before the warning box explains it.
+    void failedCounterReadShowsDashesBeforeTheBox_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QList<int>>("displays");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("RS485") << controls::kReadRs485CountersButton
+                               << QList<int>{controls::kFrameErrorsDisplay, controls::kParityErrorsDisplay}
+                               << QStringList{"earlier line"};
+        QTest::newRow("restarts") << controls::kReadRestartCountersButton
+                                  << QList<int>{controls::kWatchdogRestartsDisplay, controls::kPowerOnRestartsDisplay,
+                                                controls::kButtonRestartsDisplay, controls::kBrownOutRestartsDisplay}
+                                  << QStringList{"earlier line"};
+        QTest::newRow("1-Wire") << controls::kReadOneWireCountersButton
+                                << QList<int>{controls::kSearchErrorsDisplay, controls::kReadingErrorsDisplay}
+                                << QStringList{"Errors counter of searching have NOT been read out.",
+                                               "Errors counter of temperature readings have NOT been read out.",
+                                               "earlier line"};
+    }
+    void failedCounterReadShowsDashesBeforeTheBox()
+    {
+        QFETCH(int, button);
+        QFETCH(QList<int>, displays);
+        QFETCH(QStringList, lines);
+        fixture_->Module().Change([](qtm::sim::ModuleState& state) {
+            state.memory.counters = {3, 4, 2, 7, 10, 11, 12, 13};
+        });
+        QVERIFY(ReadConfiguration());
+        Click(button);
+        for (int id : displays)
+            QVERIFY(TextOf(id) != QStringLiteral("---"));
+        auto* list = Control<QListWidget>(controls::kBusDiagnosticsList);
+        list->addItem(QStringLiteral("earlier line"));
+
+        fixture_->Frame().Link().ApplyReplyTimeout(300);
+        fixture_->Module().SetFault(qtm::sim::RequestKind::Counters, {qtm::sim::FaultType::NoReply, 0, 1.0});
+        bool boxShown = false;
+        QStringList displayed;
+        QStringList listed;
+        fixture_->Prompts().SetWitness([&](const qtm::Message& message) {
+            if (message.text.find("NOT been read out.\nCheck") == std::string::npos)
+                return;
+            boxShown = true;
+            for (int id : displays)
+                displayed << TextOf(id);
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+        });
+        Click(button);
+        fixture_->Prompts().SetWitness({});
+        QVERIFY(boxShown);
+        QCOMPARE(displayed, QStringList(displays.size(), QStringLiteral("---")));
+        QCOMPARE(listed, lines);
+    }
+
+    // The list is emptied before the first request: a module that does not answer the search leaves
+    // nothing of an earlier diagnosis on the screen while its failure is told.
+    void busDiagnosticsEmptyTheListBeforeTheFirstRequest()
+    {
+        QVERIFY(ReadConfiguration());
+        auto* list = Control<QListWidget>(controls::kBusDiagnosticsList);
+        list->addItem(QStringLiteral("earlier line"));
+        fixture_->Frame().Link().ApplyReplyTimeout(300);
+        fixture_->Module().SetFault(qtm::sim::RequestKind::Search, {qtm::sim::FaultType::NoReply, 0, 1.0});
+        std::vector<int> linesWhenTold;
+        fixture_->Prompts().SetWitness([&](const qtm::Message&) { linesWhenTold.push_back(list->count()); });
+        Click(controls::kReadBusDiagnosticsButton);
+        fixture_->Prompts().SetWitness({});
+        QCOMPARE(linesWhenTold, (std::vector<int>{0, 0}));  // the link's message, then the page's
+        QCOMPARE(list->count(), 0);
+    }
+
     void busDiagnosticsShowFiveColouredLines_data()
     {
         QTest::addColumn<bool>("sensors");
@@ -606,6 +679,14 @@ private slots:
                                    : label->sizeHint();
             QVERIFY2(hint.width() <= label->width() && hint.height() <= label->height(),
                      qPrintable(label->objectName() + " " + label->text()));
+            ++checked;
+        }
+        // The read-only fields show what was read whole.
+        for (QLineEdit* display : page_->findChildren<QLineEdit*>()) {
+            if (!display->isReadOnly() || !display->isVisibleTo(page_) || display->objectName().isEmpty())
+                continue;
+            QVERIFY2(display->fontMetrics().horizontalAdvance(display->text()) < display->contentsRect().width(),
+                     qPrintable(display->objectName() + " " + display->text()));
             ++checked;
         }
         QVERIFY(checked > 30);

@@ -75,7 +75,15 @@ void ChannelTableView::commitData(QWidget* editor)
 void ChannelTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (!ChannelDelegate::HoldsRefusedEntry(editor)) {
-        QTableView::closeEditor(editor, hint);
+        // An edit never goes on to another cell by itself: Tab moves the current cell only.
+        const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+        const bool onward = forward || hint == QAbstractItemDelegate::EditPreviousItem;
+        QTableView::closeEditor(editor, onward ? QAbstractItemDelegate::NoHint : hint);
+        if (onward) {
+            const QModelIndex next = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
+            if (next.isValid())
+                setCurrentIndex(next);
+        }
         return;
     }
     // The current cell went elsewhere (the spin, a row number): the editor's cell is current again

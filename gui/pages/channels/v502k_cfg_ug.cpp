@@ -3,6 +3,7 @@
 #include "channels/cell_rules.h"
 #include "gui/pages/channels/channel_header_view.h"
 #include "gui/pages/channels/channel_table_model.h"
+#include "gui/widgets/row_hint.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -64,6 +65,7 @@ CV502KCfgUG::CV502KCfgUG(ChannelTableModel& model, qtm::IPrompts& prompts, const
     connect(verticalScrollBar(), &QScrollBar::valueChanged, locked_->verticalScrollBar(), &QScrollBar::setValue);
     connect(locked_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     connect(locked_, &ChannelTableView::rowChosen, this, &ChannelTableView::rowChosen);
+    ShowRowHintWhileDragging(*this);
 
     // The corner above the row numbers carries the side heading.
     if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))

@@ -441,9 +441,8 @@ void CV502KInView::OnSpinStep(int row)
 
 void CV502KInView::OnSpinSettled()
 {
+    // Asked at every end of stepping, also when the spin came back to the row it started from.
     selectedRow_ = grid_->GetCurrentRow();
-    if (selectedRow_ == moveStartRow_)
-        return;
     Command([this] {
         qtm::OperationContext ctx = host_.Operation();
         qtm::ConfirmSpinMove(ctx, moveStartRow_, selectedRow_, Hooks());

@@ -107,11 +107,18 @@ QLabel* CV502KView::Label(int id, int textId)
     return label;
 }
 
-QLabel* CV502KView::Display(int id)
+QLineEdit* CV502KView::Display(int id)
 {
-    auto* display = WithId(new QLabel, id);
-    display->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    display->setMinimumWidth(kEditWidth);
+    // A read-only field rather than a label: a screen reader reads its caption as its name and
+    // the number as its text, and Tab reaches it.
+    auto* display = WithId(new QLineEdit, id);
+    display->setReadOnly(true);
+    display->setAlignment(Qt::AlignCenter);
+    // Drawn on the window's colour, as a display and not as a field to type in.
+    QPalette colours = display->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    display->setPalette(colours);
+    display->setMaximumWidth(kEditWidth);
     controls_.insert(id, display);
     return display;
 }
@@ -161,11 +168,8 @@ void CV502KView::Row(QGridLayout& grid, int labelId, int labelTextId, QWidget* c
     // Long captions wrap rather than widen the page beyond a small screen.
     QLabel* label = Label(labelId, labelTextId);
     label->setWordWrap(true);
-    // The label names its control for assistive technology; a display, which a buddy does not
-    // name, is named after it.
+    // The label names its control for assistive technology.
     label->setBuddy(control);
-    if (qobject_cast<QLabel*>(control) != nullptr)
-        control->setAccessibleName(label->text().remove(QLatin1Char('&')));
     grid.addWidget(label, row, 0);
     if (rangeId == 0) {
         grid.addWidget(control, row, 1);
@@ -227,7 +231,7 @@ QWidget* CV502KView::BuildConfiguration()
     auto* oneWireGrid = new QGridLayout(oneWire);
     Row(*oneWireGrid, controls::kOneWireBaudRateLabel, kConfigOneWireBaudrateLabel,
         Combo(controls::kOneWireBaudRateCombo, "baudrate2"));
-    groupCount_ = WithId(new QLabel, controls::kGroupCountText);
+    groupCount_ = Display(controls::kGroupCountText);
     Row(*oneWireGrid, controls::kGroupCountLabel, kConfigSearchGroupsLabel, groupCount_);
     groups_ = WithId(new QListWidget, controls::kGroupList);
     groups_->setAccessibleName(Text(kAccessSearchGroups));
@@ -286,9 +290,7 @@ QWidget* CV502KView::BuildDiagnostics()
     using namespace qtm::ids;
     QGroupBox* diagnostics = Group(controls::kModuleDiagnosticGroup, kConfigDiagnosticGroup);
     const auto counterRow = [this](QGridLayout& grid, int labelId, int textId, int displayId) {
-        QLabel* display = Display(displayId);
-        counterDisplays_.push_back(display);
-        Row(grid, labelId, textId, display);
+        Row(grid, labelId, textId, Display(displayId));
     };
     const auto buttonRow = [this](QGridLayout& grid, std::initializer_list<std::pair<int, int>> buttons) {
         auto* row = new QHBoxLayout;
@@ -407,7 +409,7 @@ void CV502KView::OnUpdate()
     for (const CounterDisplay& d : kCounterDisplays) {
         const int counter = diagnostics.*d.counter;
         if (d.group == qtm::CounterGroup::Restarts || counter == qtm::kNotRead)
-            qobject_cast<QLabel*>(controls_.value(d.id))->setText(QString::fromStdString(qtm::CounterText(counter)));
+            ShowCounter(d.id, counter);
     }
     if (diagnostics.busFlags == qtm::kNotRead)
         busList_->clear();
@@ -516,19 +518,26 @@ void CV502KView::OnSaveConfiguration()
 void CV502KView::OnReadCounters(qtm::CounterGroup group)
 {
     qtm::OperationContext ctx = host_.Operation();
-    const qtm::CounterReadResult result = qtm::ReadCounters(ctx, group);
-    const qtm::ModuleDiagnostics& diagnostics = host_.Doc().Diagnostics();
-    for (const CounterDisplay& d : kCounterDisplays) {
-        if (d.group == group) {
-            const int shown = result.ok ? diagnostics.*d.counter : qtm::kNotRead;
-            qobject_cast<QLabel*>(controls_.value(d.id))->setText(QString::fromStdString(qtm::CounterText(shown)));
+    const auto show = [this, group](const qtm::CounterReadResult& result) {
+        const qtm::ModuleDiagnostics& diagnostics = host_.Doc().Diagnostics();
+        for (const CounterDisplay& d : kCounterDisplays) {
+            if (d.group == group) {
+                const int shown = result.ok ? diagnostics.*d.counter : qtm::kNotRead;
+                ShowCounter(d.id, shown);
+            }
         }
-    }
-    // The lines of a failed read go on top of what the list shows.
-    for (std::size_t i = 0; i < result.diagnosticLines.size(); ++i)
-        busList_->insertItem(static_cast<int>(i), QString::fromStdString(result.diagnosticLines[i]));
-    if (result.ok)
+        // The lines of a failed read go on top of what the list shows.
+        for (std::size_t i = 0; i < result.diagnosticLines.size(); ++i)
+            busList_->insertItem(static_cast<int>(i), QString::fromStdString(result.diagnosticLines[i]));
+    };
+    if (qtm::ReadCounters(ctx, group, show).ok)
         OnUpdate();
+}
+
+void CV502KView::ShowCounter(int displayId, int counter)
+{
+    const QString text = QString::fromStdString(qtm::CounterText(counter));
+    qobject_cast<QLineEdit*>(controls_.value(displayId))->setText(text);
 }
 
 void CV502KView::OnResetCounter(qtm::CounterReset which)
@@ -541,9 +550,10 @@ void CV502KView::OnResetCounter(qtm::CounterReset which)
 void CV502KView::OnReadBusDiagnostics()
 {
     qtm::OperationContext ctx = host_.Operation();
-    const qtm::BusDiagnosticsResult result = qtm::ReadBusDiagnostics(ctx);
-    ShowDiagnosticLines(*busList_, result.lines);
-    if (result.ok)
+    const auto show = [this](const std::vector<qtm::DiagnosticLine>& lines) {
+        ShowDiagnosticLines(*busList_, lines);
+    };
+    if (qtm::ReadBusDiagnostics(ctx, show).ok)
         OnUpdate();
 }
 

@@ -53,7 +53,8 @@ private:
     QWidget* BuildDiagnostics();
     QGroupBox* Group(int id, int textId);
     QLabel* Label(int id, int textId);
-    QLabel* Display(int id);
+    // A field that shows one value the page reads, named by its label.
+    QLineEdit* Display(int id);
     QPushButton* Button(int id, int textId);
     QCheckBox* Check(int id, int textId, const char* field, std::function<void()> handler = {});
     QComboBox* Combo(int id, const char* field);
@@ -71,6 +72,8 @@ private:
     void OnSaveConfiguration();
     void OnAutoAssignClicked();
     void OnReadCounters(qtm::CounterGroup group);
+    // A counter display shows its counter, or "---" when it was not read.
+    void ShowCounter(int displayId, int counter);
     void OnResetCounter(qtm::CounterReset which);
     void OnReadBusDiagnostics();
     void OnChangeFirmware();
@@ -84,12 +87,11 @@ private:
     QLabel* moduleLine_ = nullptr;
     QLineEdit* hwVersion_ = nullptr;
     QLineEdit* fwVersion_ = nullptr;
-    QLabel* groupCount_ = nullptr;
+    QLineEdit* groupCount_ = nullptr;
     QListWidget* groups_ = nullptr;
     QListWidget* busList_ = nullptr;  // the bus diagnostics, each line in its own colours
     QCheckBox* autoAssign_ = nullptr;
     QLineEdit* autoAssignTemperature_ = nullptr;
-    std::vector<QLabel*> counterDisplays_;
     QString firmwarePath_;  // the last firmware file: the dialog starts in its folder
     bool storing_ = false;
     std::chrono::milliseconds checkInterval_{std::chrono::seconds(10)};

@@ -6,6 +6,7 @@
 #include "gui/pages/modbus/scan_results_model.h"
 #include "gui/pages/page_host.h"
 #include "gui/widgets/control_id.h"
+#include "gui/widgets/named_value.h"
 #include "link/service_link.h"
 #include "modbus/scan_texts.h"
 
@@ -72,7 +73,6 @@ FindModulesDialog::FindModulesDialog(PageHost& host, QWidget* parent)
     latency_->setValue(static_cast<int>(qtm::kDefaultModuleLatency.count()));
 
     estimate_ = WithId(new QLabel, controls::kScanEstimateLabel);
-    estimate_->setAccessibleName(Text(ids::kScanAccessEstimate));
     estimate_->setWordWrap(true);
     start_ = WithId(new QPushButton(Text(ids::kButtonStart)), controls::kScanStartButton);
     cancel_ = WithId(new QPushButton(Text(ids::kButtonCancel)), controls::kScanCancelButton);
@@ -97,7 +97,7 @@ FindModulesDialog::FindModulesDialog(PageHost& host, QWidget* parent)
     use_->setEnabled(false);
     auto* close = WithId(new QPushButton(Text(ids::kButtonClose)), controls::kScanCloseButton);
     status_ = WithId(new QLabel, controls::kScanStatusLabel);
-    status_->setAccessibleName(Text(ids::kScanAccessStatus));
+    ShowNamedValue(*status_, Text(ids::kScanAccessStatus), QString());
     status_->setWordWrap(true);
 
     auto* settings = new QGridLayout;
@@ -205,8 +205,9 @@ void FindModulesDialog::ShowEstimate()
     const qtm::BusScanSettings settings = Settings();
     // No baud ticked would mean every baud to the scan; here it means nothing to scan.
     const bool something = !settings.bauds.empty() && !settings.parities.empty() && qtm::ScanAddressCount(settings) > 0;
-    estimate_->setText(something ? QString::fromStdString(qtm::ScanEstimateText(settings, host_.Strings()))
-                                 : Text(ids::kScanNothingChosen));
+    ShowNamedValue(*estimate_, Text(ids::kScanAccessEstimate),
+                   something ? QString::fromStdString(qtm::ScanEstimateText(settings, host_.Strings()))
+                             : Text(ids::kScanNothingChosen));
     start_->setEnabled(something && !Scanning());
 }
 
@@ -239,7 +240,7 @@ void FindModulesDialog::OnStart()
     progress_->setValue(0);
     progress_->setFormat(QString::fromStdString(qtm::FormatText(
         host_.Strings().Text(ids::kScanRemaining), {qtm::ScanTimeText(qtm::EstimatedScanTime(settings), host_.Strings())})));
-    status_->clear();
+    ShowNamedValue(*status_, Text(ids::kScanAccessStatus), QString());
     EnableSettings(false);
 
     qtm::CServiceLink& link = host_.Link();
@@ -274,8 +275,9 @@ void FindModulesDialog::OnProgress(const qtm::ScanProgress& p)
     progress_->setValue(p.done);
     progress_->setFormat(QString::fromStdString(
         qtm::FormatText(host_.Strings().Text(ids::kScanRemaining), {qtm::ScanTimeText(p.remaining, host_.Strings())})));
-    status_->setText(QString::fromStdString(
-        qtm::FormatText(host_.Strings().Text(ids::kScanProbing), {qtm::LineSettingsText(p.line)})));
+    ShowNamedValue(*status_, Text(ids::kScanAccessStatus),
+                   QString::fromStdString(
+                       qtm::FormatText(host_.Strings().Text(ids::kScanProbing), {qtm::LineSettingsText(p.line)})));
 }
 
 void FindModulesDialog::OnEnded(const qtm::ScanOutcome& outcome)
@@ -287,7 +289,7 @@ void FindModulesDialog::OnEnded(const qtm::ScanOutcome& outcome)
         qtm::FormatText(host_.Strings().Text(summary), {static_cast<int>(outcome.found.size())}));
     for (const std::string& note : qtm::ScanNotes(outcome, host_.Strings()))
         text += QLatin1Char('\n') + QString::fromStdString(note);
-    status_->setText(text);
+    ShowNamedValue(*status_, Text(ids::kScanAccessStatus), text);
     if (!outcome.cancelled && !outcome.portFailed)
         progress_->setValue(progress_->maximum());
     EnableSettings(true);

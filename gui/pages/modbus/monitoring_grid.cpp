@@ -2,6 +2,7 @@
 
 #include "gui/pages/modbus/bar_delegate.h"
 #include "gui/pages/modbus/monitoring_model.h"
+#include "gui/widgets/row_hint.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -77,6 +78,7 @@ CV502KMBUG::CV502KMBUG(MonitoringModel& model, const QString& channelHeading, QW
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, locked_->verticalScrollBar(),
             &QAbstractSlider::setValue);
+    ShowRowHintWhileDragging(*this);
     PlaceOverlays();
 }
 

@@ -166,13 +166,6 @@ CV502KMBView::CV502KMBView(PageHost& host, QWidget* parent)
 
     connect(&refresh_, &QTimer::timeout, this, &CV502KMBView::OnRefresh);
     connect(&alarm_, &QTimer::timeout, this, &CV502KMBView::OnAlarm);
-    // The poller writes into the document: it ends before another document takes its place.
-    host_.BeforeDocumentReplaced(this, [this] {
-        if (poller_.Running()) {
-            SetCheckedQuietly(*monitoring_, false);
-            StopMonitoring();
-        }
-    });
 }
 
 QString CV502KMBView::Text(int id) const
@@ -303,16 +296,12 @@ void CV502KMBView::OnInitialUpdate()
 
 void CV502KMBView::OnUpdate()
 {
-    // Another document (a new one, or one opened from a file) ends the monitoring of this one.
-    if (host_.Doc().documentReplaced && poller_.Running()) {
-        SetCheckedQuietly(*monitoring_, false);
-        StopMonitoring();
-    }
-    // A running poller keeps the settings it started with; the controls show them.
-    if (!poller_.Running()) {
-        LoadSettings();
-        ShowSettings();
-    }
+    // Another document (a new one, or one opened from a file) brings its own address and line
+    // settings; a running poller goes on with those it started with until the next start. It
+    // may: it writes only the document's Modbus image, under the document's guard, which a new
+    // document clears under the same guard.
+    LoadSettings();
+    ShowSettings();
     model_->Refresh();
     host_.Doc().documentReplaced = false;
     PageView::OnUpdate();
