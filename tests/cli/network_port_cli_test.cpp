@@ -5,6 +5,7 @@
 #include "device_server.h"
 #include "link/line_settings.h"
 #include "sim/virtual_module.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,8 @@ TEST_P(NetworkCli, SaveConfigChangesTheModule)
 TEST_P(NetworkCli, ACutConnectionEndsTheMonitorWithOneMessage)
 {
     StartServer();
-    const std::string path = ::testing::TempDir() + "network-monitor.csv";
-    std::remove(path.c_str());
+    const test::TempFolder folder("qtm-cli");
+    const std::string path = folder.File("network-monitor.csv");
     test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", name_, "--pre-read-wait", "0", "--timeout", "1000", "--lang",
                                                 "en", "monitor", "--cycles", "100000", "--csv", path});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -213,8 +214,8 @@ TEST_F(GatewayCli, TheServiceProtocolIsRefusedWithoutSendingIt)
 
 TEST_F(GatewayCli, ACutConnectionEndsTheModbusPollWithOneMessage)
 {
-    const std::string path = ::testing::TempDir() + "gateway-poll.csv";
-    std::remove(path.c_str());
+    const test::TempFolder folder("qtm-cli");
+    const std::string path = folder.File("gateway-poll.csv");
     test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", name_, "--pre-read-wait", "0", "--timeout", "1000", "--lang",
                                                 "en", "modbus-poll", "--cycles", "100000", "--channels", "100",
                                                 "--csv", path});

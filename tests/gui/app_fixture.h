@@ -6,8 +6,7 @@
 #include "gui/app/qtm_util_app.h"
 #include "model/qtm_util_doc.h"
 #include "recording_prompts.h"
-
-#include <QTemporaryDir>
+#include "test_files.h"
 
 #include <memory>
 #include <string>
@@ -39,10 +38,10 @@ public:
     CMainFrame& Frame() { return *app_->MainFrame(); }
     qtm::test::RecordingPrompts& Prompts() { return prompts_; }
     std::vector<std::string> MessageTexts() const;
-    QString ConfigFolder() const { return config_.path(); }
+    QString ConfigFolder() const { return QString::fromStdString(config_.Path()); }
 
 private:
-    QTemporaryDir config_;
+    qtm::test::TempFolder config_{"qtm-gui-config"};
     QByteArray savedConfigHome_;
     std::vector<qtm::PortDevice> devices_;
     qtm::test::RecordingPrompts prompts_;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "child_process.h"
+#include "test_files.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -41,8 +41,8 @@ public:
 private:
     std::string name_;
     bool listens_ = false;
-    std::filesystem::path folder_;  // its configuration and pid file
-    std::unique_ptr<ChildProcess> process_;
+    TempFolder folder_{"qtm-ser2net"};  // its configuration and pid file
+    std::unique_ptr<ChildProcess> process_;  // ended before its folder goes
 };
 
 }  // namespace qtm::test
