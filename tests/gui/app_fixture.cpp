@@ -30,6 +30,7 @@ AppFixture::AppFixture() : savedConfigHome_(qgetenv("XDG_CONFIG_HOME"))
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.Path()));
     // Qt finds its settings folder once per process; each fixture names its own.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ConfigFolder());
+    prompts_.ReportUnexpectedQuestionsTo([this](const std::string& what) { failures_.Fail(what); });
 }
 
 AppFixture::~AppFixture()
