@@ -15,7 +15,6 @@
 
 #include <iostream>
 #include <string>
-#include <thread>
 
 namespace qtm::cli {
 
@@ -127,9 +126,10 @@ int MonitorCommand(Cli& cli, Arguments args)
         if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
             monitor.RequestStop();
     };
+    // The worker ends after the last cycle asked for, before it starts another.
+    monitor.StopAfter(cycles);
     monitor.Start(std::move(hooks));
-    while (monitor.Running() && monitor.CompletedCycles() < cycles)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    monitor.WaitForCycles(cycles);
     const MonitorStop stop = monitor.Stop();
     const bool recorded = EndRecording(cli, recorder);
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
