@@ -154,7 +154,8 @@ public:
     std::string LastFrameLog() const;
     std::string StatusText() const;
     // The message of a failed exchange: ResultText, except that a dropped network connection is
-    // told as such, naming the device server.
+    // told as such, naming the device server, with what it said as it closed (busy with another
+    // client, for one that serves one client at a time).
     std::string FailureText(ReplyKind kind, TransactionResult result) const;
 
     ExchangeStatistics Statistics() const;
@@ -215,6 +216,8 @@ private:
     std::uint32_t replyTimeoutMs_ = kDefaultReplyTimeoutMs;
     std::string lastFrameLog_;
     std::string statusText_;
+    // What a device server said as it closed the connection an exchange found gone (CCSerial::FarEndSaid).
+    std::string goneWords_;
     std::atomic<bool> messageBoxSwitch_{false};
     std::atomic<bool> goneReported_{false};  // the hang-up of the open port has been reported
     ExchangeStatistics statistics_;

@@ -3,11 +3,15 @@
 #include "child_process.h"
 #include "csv_reader.h"
 #include "device_server.h"
+#include "loopback.h"
 #include "link/line_settings.h"
 #include "sim/virtual_module.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -138,6 +142,32 @@ TEST_P(NetworkCli, TheDiagnosisAndTheHealthCheckNameTheKindOfPort)
 
 INSTANTIATE_TEST_SUITE_P(DeviceServers, NetworkCli, ::testing::Values(test::kRawServer, test::kRfc2217Server),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ser2net as it comes, serving one client at a time, with another client connected: the command
+// names the device server busy in its own words, where it said "Broken pipe" before. Its words
+// come at the open or just after it (then the first request finds the connection closed): the
+// same paragraph either way.
+TEST(NetworkPortCli, ABusyDeviceServerIsNamedBusy)
+{
+    const auto module = StartModule();
+    DeviceServer server(SER2NET_BINARY, module->DevicePath(), test::kRfc2217Server, test::SecondClient::IsTurnedAway);
+    ASSERT_TRUE(server.Listens()) << "ser2net does not listen on " << server.Name();
+    const std::string& name = server.Name();
+    const int other = test::ConnectLoopback(static_cast<std::uint16_t>(std::stoi(name.substr(name.rfind(':') + 1))));
+    ASSERT_GE(other, 0);
+    // The server has taken the other client once it opens its Telnet negotiation with it.
+    pollfd p{other, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+
+    const RunResult r = Cmd(name, {"read-config"});
+    close(other);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(name + " is busy with another client: the device server serves one client at a time and "
+                                "answered \"Port already in use\"."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Broken pipe"), std::string::npos) << r.err;
+}
 
 std::string BaudIndex(std::uint32_t baud)
 {

@@ -24,7 +24,8 @@ bool Listening(std::uint16_t port)
 
 }  // namespace
 
-DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode)
+DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode,
+                           SecondClient second)
 {
     const std::uint16_t port = FreeLoopbackPort();
     name_ = std::string(mode.scheme) + "127.0.0.1:" + std::to_string(port);
@@ -36,7 +37,7 @@ DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device
                           << "  accepter: " << mode.accepter << ",127.0.0.1," << port << "\n"
                           << "  connector: serialdev," << device << ",9600n81,local\n"
                           << "  options:\n"
-                          << "    kickolduser: true\n";
+                          << "    kickolduser: " << (second == SecondClient::TakesOver ? "true" : "false") << "\n";
     process_ = std::make_unique<ChildProcess>(
         ser2net, std::vector<std::string>{"-n", "-u", "-c", config, "-P", folder_.File("pid")});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
