@@ -108,7 +108,8 @@ void CServiceLink::ReconnectDroppedLocked()
         portTimeoutMs_ = reconnectTimeouts_.readTotalConstant;
 }
 
-bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError)
+bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError,
+                              std::string& farEndSaid)
 {
     std::unique_lock lock(exchangeMutex_, std::try_to_lock);
     if (!lock.owns_lock())
@@ -118,6 +119,7 @@ bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::ui
         portOpen_ = false;
     }
     openError = port_.IsOpen() || OpenLocked() ? 0 : port_.GetError();
+    farEndSaid = openError != 0 ? port_.FarEndSaid() : std::string();
     if (openError == 0)
         use(port_);
     ReportRs485Refusal(lock);

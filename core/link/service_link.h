@@ -82,8 +82,9 @@ public:
     int OpenPort();
     // Runs `use` on the port, holding the link as an exchange does; a closed or hung-up port is
     // opened first, without a message. False, without waiting, while an exchange holds the link;
-    // otherwise true, with `openError` the errno of an open that failed (`use` then not run) or 0.
-    bool TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError);
+    // otherwise true, with `openError` the errno of an open that failed (`use` then not run) or 0,
+    // and `farEndSaid` what the far end of a network port said as it turned the open away.
+    bool TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError, std::string& farEndSaid);
     // 1 closed; otherwise the port's error code, the failure shown.
     int ClosePort();
     // Closes the port as the program ends; a failure is reported once more with the port number.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -159,14 +160,19 @@ TEST(NetworkPortCli, ABusyDeviceServerIsNamedBusy)
     pollfd p{other, POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 5000), 1);
 
+    const std::string busy = name + " is busy with another client: the device server serves one client at a time "
+                                    "and answered \"Port already in use\".";
     const RunResult r = Cmd(name, {"read-config"});
-    close(other);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find(name + " is busy with another client: the device server serves one client at a time and "
-                                "answered \"Port already in use\"."),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(busy), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Broken pipe"), std::string::npos) << r.err;
+    // The diagnosis that the failure points to says the same, not that nothing came back.
+    const RunResult diagnosis = Cmd(name, {"diagnose-port"});
+    close(other);
+    EXPECT_EQ(diagnosis.status, 1) << diagnosis.err;
+    EXPECT_NE(diagnosis.out.find(name + " cannot be opened (error " + std::to_string(EBUSY) + ")."), std::string::npos)
+        << diagnosis.out;
+    EXPECT_NE(diagnosis.out.find(busy), std::string::npos) << diagnosis.out;
 }
 
 std::string BaudIndex(std::uint32_t baud)
