@@ -28,6 +28,10 @@ void QtTestFailures::FailPending()
         std::lock_guard lock(mutex_);
         failures.swap(pending_);
     }
+    // Outside a QtTest run (the screenshots' maker) there is no test to fail: it reads the
+    // recorded messages itself.
+    if (QTest::currentTestFunction() == nullptr)
+        return;
     for (const std::string& what : failures)
         QTest::qFail(what.c_str(), __FILE__, __LINE__);
 }
