@@ -59,6 +59,11 @@ MonitorStop SensorMonitor::Stop(milliseconds wait)
     return lastFailure_ == ids::kServiceDeviceGone ? MonitorStop::Aborted : MonitorStop::EndedAfterFailure;
 }
 
+bool SensorMonitor::WaitForCycles(int cycles)
+{
+    return worker_.WaitFor([&] { return cycles_ >= cycles; });
+}
+
 TransactionResult SensorMonitor::Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
                                           milliseconds beforeReply, milliseconds afterReply)
 {
@@ -116,6 +121,9 @@ void SensorMonitor::Work(std::stop_token stop, const MonitorHooks& hooks)
         if (hooks.cycleRead)
             hooks.cycleRead(reads);
         ++cycles_;
+        worker_.Notify();
+        if (cycleLimit_ > 0 && cycles_ >= cycleLimit_)
+            break;
     }
     Light(hooks, Lamp::Grey);
 }

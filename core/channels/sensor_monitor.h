@@ -47,6 +47,11 @@ public:
     void RequestStop() { worker_.RequestStop(); }
     bool Running() const { return worker_.Running(); }
     int CompletedCycles() const { return cycles_; }
+    // The worker ends by itself once this many cycles are complete, before it sends anything
+    // more; 0, the default: never. Set before Start.
+    void StopAfter(int cycles) { cycleLimit_ = cycles; }
+    // Blocks until `cycles` cycles are complete or the worker has ended; true for the former.
+    bool WaitForCycles(int cycles);
     // The text of the last failed request of the run (search, conversion or status read, or the
     // device gone), or 0.
     int LastFailureTextId() const { return lastFailure_; }
@@ -63,6 +68,7 @@ private:
     CQtmUtilDoc& doc_;
     Pause pause_;
     std::atomic<int> cycles_{0};
+    std::atomic<int> cycleLimit_{0};
     std::atomic<int> lastFailure_{0};
     // Last, so destroyed first: the monitor's end stops the worker and waits for it, however long
     // its exchange takes, while everything it uses is still there.

@@ -10,6 +10,7 @@
 #include "modbus/modbus_probe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 
 namespace qtm {
@@ -66,6 +67,13 @@ bool ServiceAnswers(CCSerial& port, const DiagnosisPlan& plan, PortDiagnosis& d)
     return false;
 }
 
+// A device server that turned the connection away once it was open (a raw one has nothing to
+// agree first) leaves no line to probe: the port cannot be opened, for the reason it gave.
+bool TurnedAway(const CCSerial& port)
+{
+    return port.HungUp() && !port.FarEndSaid().empty();
+}
+
 PortCause CauseOf(const PortDiagnosis& d, bool stopped)
 {
     if (d.modbus)
@@ -93,7 +101,7 @@ std::string CauseText(const PortDiagnosis& d, const StringTable& strings)
         return text(ids::kDiagnosisAnswers, {d.device}) + (d.echoes > 0 ? " " + strings.Text(ids::kDiagnosisEchoNote) : "");
     case PortCause::CannotOpen:
         return text(ids::kDiagnosisCannotOpen, {d.device, d.openError}) +
-               PortAccessHint(static_cast<int>(d.openError), d.device, strings);
+               PortAccessHint(static_cast<int>(d.openError), d.device, strings, d.farEndSaid);
     case PortCause::Silent:
         return text(ids::kDiagnosisSilent, {d.device});
     case PortCause::Echo:
@@ -198,13 +206,13 @@ PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::s
     }
     done += service;
     for (const LineSettings& line : plan.lines) {
-        if (stop.stop_requested() || d.modbus)
+        if (stop.stop_requested() || d.modbus || TurnedAway(port))
             break;
         // A setting the port will not take (a pseudo-terminal takes no parity) is not tried.
         if (port.Reconfigure(line, timeouts, kServiceQueueSize) != 1)
             continue;
         for (const std::uint8_t address : plan.addresses) {
-            if (stop.stop_requested())
+            if (stop.stop_requested() || TurnedAway(port))
                 break;
             if (progress)
                 progress(done, total, line);
@@ -220,6 +228,12 @@ PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::s
         d.linesTried.push_back(line);
     }
     port.Reconfigure(before, timeouts, kServiceQueueSize);
+    if (TurnedAway(port)) {
+        d.cause = PortCause::CannotOpen;
+        d.farEndSaid = port.FarEndSaid();
+        d.openError = SaysThePortIsTaken(d.farEndSaid) ? EBUSY : ECONNRESET;
+        return d;
+    }
     d.cause = CauseOf(d, stop.stop_requested());
     return d;
 }
@@ -229,11 +243,14 @@ std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const Diagnosi
 {
     PortDiagnosis d;
     std::uint32_t openError = 0;
-    if (!link.TryUsePort([&](CCSerial& port) { d = DiagnoseOpenPort(port, plan, stop, progress); }, openError))
+    std::string farEndSaid;
+    if (!link.TryUsePort([&](CCSerial& port) { d = DiagnoseOpenPort(port, plan, stop, progress); }, openError,
+                         farEndSaid))
         return std::nullopt;
     if (openError != 0) {
         d.cause = PortCause::CannotOpen;
         d.openError = openError;
+        d.farEndSaid = farEndSaid;
     }
     d.device = link.DeviceName();
     return d;

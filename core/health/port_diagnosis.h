@@ -47,6 +47,7 @@ struct PortDiagnosis {
     PortCause cause = PortCause::Silent;
     std::string device;
     std::uint32_t openError = 0;          // errno of the failed open
+    std::string farEndSaid;               // what a device server said as it turned the connection away
     int echoes = 0;                       // replies that began with an exact copy of the request
     std::optional<ModbusFinding> modbus;  // the module found answering Modbus
     std::vector<std::uint8_t> bytesSeen;  // the first bytes that made no valid frame

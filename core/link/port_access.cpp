@@ -5,6 +5,7 @@
 #include "link/network_port_name.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
@@ -38,15 +39,33 @@ std::optional<std::string> GroupToJoin(const std::string& device)
 
 }  // namespace
 
+bool SaysThePortIsTaken(const std::string& words)
+{
+    std::string lower = words;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("in use") != std::string::npos || lower.find("busy") != std::string::npos;
+}
+
+std::string FarEndHint(const std::string& device, const std::string& farEndSaid, const StringTable& strings)
+{
+    if (farEndSaid.empty())
+        return {};
+    const int id = SaysThePortIsTaken(farEndSaid) ? ids::kNetworkBusy : ids::kNetworkClosedSaying;
+    return FormatText(strings.Text(id), {device, farEndSaid});
+}
+
 std::string SystemErrorLine(int error)
 {
     return "\n" + std::string(std::strerror(error));
 }
 
-std::string PortAccessHint(int error, const std::string& device, const StringTable& strings)
+std::string PortAccessHint(int error, const std::string& device, const StringTable& strings,
+                           const std::string& farEndSaid)
 {
     std::string hint = SystemErrorLine(error);
-    if (IsNetworkPortName(device)) {
+    if (IsNetworkPortName(device) && !farEndSaid.empty()) {
+        hint += FarEndHint(device, farEndSaid, strings);
+    } else if (IsNetworkPortName(device)) {
         // What the system says of a socket tells a technician little about the device server.
         const int id = error == ENXIO ? ids::kNetworkHostUnknown
                        : error == ETIMEDOUT ? ids::kNetworkNoAnswer

@@ -1,6 +1,7 @@
 #include "link/serial_port.h"
 
 #include "link/custom_baud.h"
+#include "link/port_access.h"
 #include "link/tcp_connection.h"
 
 #include <algorithm>
@@ -89,6 +90,35 @@ int MillisecondsLeft(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
+}
+
+// What a far end said, as a line that a message can quote: printable ASCII only, each run of
+// other bytes (line ends, telnet leftovers) one blank, at most kFarEndWordsMax characters.
+constexpr std::size_t kFarEndWordsMax = 120;
+
+std::string FarEndWords(const std::vector<std::uint8_t>& bytes)
+{
+    std::string words;
+    for (const std::uint8_t b : bytes) {
+        const bool printable = b > ' ' && b < 0x7F;
+        if (printable)
+            words += static_cast<char>(b);
+        else if (!words.empty() && words.back() != ' ')
+            words += ' ';
+        if (words.size() >= kFarEndWordsMax)
+            break;
+    }
+    while (!words.empty() && words.back() == ' ')
+        words.pop_back();
+    return words;
+}
+
+// Printable ASCII and line ends only, as a refusal's words are; a frame's bytes seldom are.
+bool IsText(const std::vector<std::uint8_t>& bytes)
+{
+    return !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) {
+        return (b >= ' ' && b < 0x7F) || b == '\r' || b == '\n' || b == '\t';
+    });
 }
 
 // Waits for `events` on fd until `timeoutMs` (negative: not at all bounded). True when ready.
@@ -211,6 +241,8 @@ int CCSerial::Open(const std::string& device, const LineSettings& settings, cons
     if (open_)
         return 1;
     hungUp_ = false;
+    farEndSaid_.clear();
+    lastHeard_.clear();
     if (IsNetworkPortName(device))
         return OpenNetwork(device, settings, timeouts);
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -254,7 +286,11 @@ int CCSerial::OpenNetwork(const std::string& name, const LineSettings& settings,
     open_ = true;
     std::vector<std::uint8_t> greeting;
     codec_->Greet(greeting);
-    if (!SendCommands(greeting) || !AwaitAgreement() || Reconfigure(settings, timeouts, 0) != 1) {
+    const bool opened = SendCommands(greeting) && AwaitAgreement() && Reconfigure(settings, timeouts, 0) == 1;
+    // A device server that turns the connection away (it serves one client at a time and another
+    // holds it) says so before it closes: the failure to name is its words, not the broken pipe
+    // that a write into the closed connection met.
+    if (TurnedAway() || !opened) {
         const std::uint32_t error = error_;
         Close();
         error_ = error;
@@ -598,12 +634,21 @@ ssize_t CCSerial::ReadSome(std::uint8_t* buffer, std::size_t n)
     while (inbox_.empty()) {
         std::uint8_t wire[512];
         const ssize_t r = recv(fd_, wire, sizeof wire, MSG_DONTWAIT);
+        if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            const int error = errno;
+            NoteClosed();
+            errno = error;
+        }
         if (r <= 0)
             return r;
         AcknowledgeAtOnce(fd_);
         std::vector<std::uint8_t> answer;
         codec_->Decode(std::span(wire, static_cast<std::size_t>(r)), inbox_, answer);
         SendCommands(answer);
+        // What it said last: the newest bytes, as many as a message could quote.
+        lastHeard_.insert(lastHeard_.end(), inbox_.begin(), inbox_.end());
+        if (lastHeard_.size() > kFarEndWordsMax)
+            lastHeard_.erase(lastHeard_.begin(), lastHeard_.end() - kFarEndWordsMax);
     }
     const std::size_t count = std::min(n, inbox_.size() - inboxRead_);
     std::copy_n(inbox_.begin() + static_cast<std::ptrdiff_t>(inboxRead_), count, buffer);
@@ -659,6 +704,32 @@ bool CCSerial::AwaitAgreement()
         }
     }
     return true;
+}
+
+bool CCSerial::TurnedAway()
+{
+    // The end of the connection may come a moment after the words: text heard, and only text,
+    // waits for it a little; anything else is a connection that lives. What comes before the
+    // first request is no reply to anything: it is dropped.
+    const auto until = Clock::now() + kRefusalWait;
+    std::uint8_t scratch[256];
+    for (;;) {
+        const ssize_t r = ReadSome(scratch, sizeof scratch);
+        if (r > 0 || (r < 0 && errno == EINTR))
+            continue;
+        if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            break;  // closed
+        if (!IsText(lastHeard_) || !WaitFor(POLLIN, MillisecondsLeft(until)))
+            return false;
+    }
+    errno = SaysThePortIsTaken(farEndSaid_) ? EBUSY : ECONNRESET;
+    Fail();
+    return true;
+}
+
+void CCSerial::NoteClosed()
+{
+    farEndSaid_ = IsText(lastHeard_) ? FarEndWords(lastHeard_) : std::string();
 }
 
 bool CCSerial::DropInput()

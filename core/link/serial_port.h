@@ -87,6 +87,13 @@ public:
 
     // errno of the last failing call; not cleared by later successes.
     std::uint32_t GetError() const { return error_; }
+    // What the far end of a network port said last, as one line of plain text, when it closed the
+    // connection: a device server's refusal, such as ser2net's "Port already in use" while
+    // another client holds it. Empty when what came last was no text (a reply, say), or nothing.
+    // An open that the far end turns away so fails with EBUSY when the words say the port is
+    // taken (SaysThePortIsTaken), otherwise with ECONNRESET; a raw connection, which has nothing
+    // to wait for at the open, is turned away at its first exchange, as a device that has gone.
+    const std::string& FarEndSaid() const { return farEndSaid_; }
     bool IsOpen() const { return open_; }
     // The device hung up (an adapter unplugged, a pseudo-terminal's other end closed, a network
     // connection dropped): nothing
@@ -130,6 +137,12 @@ private:
     // Waits for the far end to agree to what the codec asked at the greeting; EPROTONOSUPPORT
     // when it does not within kAgreementTimeout (a raw port named as RFC 2217).
     bool AwaitAgreement();
+    // Whether the far end has closed the connection during the open; if so the error says why
+    // (see FarEndSaid). Text heard waits up to kRefusalWait for the close; nothing else waits.
+    bool TurnedAway();
+    // Keeps what the far end said last, for FarEndSaid, once its connection has closed.
+    void NoteClosed();
+    static constexpr std::chrono::milliseconds kRefusalWait{1000};
     static constexpr std::chrono::milliseconds kAgreementTimeout{2000};
     bool Networked() const { return codec_ != nullptr; }
 
@@ -140,6 +153,8 @@ private:
     bool open_ = false;
     bool hungUp_ = false;
     std::uint32_t error_ = 0;
+    std::string farEndSaid_;
+    std::vector<std::uint8_t> lastHeard_;  // the connection's latest data bytes
     termios restoreTermios_{};
     LineSettings applied_{};
     SerialTimeouts restoreTimeouts_{};

@@ -74,9 +74,10 @@ int CServiceLink::OpenPort()
         return 1;
     }
     const std::uint32_t error = port_.GetError();
+    const std::string farEndSaid = port_.FarEndSaid();
     lock.unlock();
     ShowPortMessage(ids::kPortOpenFailed, {error}, ids::kCaptionError, false,
-                    PortAccessHint(static_cast<int>(error), DeviceName(), strings_));
+                    PortAccessHint(static_cast<int>(error), DeviceName(), strings_, farEndSaid));
     return 0;
 }
 
@@ -107,7 +108,8 @@ void CServiceLink::ReconnectDroppedLocked()
         portTimeoutMs_ = reconnectTimeouts_.readTotalConstant;
 }
 
-bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError)
+bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError,
+                              std::string& farEndSaid)
 {
     std::unique_lock lock(exchangeMutex_, std::try_to_lock);
     if (!lock.owns_lock())
@@ -117,6 +119,7 @@ bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::ui
         portOpen_ = false;
     }
     openError = port_.IsOpen() || OpenLocked() ? 0 : port_.GetError();
+    farEndSaid = openError != 0 ? port_.FarEndSaid() : std::string();
     if (openError == 0)
         use(port_);
     ReportRs485Refusal(lock);
@@ -356,8 +359,11 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     if (!fits)
         return result::kReplyInvalidQuantity;
     // A connection that could not be made again is still the device that has gone.
-    if (port_.HungUp() || reconnect_)
+    if (port_.HungUp() || reconnect_) {
+        std::lock_guard lock(stateMutex_);
+        goneWords_ = port_.FarEndSaid();
         return result::kDeviceGone;
+    }
 
     // An adapter that must echo but sent something else in front of the reply has garbled the line.
     const bool echoMissing = sureEcho != 0 && echo == 0 && whole;
@@ -419,8 +425,15 @@ void CServiceLink::Report(ReplyKind kind, TransactionResult r)
 
 std::string CServiceLink::FailureText(ReplyKind kind, TransactionResult r) const
 {
-    if (r == result::kDeviceGone && IsNetworkPortName(DeviceName()))
-        return FormatText(strings_.Text(ids::kNetworkConnectionLost), {DeviceName()});
+    if (r == result::kDeviceGone && IsNetworkPortName(DeviceName())) {
+        const std::string device = DeviceName();
+        std::string words;
+        {
+            std::lock_guard lock(stateMutex_);
+            words = goneWords_;
+        }
+        return FormatText(strings_.Text(ids::kNetworkConnectionLost), {device}) + FarEndHint(device, words, strings_);
+    }
     return ResultText(kind, r, strings_);
 }
 

@@ -82,8 +82,9 @@ public:
     int OpenPort();
     // Runs `use` on the port, holding the link as an exchange does; a closed or hung-up port is
     // opened first, without a message. False, without waiting, while an exchange holds the link;
-    // otherwise true, with `openError` the errno of an open that failed (`use` then not run) or 0.
-    bool TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError);
+    // otherwise true, with `openError` the errno of an open that failed (`use` then not run) or 0,
+    // and `farEndSaid` what the far end of a network port said as it turned the open away.
+    bool TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError, std::string& farEndSaid);
     // 1 closed; otherwise the port's error code, the failure shown.
     int ClosePort();
     // Closes the port as the program ends; a failure is reported once more with the port number.
@@ -154,7 +155,8 @@ public:
     std::string LastFrameLog() const;
     std::string StatusText() const;
     // The message of a failed exchange: ResultText, except that a dropped network connection is
-    // told as such, naming the device server.
+    // told as such, naming the device server, with what it said as it closed (busy with another
+    // client, for one that serves one client at a time).
     std::string FailureText(ReplyKind kind, TransactionResult result) const;
 
     ExchangeStatistics Statistics() const;
@@ -215,6 +217,8 @@ private:
     std::uint32_t replyTimeoutMs_ = kDefaultReplyTimeoutMs;
     std::string lastFrameLog_;
     std::string statusText_;
+    // What a device server said as it closed the connection an exchange found gone (CCSerial::FarEndSaid).
+    std::string goneWords_;
     std::atomic<bool> messageBoxSwitch_{false};
     std::atomic<bool> goneReported_{false};  // the hang-up of the open port has been reported
     ExchangeStatistics statistics_;

@@ -20,6 +20,7 @@
 #include "firmware_image.h"
 #include "recording_progress.h"
 #include "recording_prompts.h"
+#include "test_files.h"
 
 #include "sim/virtual_module.h"
 
@@ -239,19 +240,13 @@ void BM_PollCycle(benchmark::State& state)
 void BM_FirmwareUpload(benchmark::State& state)
 {
     Bench bench(state);
-    char dir[] = "/tmp/qtm-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        state.SkipWithError("no scratch folder");
-        return;
-    }
-    const std::string path = std::string(dir) + "/firmware.bin";
+    const test::TempFolder folder("qtm-bench");
+    const std::string path = folder.File("firmware.bin");
     test::WriteFile(path, test::MakeFirmware({64}));
     bench.Measure(state, [&](OperationContext& ctx) {
         bench.prompts.AnswerNext(true);  // send the firmware?
         return UpdateFirmware(ctx, path) == FirmwareUpdateResult::Done;
     });
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 // Wire baud x fast transfers, with the channel counts given.

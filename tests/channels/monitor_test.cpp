@@ -79,6 +79,20 @@ TEST_F(Monitor, CyclesWhileTheGuiReadsAndStopsWhenAsked)
     EXPECT_EQ(monitor.Stop(), MonitorStop::NotRunning);
 }
 
+// Asked for a number of cycles, the worker ends by itself after the last of them, however late
+// its owner looks: nothing more goes to the module.
+TEST_F(Monitor, EndsByItselfAfterTheCyclesAskedFor)
+{
+    monitor.StopAfter(2);
+    ASSERT_TRUE(monitor.Start(hooks));
+    EXPECT_TRUE(monitor.WaitForCycles(2));
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+    EXPECT_EQ(monitor.CompletedCycles(), 2);
+    EXPECT_EQ(cyclesRead, 2);
+    EXPECT_EQ(Received().size(), 2u * (2u + 64u));  // a search, a conversion and every channel's status, twice
+    EXPECT_FALSE(monitor.WaitForCycles(3));  // ended: no wait for a cycle that will not come
+}
+
 TEST_F(Monitor, AStopDuringAnAwaitedReplyEndsAfterThatExchange)
 {
     module.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::Delay, 300, 1.0});

@@ -3,12 +3,18 @@
 #include "child_process.h"
 #include "csv_reader.h"
 #include "device_server.h"
+#include "loopback.h"
 #include "link/line_settings.h"
 #include "sim/virtual_module.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -98,8 +104,8 @@ TEST_P(NetworkCli, SaveConfigChangesTheModule)
 TEST_P(NetworkCli, ACutConnectionEndsTheMonitorWithOneMessage)
 {
     StartServer();
-    const std::string path = ::testing::TempDir() + "network-monitor.csv";
-    std::remove(path.c_str());
+    const test::TempFolder folder("qtm-cli");
+    const std::string path = folder.File("network-monitor.csv");
     test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", name_, "--pre-read-wait", "0", "--timeout", "1000", "--lang",
                                                 "en", "monitor", "--cycles", "100000", "--csv", path});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -137,6 +143,37 @@ TEST_P(NetworkCli, TheDiagnosisAndTheHealthCheckNameTheKindOfPort)
 
 INSTANTIATE_TEST_SUITE_P(DeviceServers, NetworkCli, ::testing::Values(test::kRawServer, test::kRfc2217Server),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ser2net as it comes, serving one client at a time, with another client connected: the command
+// names the device server busy in its own words, where it said "Broken pipe" before. Its words
+// come at the open or just after it (then the first request finds the connection closed): the
+// same paragraph either way.
+TEST(NetworkPortCli, ABusyDeviceServerIsNamedBusy)
+{
+    const auto module = StartModule();
+    DeviceServer server(SER2NET_BINARY, module->DevicePath(), test::kRfc2217Server, test::SecondClient::IsTurnedAway);
+    ASSERT_TRUE(server.Listens()) << "ser2net does not listen on " << server.Name();
+    const std::string& name = server.Name();
+    const int other = test::ConnectLoopback(static_cast<std::uint16_t>(std::stoi(name.substr(name.rfind(':') + 1))));
+    ASSERT_GE(other, 0);
+    // The server has taken the other client once it opens its Telnet negotiation with it.
+    pollfd p{other, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+
+    const std::string busy = name + " is busy with another client: the device server serves one client at a time "
+                                    "and answered \"Port already in use\".";
+    const RunResult r = Cmd(name, {"read-config"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(busy), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Broken pipe"), std::string::npos) << r.err;
+    // The diagnosis that the failure points to says the same, not that nothing came back.
+    const RunResult diagnosis = Cmd(name, {"diagnose-port"});
+    close(other);
+    EXPECT_EQ(diagnosis.status, 1) << diagnosis.err;
+    EXPECT_NE(diagnosis.out.find(name + " cannot be opened (error " + std::to_string(EBUSY) + ")."), std::string::npos)
+        << diagnosis.out;
+    EXPECT_NE(diagnosis.out.find(busy), std::string::npos) << diagnosis.out;
+}
 
 std::string BaudIndex(std::uint32_t baud)
 {
@@ -213,8 +250,8 @@ TEST_F(GatewayCli, TheServiceProtocolIsRefusedWithoutSendingIt)
 
 TEST_F(GatewayCli, ACutConnectionEndsTheModbusPollWithOneMessage)
 {
-    const std::string path = ::testing::TempDir() + "gateway-poll.csv";
-    std::remove(path.c_str());
+    const test::TempFolder folder("qtm-cli");
+    const std::string path = folder.File("gateway-poll.csv");
     test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", name_, "--pre-read-wait", "0", "--timeout", "1000", "--lang",
                                                 "en", "modbus-poll", "--cycles", "100000", "--channels", "100",
                                                 "--csv", path});

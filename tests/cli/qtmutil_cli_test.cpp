@@ -9,6 +9,7 @@
 #include "null_modem.h"
 #include "sim_command_line.h"
 #include "sim/virtual_module.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +53,8 @@ protected:
     }
 
     std::unique_ptr<sim::VirtualModule> module_;
+    const test::TempFolder folder_{"qtm-cli"};
 };
-
-std::string TempFile(const std::string& name, const std::string& content)
-{
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 }  // namespace
 
@@ -136,7 +131,7 @@ TEST_F(Cli, ChannelsReadSwappedAndMeasured)
 
 TEST_F(Cli, ModbusPollShowsRowsDiagnosticsAndWritesTheLog)
 {
-    const std::string logPath = ::testing::TempDir() + "modbus.log";
+    const std::string logPath = folder_.File("modbus.log");
     const RunResult r = Cmd({"--json", "modbus-poll", "--cycles", "1", "--log", logPath});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"sensorsn\": \"283C7E010B00000F\""), std::string::npos) << r.out.substr(0, 400);
@@ -218,7 +213,7 @@ std::string Shown(const std::string& json, const std::string& key, const std::st
 
 TEST_F(Cli, ModbusPollRecordsEveryCycleAsTheGridShowsIt)
 {
-    const std::string path = ::testing::TempDir() + "modbus-poll.csv";
+    const std::string path = folder_.File("modbus-poll.csv");
     const RunResult r = Cmd({"--json", "modbus-poll", "--cycles", "2", "--csv", path});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto cycles = RecordedCycles(path);
@@ -252,7 +247,7 @@ TEST_F(Cli, ModbusPollRecordsEveryCycleAsTheGridShowsIt)
 
 TEST_F(Cli, MonitorRecordsEveryCycleAsTheGridShowsIt)
 {
-    const std::string path = ::testing::TempDir() + "monitor.csv";
+    const std::string path = folder_.File("monitor.csv");
     const RunResult r = Cmd({"--json", "monitor", "--csv", path, "--cycles", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto cycles = RecordedCycles(path);
@@ -275,8 +270,7 @@ TEST_F(Cli, MonitorRecordsEveryCycleAsTheGridShowsIt)
 // A recording cut short by SIGKILL: every row written so far is whole.
 TEST_F(Cli, ARecordingKilledMidRunKeepsWholeRows)
 {
-    const std::string path = ::testing::TempDir() + "killed.csv";
-    std::remove(path.c_str());
+    const std::string path = folder_.File("killed.csv");
     test::ChildProcess poll(QTMUTIL_CLI_BINARY, {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
                                                  "1000", "--lang", "en", "modbus-poll", "--cycles", "100000",
                                                  "--channels", "64", "--csv", path});
@@ -313,8 +307,7 @@ class CliUnplug : public Cli, public ::testing::WithParamInterface<UnplugCase> {
 
 TEST_P(CliUnplug, EndsTheCommandAndNamesTheCause)
 {
-    const std::string path = ::testing::TempDir() + "unplug-" + GetParam().name + ".csv";
-    std::remove(path.c_str());
+    const std::string path = folder_.File("unplug.csv");
     test::ChildProcess run(QTMUTIL_CLI_BINARY, {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
                                                 "1000", "--lang", "en", GetParam().command, "--cycles", "100000",
                                                 "--csv", path});
@@ -426,7 +419,7 @@ std::vector<OneFailedRead> OneFailedReads()
 // does not repeat the last value as a fresh one.
 TEST_P(CliOneFailedRead, RecordsTheFailureNotTheLastValue)
 {
-    const std::string path = ::testing::TempDir() + "one-failed-read-" + GetParam().name + ".csv";
+    const std::string path = folder_.File("one-failed-read.csv");
     Run(3, 2, {"--csv", path});
     const auto cycles = RecordedCycles(path);
     ASSERT_EQ(cycles.size(), 3u);
@@ -477,8 +470,7 @@ class CliFullDisk : public Cli, public ::testing::WithParamInterface<const char*
 // once and ends the run, a file error: the cycles asked for would go unrecorded.
 TEST_P(CliFullDisk, StopsTheRunAtOnce)
 {
-    const std::string path = ::testing::TempDir() + "full-disk-" + GetParam() + ".csv";
-    std::remove(path.c_str());
+    const std::string path = folder_.File("full-disk.csv");
     test::ChildProcess run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh", QTMUTIL_CLI_BINARY,
                                        "--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout", "1000",
                                        "--lang", "en", GetParam(), "--cycles", "100000", "--csv", path});
@@ -641,7 +633,7 @@ std::vector<std::pair<double, std::string>> TraceLines(const std::string& path)
 
 TEST_F(Cli, TraceShowsTheRequestTheReplyAndTheResultInTimeOrder)
 {
-    const std::string path = ::testing::TempDir() + "read-config.trace";
+    const std::string path = folder_.File("read-config.trace");
     const RunResult r = Cmd({"--trace", path, "read-config"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = TraceLines(path);
@@ -659,7 +651,7 @@ TEST_F(Cli, TraceShowsTheRequestTheReplyAndTheResultInTimeOrder)
 // follow each other at once.
 TEST_F(Cli, FastTransfersReadRepliesAsTheyArrive)
 {
-    const std::string path = ::testing::TempDir() + "fast.trace";
+    const std::string path = folder_.File("fast.trace");
     const RunResult r = Cmd({"--pre-read-wait", "3000", "--fast", "--trace", path, "modbus-poll", "--cycles", "2",
                              "--channels", "64", "--scan-interval", "0"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -671,7 +663,7 @@ TEST_F(Cli, FastTransfersReadRepliesAsTheyArrive)
 TEST_F(Cli, TraceShowsAFailedExchangesResult)
 {
     module_->SetFault(sim::RequestKind::ConfigRead, {sim::FaultType::BadCrc});
-    const std::string path = ::testing::TempDir() + "bad-crc.trace";
+    const std::string path = folder_.File("bad-crc.trace");
     const RunResult r = Cmd({"--trace", path, "read-config"});
     EXPECT_EQ(r.status, 1);
     const auto lines = TraceLines(path);
@@ -685,7 +677,7 @@ TEST_F(Cli, TraceShowsAFailedExchangesResult)
 // makes a command that did its work a file error, and has no closing line.
 TEST_F(Cli, ATraceThatCannotBeWrittenWholeIsToldOnceAndIsAFileError)
 {
-    const std::string path = ::testing::TempDir() + "cut.trace";
+    const std::string path = folder_.File("cut.trace");
     const RunResult r = RunProgram("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", QTMUTIL_CLI_BINARY,
                                                "--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout",
                                                "1000", "--lang", "en", "--trace", path, "read-channels", "--from",
@@ -696,8 +688,7 @@ TEST_F(Cli, ATraceThatCannotBeWrittenWholeIsToldOnceAndIsAFileError)
     const std::size_t at = r.err.find(told);
     EXPECT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("is incomplete", at + told.size()), std::string::npos) << r.err;
-    std::ifstream file(path, std::ios::binary);
-    const std::string trace{std::istreambuf_iterator<char>(file), {}};
+    const std::string trace = test::ReadWholeFile(path);
     EXPECT_EQ(trace.size(), 512u);
     EXPECT_EQ(trace.find(" s End\n"), std::string::npos) << trace;
 }
@@ -731,8 +722,7 @@ class CliFifo : public Cli, public ::testing::WithParamInterface<FifoCase> {};
 // for ever. RunProgram ends a child that has not exited after ten seconds.
 TEST_P(CliFifo, IsRefusedAtOnce)
 {
-    const std::string fifo = ::testing::TempDir() + GetParam().name + ".fifo";
-    std::remove(fifo.c_str());
+    const std::string fifo = folder_.File("output.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::string> args = GetParam().args;
     std::replace(args.begin(), args.end(), std::string("FIFO"), fifo);
@@ -769,7 +759,8 @@ class CliKeptRecording : public ::testing::TestWithParam<KeptRecordingCase> {};
 TEST_P(CliKeptRecording, WhenThePortCannotBeOpened)
 {
     const std::string yesterday = "Time,Channel\r\n2026-01-01T10:00:00.000,1\r\n";
-    const std::string path = TempFile(std::string(GetParam().name) + "-yesterday.csv", yesterday);
+    const test::TempFolder folder("qtm-cli");
+    const std::string path = folder.Write("yesterday.csv", yesterday);
     std::vector<std::string> args = {"--port", "/dev/no-such-adapter", "--lang", "en"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     args.push_back(path);
@@ -787,8 +778,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CliKeptRecording,
 // --csv-append goes on after the rows a file holds, its heading once; --csv starts a new file.
 TEST_F(Cli, CsvAppendAddsToARecordingAndCsvReplacesIt)
 {
-    const std::string path = ::testing::TempDir() + "appended.csv";
-    std::remove(path.c_str());
+    const std::string path = folder_.File("appended.csv");
     for (int run = 0; run < 2; ++run) {
         const RunResult r = Cmd({"monitor", "--cycles", "1", "--csv-append", path});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -811,7 +801,7 @@ TEST_F(Cli, CsvAppendAddsToARecordingAndCsvReplacesIt)
 TEST_F(Cli, AnExcelPlRecordingHasSemicolonsDecimalCommasAndOneMark)
 {
     const std::string bom = "\xEF\xBB\xBF";
-    const std::string path = ::testing::TempDir() + "excel-pl.csv";
+    const std::string path = folder_.File("excel-pl.csv");
     const RunResult first = Cmd({"--json", "monitor", "--csv", path, "--csv-format", "excel-pl"});
     ASSERT_EQ(first.status, 0) << first.err;
     const RunResult second = Cmd({"monitor", "--csv-format", "excel-pl", "--csv-append", path});
@@ -865,15 +855,16 @@ TEST_F(Cli, ARecordingThatCannotBeStartedIsAFileError)
 
 TEST_F(Cli, AFirmwareFileThatIsNotOneIsAFileError)
 {
-    const RunResult r = Cmd({"firmware", TempFile("not-firmware.bin", std::string(2000, 'x'))});
+    const RunResult r = Cmd({"firmware", folder_.Write("not-firmware.bin", std::string(2000, 'x'))});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("ERROR !: Firmware file error :"), std::string::npos) << r.err;
 }
 
 TEST(CliFiles, OpenShowsTheFilesMessagesAndReportPrintsIt)
 {
-    const std::string path = TempFile("plant.utl", "[general]\ndevaddress=4\n[channels]\nsensorsn02=28ff4c60911604b4\n"
-                                                   "place02=Hall A\nenable02=1\nset03=2\n");
+    const test::TempFolder folder("qtm-cli");
+    const std::string path = folder.Write("plant.utl", "[general]\ndevaddress=4\n[channels]\nsensorsn02=28ff4c60911604b4\n"
+                                                      "place02=Hall A\nenable02=1\nset03=2\n");
     RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--lang", "en", "open", path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Uwaga !: Błąd danych kanału 3 : 0 != Kanał przypisany != 1."), std::string::npos) << r.err;
@@ -905,11 +896,10 @@ bool IsUtf8(const std::string& text)
     return done != static_cast<std::size_t>(-1) && inLeft == 0;
 }
 
-// A file the original program wrote on Polish Windows: its texts in Windows-1250. Each test has
-// its own copy, named after it: CTest runs the tests side by side.
-std::string PolishFile()
+// A file the original program wrote on Polish Windows: its texts in Windows-1250.
+std::string PolishFile(const test::TempFolder& folder)
 {
-    return TempFile(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".utl", "[general]\ndevaddress=1\n[channels]\nsensorsn03=26FF4C60911604CB\n"
+    return folder.Write("polish.utl", "[general]\ndevaddress=1\n[channels]\nsensorsn03=26FF4C60911604CB\n"
                                      "sensorfamily03=38\nsensortype03=8\nplace03=Kot\xB3ownia\ntemphi03=600\n"
                                      "templo03=-155\nenable03=1\nset03=1\n");
 }
@@ -918,19 +908,20 @@ std::string PolishFile()
 
 TEST(CliFiles, APolishFileOpensAsUtf8Json)
 {
-    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--json", "open", PolishFile()});
+    const test::TempFolder folder("qtm-cli");
+    const RunResult r = RunProgram(QTMUTIL_CLI_BINARY, {"--json", "open", PolishFile(folder)});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(IsUtf8(r.out)) << r.out;
     EXPECT_NE(r.out.find("\"place\": \"Kot\xC5\x82ownia\""), std::string::npos) << r.out;
     // The same bytes as Windows-1252 are other letters, still valid UTF-8.
-    const RunResult western = RunProgram(QTMUTIL_CLI_BINARY, {"--json", "--codepage", "1252", "open", PolishFile()});
+    const RunResult western = RunProgram(QTMUTIL_CLI_BINARY, {"--json", "--codepage", "1252", "open", PolishFile(folder)});
     ASSERT_EQ(western.status, 0) << western.err;
     EXPECT_NE(western.out.find("\"place\": \"Kot\xC2\xB3ownia\""), std::string::npos) << western.out;
 }
 
 TEST_F(Cli, APolishFileReachesTheModuleInItsCodePageAndReadsBack)
 {
-    RunResult r = Cmd({"--yes", "save-channels", PolishFile()});
+    RunResult r = Cmd({"--yes", "save-channels", PolishFile(folder_)});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto memory = module_->Memory();
     const auto channel = memory.Channel(3);

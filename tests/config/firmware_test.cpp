@@ -5,9 +5,9 @@
 
 #include "firmware_image.h"
 #include "operation_fixture.h"
+#include "test_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 
@@ -18,22 +18,14 @@ namespace {
 
 class FirmwareOps : public OperationFixture, public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qtm-fw-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     std::string File(const std::vector<std::uint8_t>& bytes)
     {
-        const std::string path = dir_ + "/firmware.bin";
+        const std::string path = folder_.File("firmware.bin");
         WriteFile(path, bytes);
         return path;
     }
 
-    std::string dir_;
+    TempFolder folder_{"qtm-fw"};
 };
 
 class FirmwareOpsAtEitherPace : public FirmwareOps, public ::testing::WithParamInterface<Pace> {
@@ -192,9 +184,9 @@ TEST(FirmwareFile, TheCrcCoversTheImageModulo65536)
 TEST_F(FirmwareOps, AFileThatCannotBeOpenedIsUnreadable)
 {
     // A FIFO without a writer would block a plain open for ever.
-    const std::string fifo = dir_ + "/pipe.bin";
+    const std::string fifo = folder_.File("pipe.bin");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {dir_ + "/missing.bin", fifo}) {
+    for (const std::string& path : {folder_.File("missing.bin"), fifo}) {
         prompts.Clear();
         EXPECT_EQ(UpdateFirmware(ctx, path), FirmwareUpdateResult::FileRefused) << path;
         EXPECT_EQ(Said(), std::vector<std::string>{"Firmware file has NOT been readout.\r\n"

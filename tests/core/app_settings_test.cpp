@@ -3,6 +3,7 @@
 #include "base/string_ids.h"
 
 #include "recording_prompts.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +19,16 @@ namespace fs = std::filesystem;
 
 class AppSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qtm-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     void WriteIni(const std::string& content)
     {
         fs::create_directories(SettingsFolder(root_));
         std::ofstream(SettingsFilePath(root_)) << content;
     }
 
-    std::string ReadIni() const
-    {
-        std::ifstream file(SettingsFilePath(root_));
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
+    std::string ReadIni() const { return test::ReadWholeFile(SettingsFilePath(root_)); }
 
-    std::string root_;
+    test::TempFolder folder_{"qtm-settings"};
+    std::string root_ = folder_.Path();
     const StringTable& strings_ = StringTable::BuiltIn(Language::English);
     test::RecordingPrompts prompts_;
 };

@@ -1,11 +1,12 @@
 #include "base/atomic_file.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <dirent.h>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,28 +16,11 @@ namespace {
 
 class AtomicFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qtm-atomic-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override
-    {
-        umask(savedUmask_);
-        const std::string cleanup = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cleanup.c_str()), 0);
-    }
+    void TearDown() override { umask(savedUmask_); }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        std::ostringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const std::string& path) { return test::ReadWholeFile(path); }
 
     static mode_t Mode(const std::string& path)
     {
@@ -49,7 +33,7 @@ protected:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        DIR* d = opendir(dir_.c_str());
+        DIR* d = opendir(folder_.Path().c_str());
         while (const dirent* e = readdir(d))
             if (e->d_name[0] != '.')
                 names.emplace_back(e->d_name);
@@ -58,7 +42,7 @@ protected:
         return names;
     }
 
-    std::string dir_;
+    test::TempFolder folder_{"qtm-atomic"};
     const mode_t savedUmask_ = umask(022);
 };
 

@@ -2,6 +2,7 @@
 #include "link/device_paths.h"
 
 #include "pty_pair.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,10 @@ namespace fs = std::filesystem;
 
 class DevicePathsTest : public ::testing::Test {
 protected:
-    DevicePathsTest()
-    {
-        char pattern[] = "/tmp/qtm-devices-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        std::ofstream(folder_ / "plain-file") << "not a device";
-    }
-    ~DevicePathsTest() override { fs::remove_all(folder_); }
+    DevicePathsTest() { std::ofstream(folder_ / "plain-file") << "not a device"; }
 
-    fs::path folder_;
+    test::TempFolder temp_{"qtm-devices"};
+    fs::path folder_ = temp_.Path();
     test::PtyPair pty_;
 };
 

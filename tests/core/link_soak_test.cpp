@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <random>
 
 using namespace qtm;
 using namespace std::chrono_literals;
@@ -46,13 +47,21 @@ private:
 
 TEST(LinkSoak, TenThousandReadsWithOneFaultInTwenty)
 {
-    std::atomic<int> faultsMade = 0;
+    // What the module has done with each request: sent its reply, or decided to send none.
+    std::mutex handledMutex;
+    std::condition_variable handledChanged;
+    int handled = 0;
+    int faultsMade = 0;
     sim::VirtualModuleOptions options;
     options.module.channels = 64;
     options.module.seed = 11;
     options.log = [&](const std::string& line) {
+        std::lock_guard lock(handledMutex);
         if (line.rfind("fault: ", 0) == 0)
             ++faultsMade;
+        if (line.rfind("Tx : ", 0) == 0 || line == "fault: no-reply")
+            ++handled;
+        handledChanged.notify_all();
     };
     sim::VirtualModule module(options);
     std::string error;
@@ -62,31 +71,57 @@ TEST(LinkSoak, TenThousandReadsWithOneFaultInTwenty)
     test::RecordingPrompts prompts;
     CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
     link.SetPort(1, module.DevicePath());
-    link.SetReplyTimeout(60);
     link.SetPreReadPause(0ms);
     ASSERT_EQ(link.OpenPort(), 1);
     CheckingStore store({memory.config.begin(), memory.config.end()});
 
-    const sim::Fault faults[] = {
-        {sim::FaultType::BadCrc, 0, 0.05},        {sim::FaultType::WrongStart, 0, 0.05},
-        {sim::FaultType::WrongFunction, 0, 0.05}, {sim::FaultType::WrongAddress, 0, 0.05},
-        {sim::FaultType::WrongQuantity, 0, 0.05}, {sim::FaultType::Error, 3, 0.05},
-        {sim::FaultType::Error, 0, 0.05},         {sim::FaultType::Short, 0, 0.05},
-        {sim::FaultType::NoReply, 0, 0.05},       {sim::FaultType::Delay, 90, 0.05},
+    // The link waits for a whole reply, whose arrival ends the wait: a time-out that a loaded
+    // machine never reaches. A reply cut short, missing or late shows only by the time-out: a
+    // short one, and a late reply later than it by far.
+    constexpr std::uint32_t kWholeReplyMs = 10000;
+    constexpr std::uint32_t kBrokenReplyMs = 20;
+    const struct {
+        sim::Fault fault;
+        bool wholeReply;
+    } faults[] = {
+        {{sim::FaultType::BadCrc}, true},         {{sim::FaultType::WrongStart}, true},
+        {{sim::FaultType::WrongFunction}, true},  {{sim::FaultType::WrongAddress}, true},
+        {{sim::FaultType::WrongQuantity}, true},  {{sim::FaultType::Error, 3}, false},
+        {{sim::FaultType::Error, 0}, false},      {{sim::FaultType::Short}, false},
+        {{sim::FaultType::NoReply}, false},       {{sim::FaultType::Delay, 100}, false},
     };
     constexpr int kReads = 10000;
     constexpr int kPerFault = kReads / static_cast<int>(std::size(faults));
+    // Which reads the module spoils, one in twenty, chosen here so that each read's outcome is known.
+    std::mt19937 draw(20);
+    int spoiled = 0;
     int failed = 0;
-    for (const sim::Fault& fault : faults) {
-        module.SetFault(sim::RequestKind::ConfigRead, fault);
-        for (int i = 0; i < kPerFault; ++i)
-            failed += link.Transact(store, {fn::kRead, 0x0040, 128, {}}) != result::kSuccess;
+    int unexpected = 0;  // reads whose outcome was not the one their reply called for
+    for (const auto& f : faults) {
+        for (int i = 0; i < kPerFault; ++i) {
+            const bool spoil = draw() % 20 == 0;
+            spoiled += spoil;
+            module.SetFault(sim::RequestKind::ConfigRead, spoil ? f.fault : sim::Fault{});
+            link.ApplyReplyTimeout(spoil && !f.wholeReply ? kBrokenReplyMs : kWholeReplyMs);
+            const int before = [&] {
+                std::lock_guard lock(handledMutex);
+                return handled;
+            }();
+            const bool ok = link.Transact(store, {fn::kRead, 0x0040, 128, {}}) == result::kSuccess;
+            failed += !ok;
+            unexpected += ok == spoil;
+            // The module is done with this request (a late reply sent) before the next goes out.
+            std::unique_lock lock(handledMutex);
+            ASSERT_TRUE(handledChanged.wait_for(lock, 10s, [&] { return handled > before; })) << "read " << i;
+        }
     }
 
     EXPECT_EQ(store.wrong, 0);
     EXPECT_EQ(store.stored + failed, kReads);
+    EXPECT_EQ(unexpected, 0);
     // Roughly one in twenty; exactly the faults the module made, each told once.
-    EXPECT_GT(faultsMade.load(), kReads / 40);
-    EXPECT_EQ(failed, faultsMade.load());
+    EXPECT_GT(spoiled, kReads / 40);
+    EXPECT_EQ(failed, spoiled);
+    EXPECT_EQ(faultsMade, spoiled);
     EXPECT_EQ(static_cast<int>(prompts.Messages().size()), failed);
 }

@@ -5,6 +5,7 @@
 #include "model/qtm_util_doc.h"
 
 #include "recording_prompts.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -87,26 +88,23 @@ TEST(PortAccessHint, GivesTheSystemsTextAndTheGroupOnlyWhereJoiningHelps)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "giving the device a foreign group takes root";
-    char path[] = "/tmp/qtm-device-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const test::TempFolder folder("qtm-device");
+    const std::string path = folder.Write("device", "");
     const group* foreign = getgrnam("nogroup");
     ASSERT_NE(foreign, nullptr);
-    ASSERT_EQ(chown(path, 0, foreign->gr_gid), 0);
+    ASSERT_EQ(chown(path.c_str(), 0, foreign->gr_gid), 0);
     const StringTable& strings = StringTable::BuiltIn(Language::English);
 
-    ASSERT_EQ(chmod(path, 0660), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0660), 0);
     const std::string hint = PortAccessHint(EACCES, path, strings);
-    EXPECT_EQ(hint.rfind("\nPermission denied\n\nYou have no access to " + std::string(path), 0), 0u) << hint;
+    EXPECT_EQ(hint.rfind("\nPermission denied\n\nYou have no access to " + path, 0), 0u) << hint;
     EXPECT_NE(hint.find("sudo usermod -aG nogroup $USER"), std::string::npos);
-    ASSERT_EQ(chmod(path, 0600), 0);  // the group may not use it either: joining would not help
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);  // the group may not use it either: joining would not help
     EXPECT_EQ(PortAccessHint(EACCES, path, strings), "\nPermission denied");
     EXPECT_EQ(PortAccessHint(ENOENT, path, strings), "\nNo such file or directory");
     EXPECT_EQ(PortAccessHint(EBUSY, path, strings),
-              "\nDevice or resource busy\n\n" + std::string(path) +
+              "\nDevice or resource busy\n\n" + path +
                   " is in use by another program. Close that program, then try again.");
-    unlink(path);
 }
 
 }  // namespace

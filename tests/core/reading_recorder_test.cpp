@@ -1,12 +1,12 @@
 #include "model/reading_recorder.h"
 #include "base/string_ids.h"
 #include "csv_reader.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 
 using namespace qtm;
 using test::ParseCsv;
@@ -113,9 +113,8 @@ TEST(Timestamps, AreIso8601WithMillisecondsLocalOrUtc)
 
 class Recorder : public ::testing::Test {
 protected:
-    // A file of each test's own: CTest runs the tests side by side.
-    std::string path_ = ::testing::TempDir() + "reading_recorder_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
+    test::TempFolder folder_{"qtm-recorder"};
+    std::string path_ = folder_.File("readings.csv");
     ReadingRecorder recorder_;
 };
 
@@ -186,8 +185,8 @@ class RecorderAppend : public ::testing::TestWithParam<AppendCase> {};
 
 TEST_P(RecorderAppend, GoesOnInTheFilesColumns)
 {
-    const std::string path = ::testing::TempDir() + "reading_recorder_append_" + GetParam().name + ".csv";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << GetParam().before;
+    const test::TempFolder folder("qtm-recorder");
+    const std::string path = folder.Write("readings.csv", GetParam().before);
     ReadingRecorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Start(path, English(), &error, OutputStart::Append)) << error;
@@ -272,8 +271,8 @@ class RecorderFormatAppend : public ::testing::TestWithParam<FormatAppendCase> {
 
 TEST_P(RecorderFormatAppend, GoesOnOnlyInTheFilesFormat)
 {
-    const std::string path = ::testing::TempDir() + "reading_recorder_format_" + GetParam().name + ".csv";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << GetParam().before;
+    const test::TempFolder folder("qtm-recorder");
+    const std::string path = folder.Write("readings.csv", GetParam().before);
     const CsvFormat& format = GetParam().format;
     ReadingRecorder recorder;
     std::string error;

@@ -6,6 +6,7 @@
 #include "recording_store.h"
 #include "recording_trace.h"
 #include "scripted_peer.h"
+#include "test_files.h"
 #include "test_frames.h"
 
 #include <gtest/gtest.h>
@@ -551,7 +552,8 @@ TEST(TransactionResults, KeepTheirNumbersAndHaveTraceNames)
 
 TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
 {
-    const std::string path = ::testing::TempDir() + "link-trace.txt";
+    const TempFolder folder("qtm-trace");
+    const std::string path = folder.File("link-trace.txt");
     std::string error;
     auto trace = FileTrace::Open(path, StringTable::BuiltIn(Language::English), &error);
     ASSERT_TRUE(trace) << error;
@@ -572,7 +574,7 @@ TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
         ASSERT_TRUE(std::regex_match(lines[i], m, timed)) << lines[i];
         EXPECT_EQ(m[1], expected[i]);
     }
-    EXPECT_FALSE(FileTrace::Open(::testing::TempDir() + "no-such-folder/trace.txt",
+    EXPECT_FALSE(FileTrace::Open(folder.File("no-such-folder/trace.txt"),
                                   StringTable::BuiltIn(Language::English), &error));
 }
 
@@ -580,8 +582,8 @@ TEST_F(ServiceLinkTest, AFileTraceHasOneTimedLineForEachFrameAndResult)
 // becomes one, which lets it go on, and the test fails.
 TEST_F(ServiceLinkTest, ATraceVariableNamingAFifoIsRefusedAtOnce)
 {
-    const std::string fifo = ::testing::TempDir() + "trace.fifo";
-    std::remove(fifo.c_str());
+    const TempFolder folder("qtm-trace");
+    const std::string fifo = folder.File("trace.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     setenv(kTraceVariable, fifo.c_str(), 1);
     auto opened = std::async(std::launch::async,

@@ -2,6 +2,7 @@
 // test on loopback that plays the server's part.
 #include "link/serial_port.h"
 #include "link/service_link.h"
+#include "link/telnet_port_control.h"
 
 #include "pty_pair.h"
 #include "recording_prompts.h"
@@ -285,6 +286,21 @@ TEST_F(TcpLink, AServerThatStaysAwayIsStillTheDeviceThatHasGone)
 }
 
 // A tty opened after a network port reads only what its own line brings.
+// A raw device server has nothing to agree at the open: one that turns the connection away says
+// why and closes it, which the first exchange finds; its words name it busy.
+TEST_F(TcpLink, ARawServerThatTurnsTheConnectionAwayIsNamedBusy)
+{
+    const std::string said = "Port already in use\r\n";
+    server_->Send(Bytes(said.begin(), said.end()));
+    server_->CloseClient();
+    EXPECT_EQ(link_.Transact(store_, request_), result::kDeviceGone);
+    ASSERT_EQ(LostMessages(), 1u);
+    EXPECT_NE(prompts_.Texts().back().find("\n\n" + name_ + " is busy with another client: the device server serves one "
+                                           "client at a time and answered \"Port already in use\"."),
+              std::string::npos)
+        << prompts_.Texts().back();
+}
+
 TEST(TcpPortThenTty, NothingOfTheConnectionIsLeftForTheNextDevice)
 {
     LoopbackServer server;
@@ -307,3 +323,81 @@ TEST(TcpPortThenTty, NothingOfTheConnectionIsLeftForTheNextDevice)
     ASSERT_EQ(port.Read(one, sizeof one), 1);
     EXPECT_EQ(one[0], 0x42);
 }
+
+namespace {
+
+// A device server that serves one client at a time, with another connected: it takes the
+// connection, says why it turns it away, and closes it, as ser2net does.
+struct RefusalCase {
+    const char* name;
+    Bytes said;            // after its agreement to port control
+    std::uint32_t error;   // of the open
+    const char* farEndSaid;
+    const char* hint;      // in the message the link shows
+};
+
+const Bytes kAgreement = {telnet::kIac, telnet::kDo, telnet::kComPortOption};
+
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+class TcpRefusal : public ::testing::TestWithParam<RefusalCase> {
+protected:
+    // The server's part, on its own thread while the open waits.
+    std::future<void> Refuse()
+    {
+        return std::async(std::launch::async, [this] {
+            ASSERT_TRUE(server_.Accept());
+            Bytes said = kAgreement;
+            said.insert(said.end(), GetParam().said.begin(), GetParam().said.end());
+            server_.Send(said);
+            server_.CloseClient();
+        });
+    }
+
+    LoopbackServer server_;
+    std::string name_ = "rfc2217://127.0.0.1:" + std::to_string(server_.Port());
+};
+
+}  // namespace
+
+TEST_P(TcpRefusal, TheOpenFailsWithTheServersWords)
+{
+    auto served = Refuse();
+    CCSerial port;
+    EXPECT_EQ(port.Open(name_, ServiceLineSettings(), ShortTimeouts(), kServiceQueueSize), 0);
+    served.get();
+    EXPECT_EQ(port.GetError(), GetParam().error);
+    EXPECT_EQ(port.FarEndSaid(), GetParam().farEndSaid);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_P(TcpRefusal, TheLinkSaysWhatTheServerMeant)
+{
+    auto served = Refuse();
+    RecordingPrompts prompts;
+    CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
+    link.SetPort(1, name_);
+    EXPECT_EQ(link.OpenPort(), 0);
+    served.get();
+    ASSERT_EQ(prompts.Texts().size(), 1u);
+    const std::string text = prompts.Texts()[0];
+    EXPECT_EQ(text.rfind("Error = " + std::to_string(GetParam().error) + " : unable to open COM port.\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(name_ + GetParam().hint), std::string::npos) << text;
+    EXPECT_EQ(text.find("Broken pipe"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceServers, TcpRefusal,
+    ::testing::Values(
+        RefusalCase{"PortInUse", Text("Port already in use\r\n"), EBUSY, "Port already in use",
+                    " is busy with another client: the device server serves one client at a time and answered "
+                    "\"Port already in use\". Close the other program or session connected to it, then try again."},
+        RefusalCase{"Busy", Text("\r\nSERVER BUSY, TRY LATER"), EBUSY, "SERVER BUSY, TRY LATER",
+                    " is busy with another client"},
+        RefusalCase{"OtherWords", Text("Access denied\r\n\r\n"), ECONNRESET, "Access denied",
+                    " closed the connection at once, saying \"Access denied\"."}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -2,12 +2,11 @@
 #include "base/regular_file.h"
 
 #include "recording_prompts.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <sys/stat.h>
 
 using namespace qtm;
@@ -16,34 +15,12 @@ namespace {
 
 class UtlFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qtm-utl-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override
-    {
-        const std::string cleanup = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cleanup.c_str()), 0);
-    }
+    std::string Write(const std::string& name, const std::string& content) const { return folder_.Write(name, content); }
 
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
+    static std::string Read(const std::string& path) { return test::ReadWholeFile(path); }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        std::ostringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-
-    std::string dir_;
+    test::TempFolder folder_{"qtm-utl"};
+    std::string dir_ = folder_.Path();
     const StringTable& strings_ = StringTable::BuiltIn(Language::English);
     test::RecordingPrompts prompts_;
 };

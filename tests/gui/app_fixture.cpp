@@ -8,7 +8,6 @@
 #include <QSettings>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -28,9 +27,10 @@ private:
 
 AppFixture::AppFixture() : savedConfigHome_(qgetenv("XDG_CONFIG_HOME"))
 {
-    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.Path()));
     // Qt finds its settings folder once per process; each fixture names its own.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ConfigFolder());
+    prompts_.ReportUnexpectedQuestionsTo([this](const std::string& what) { failures_.Fail(what); });
 }
 
 AppFixture::~AppFixture()
@@ -75,17 +75,14 @@ void AppFixture::Stop()
 
 void AppFixture::WriteSettings(const std::string& content)
 {
-    const std::string root = config_.path().toStdString();
+    const std::string root = config_.Path();
     QDir().mkpath(QString::fromStdString(qtm::SettingsFolder(root)));
     std::ofstream(qtm::SettingsFilePath(root)) << content;
 }
 
 std::string AppFixture::SettingsText() const
 {
-    std::ifstream file(qtm::SettingsFilePath(config_.path().toStdString()));
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return qtm::test::ReadWholeFile(qtm::SettingsFilePath(config_.Path()));
 }
 
 std::vector<std::string> AppFixture::MessageTexts() const

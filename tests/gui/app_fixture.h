@@ -1,13 +1,14 @@
 // A QTMUtil started as the program starts, with its settings in a folder of the test's own,
-// the serial devices the test names, and prompts that record what the program would show.
+// the serial devices the test names, and prompts that record what the program would show and
+// fail the test function at a question it did not script.
 #pragma once
 
 #include "gui/app/main_frame.h"
 #include "gui/app/qtm_util_app.h"
 #include "model/qtm_util_doc.h"
+#include "qtest_failures.h"
 #include "recording_prompts.h"
-
-#include <QTemporaryDir>
+#include "test_files.h"
 
 #include <memory>
 #include <string>
@@ -39,12 +40,14 @@ public:
     CMainFrame& Frame() { return *app_->MainFrame(); }
     qtm::test::RecordingPrompts& Prompts() { return prompts_; }
     std::vector<std::string> MessageTexts() const;
-    QString ConfigFolder() const { return config_.path(); }
+    QString ConfigFolder() const { return QString::fromStdString(config_.Path()); }
 
 private:
-    QTemporaryDir config_;
+    qtm::test::TempFolder config_{"qtm-gui-config"};
     QByteArray savedConfigHome_;
     std::vector<qtm::PortDevice> devices_;
+    // A question nobody scripted fails the test function it is asked in, from a worker too.
+    QtTestFailures failures_;
     qtm::test::RecordingPrompts prompts_;
     qtm::sim::VirtualModule* module_ = nullptr;  // owned by the program, while it runs
     std::unique_ptr<CQtmUtilApp> app_;

@@ -13,6 +13,7 @@
 #include "gui/pages/com_port_combo.h"
 #include "gui/pages/comm_view.h"
 #include "pty_pair.h"
+#include "test_files.h"
 
 #include <sim/virtual_module.h>
 
@@ -24,7 +25,6 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QAccessible>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -187,8 +187,8 @@ private slots:
     // line): the status bar says so once, however many exchanges follow.
     void aTraceThatCannotBeWrittenIsToldOnceInTheStatusBar()
     {
-        QTemporaryDir folder;
-        const std::string path = folder.filePath(QStringLiteral("support.trace")).toStdString();
+        const qtm::test::TempFolder folder("qtm-gui");
+        const std::string path = folder.File("support.trace");
         qputenv(qtm::kTraceVariable, QByteArray::fromStdString(path));
         AppFixture fixture;
         const bool started = fixture.StartWithModule({"--lang", "en"});

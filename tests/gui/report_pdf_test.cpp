@@ -2,10 +2,10 @@
 // pdftotext: the expected lines on the expected pages.
 #include "gui/app/report_printer.h"
 #include "model/qtm_util_doc.h"
+#include "test_files.h"
 
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -55,8 +55,8 @@ private slots:
         std::string error;
         QVERIFY2(doc.OnOpenDocument(QTM_EXAMPLE_UTL, qtm::StringTable::BuiltIn(qtm::Language::English), &error),
                  error.c_str());
-        QTemporaryDir folder;
-        const QString pdf = Print(doc, qtm::Language::English, folder.path());
+        const qtm::test::TempFolder folder("qtm-report");
+        const QString pdf = Print(doc, qtm::Language::English, QString::fromStdString(folder.Path()));
 
         QCOMPARE(PageCount(pdf), 2);
         const QString first = *PageText(pdf, 1);
@@ -76,8 +76,8 @@ private slots:
     void aDocumentWithoutSensorsPrintsOnlyTheHeadingOnPageTwo()
     {
         qtm::CQtmUtilDoc doc;
-        QTemporaryDir folder;
-        const QString pdf = Print(doc, qtm::Language::Polish, folder.path());
+        const qtm::test::TempFolder folder("qtm-report");
+        const QString pdf = Print(doc, qtm::Language::Polish, QString::fromStdString(folder.Path()));
 
         QCOMPARE(PageCount(pdf), 2);
         const QString second = *PageText(pdf, 2);

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "control_lookup.h"
 #include "csv_reader.h"
+#include "test_files.h"
 #include "failed_reads.h"
 #include "file_choice.h"
 

@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "control_lookup.h"
 #include "csv_reader.h"
+#include "test_files.h"
 #include "failed_reads.h"
 #include "file_choice.h"
 
@@ -619,9 +620,7 @@ private slots:
         const QStringList log = LogLines();
         QVERIFY(log.size() >= 20);
         saveAs();
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), log.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(QString::fromStdString(qtm::test::ReadWholeFile(path.toStdString())), log.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 
     void theLogShowsEachLinesTimeWhenAsked()
@@ -644,9 +643,7 @@ private slots:
         }
         const QString path = fixture_->ConfigFolder() + QStringLiteral("/stamped.txt");
         ClickAndChoose(controls::kSaveModbusLogButton, path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), stamped.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(QString::fromStdString(qtm::test::ReadWholeFile(path.toStdString())), stamped.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         times->click();
         QCOMPARE(LogLines(), plain);
     }

@@ -3,11 +3,11 @@
 
 #include "model/qtm_util_doc.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 using namespace qtm;
 
@@ -180,13 +180,10 @@ TEST(CommunicationLog, NewestFirstCappedAndSavedWithCrLf)
     for (const char* line : {"Tx : 1", "Rx : 1", "Tx : 2", "", "Rx : 2"})
         log.Insert(line);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Rx : 2", "", "Tx : 2"}));
-    const std::string path = ::testing::TempDir() + "log.txt";
-    std::ofstream(path) << "old content that must go";
+    const test::TempFolder folder("qtm-log");
+    const std::string path = folder.Write("log.txt", "old content that must go");
     ASSERT_EQ(log.Save(path), CommunicationLog::SaveResult::Saved);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), "Rx : 2\r\n\r\nTx : 2\r\n");
+    EXPECT_EQ(test::ReadWholeFile(path), "Rx : 2\r\n\r\nTx : 2\r\n");
 
     EXPECT_EQ(log.Save("/no/such/folder/log.txt"), CommunicationLog::SaveResult::CannotOpen);
     EXPECT_EQ(CommunicationLog::SaveMessage(CommunicationLog::SaveResult::CannotOpen, En()), "Nie otworzono pliku");
@@ -214,12 +211,10 @@ TEST(CommunicationLog, TimesStandInFrontOnlyWhenAsked)
     const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} Tx : 3)");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(std::regex_match(log.Lines()[0], stamped)) << log.Lines()[0];
-    const std::string path = ::testing::TempDir() + "stamped-log.txt";
+    const test::TempFolder folder("qtm-log");
+    const std::string path = folder.File("stamped-log.txt");
     ASSERT_EQ(log.Save(path), CommunicationLog::SaveResult::Saved);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), log.Lines()[0] + "\r\n");
+    EXPECT_EQ(test::ReadWholeFile(path), log.Lines()[0] + "\r\n");
     log.ShowTimes(false);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Tx : 3"});
 }

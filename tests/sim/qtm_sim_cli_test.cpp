@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "recording_prompts.h"
 #include "recording_store.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,8 @@ TEST(QtmSimCli, ARefusedNumberSaysWhy)
 
 TEST(QtmSimCli, ServesUntilStoppedThroughItsLink)
 {
-    char dir[] = "/tmp/qtm-sim-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string link = std::string(dir) + "/module";
+    const test::TempFolder folder("qtm-sim-test");
+    const std::string link = folder.File("module");
 
     test::ChildProcess sim(QTM_SIM_BINARY, {"--link", link, "--address", "5", "--channels", "64"});
     const std::string device = sim.FirstLine();
@@ -93,7 +93,6 @@ TEST(QtmSimCli, ServesUntilStoppedThroughItsLink)
     EXPECT_EQ(sim.Finish(SIGTERM), 0);
     struct stat st{};
     EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link outlived the module";
-    rmdir(dir);
 }
 
 TEST(QtmSimCli, PrintsWhereItAnswersModbusTcp)

@@ -1,8 +1,5 @@
 #include "csv_reader.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace qtm::test {
 
 std::optional<CsvRows> ParseCsv(std::string_view text, char separator)
@@ -44,14 +41,6 @@ std::optional<CsvRows> ParseCsv(std::string_view text, char separator)
         row.clear();
     }
     return rows;
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }
 
 }  // namespace qtm::test

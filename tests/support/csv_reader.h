@@ -15,6 +15,4 @@ using CsvRows = std::vector<std::vector<std::string>>;
 // The records, or nothing when the text breaks the rules anywhere (a cut-off last line too).
 std::optional<CsvRows> ParseCsv(std::string_view text, char separator = ',');
 
-std::string ReadWholeFile(const std::string& path);
-
 }  // namespace qtm::test

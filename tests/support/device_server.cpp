@@ -24,36 +24,28 @@ bool Listening(std::uint16_t port)
 
 }  // namespace
 
-DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode)
+DeviceServer::DeviceServer(const std::string& ser2net, const std::string& device, const DeviceServerMode& mode,
+                           SecondClient second)
 {
     const std::uint16_t port = FreeLoopbackPort();
     name_ = std::string(mode.scheme) + "127.0.0.1:" + std::to_string(port);
     if (port == 0)
         return;
-    folder_ = std::filesystem::temp_directory_path() / ("qtm-ser2net-" + std::to_string(port));
-    std::filesystem::create_directories(folder_);
-    const std::filesystem::path config = folder_ / "ser2net.yaml";
+    const std::string config = folder_.File("ser2net.yaml");
     std::ofstream(config) << "%YAML 1.1\n---\n"
                           << "connection: &module\n"
                           << "  accepter: " << mode.accepter << ",127.0.0.1," << port << "\n"
                           << "  connector: serialdev," << device << ",9600n81,local\n"
                           << "  options:\n"
-                          << "    kickolduser: true\n";
+                          << "    kickolduser: " << (second == SecondClient::TakesOver ? "true" : "false") << "\n";
     process_ = std::make_unique<ChildProcess>(
-        ser2net, std::vector<std::string>{"-n", "-u", "-c", config.string(), "-P", (folder_ / "pid").string()});
+        ser2net, std::vector<std::string>{"-n", "-u", "-c", config, "-P", folder_.File("pid")});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!(listens_ = Listening(port)) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-DeviceServer::~DeviceServer()
-{
-    process_.reset();
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-}
+DeviceServer::~DeviceServer() = default;
 
 void DeviceServer::Stop()
 {

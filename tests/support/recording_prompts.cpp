@@ -14,15 +14,23 @@ void RecordingPrompts::ShowMessage(const Message& message)
 bool RecordingPrompts::AskYesNo(const Message& question)
 {
     Witness(question);
-    std::lock_guard lock(mutex_);
-    messages_.push_back(question);
-    if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected question: " << question.text;
-        return false;
+    FailureReport report;
+    {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(question);
+        if (!answers_.empty()) {
+            const bool yes = answers_.front();
+            answers_.pop_front();
+            return yes;
+        }
+        report = report_;
     }
-    const bool yes = answers_.front();
-    answers_.pop_front();
-    return yes;
+    const std::string what = "unexpected question: " + question.text;
+    if (report)
+        report(what);
+    else
+        ADD_FAILURE() << what;
+    return false;
 }
 
 void RecordingPrompts::PlaySound(SoundKind sound)
@@ -47,6 +55,12 @@ void RecordingPrompts::SetWitness(std::function<void(const Message&)> witness)
 {
     std::lock_guard lock(mutex_);
     witness_ = std::move(witness);
+}
+
+void RecordingPrompts::ReportUnexpectedQuestionsTo(FailureReport report)
+{
+    std::lock_guard lock(mutex_);
+    report_ = std::move(report);
 }
 
 void RecordingPrompts::AnswerNext(bool yes)

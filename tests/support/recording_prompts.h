@@ -1,5 +1,5 @@
 // Prompts that record what the core would have shown, and answer questions from a script.
-// A question nobody scripted an answer for fails the test.
+// A question nobody scripted an answer for is answered No and fails the test it is asked in.
 #pragma once
 
 #include "base/prompts.h"
@@ -19,6 +19,11 @@ public:
     void PlaySound(SoundKind sound) override;
 
     void AnswerNext(bool yes);
+    // How a question nobody scripted an answer for fails the test: by default a gtest failure.
+    // A QtTest program, which counts no gtest failure, gives its own. Runs on the thread that
+    // asked (a worker's too), outside the prompts' lock.
+    using FailureReport = std::function<void(const std::string& what)>;
+    void ReportUnexpectedQuestionsTo(FailureReport report);
     // Runs for every message and question as it is shown (a question before its answer): what the
     // screen holds at that moment.
     void SetWitness(std::function<void(const Message&)> witness);
@@ -37,6 +42,7 @@ private:
     std::vector<SoundKind> sounds_;
     std::deque<bool> answers_;
     std::function<void(const Message&)> witness_;
+    FailureReport report_;
 };
 
 }  // namespace qtm::test

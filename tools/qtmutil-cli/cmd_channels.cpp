@@ -16,7 +16,6 @@
 #include <iostream>
 #include <limits>
 #include <string>
-#include <thread>
 
 namespace qtm::cli {
 
@@ -140,9 +139,10 @@ int Monitor(Cli& cli, const MonitorOptions& o, Operands)
         if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
             monitor.RequestStop();
     };
+    // The worker ends after the last cycle asked for, before it starts another.
+    monitor.StopAfter(cycles);
     monitor.Start(std::move(hooks));
-    while (monitor.Running() && monitor.CompletedCycles() < cycles)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    monitor.WaitForCycles(cycles);
     const MonitorStop stop = monitor.Stop();
     const bool recorded = EndRecording(cli, recorder);
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
