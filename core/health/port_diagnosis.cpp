@@ -229,7 +229,7 @@ std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const Diagnosi
 {
     PortDiagnosis d;
     std::uint32_t openError = 0;
-    if (!link.TryUsePort([&](CCSerial& port) { d = DiagnoseOpenPort(port, plan, stop, progress); }, openError))
+    if (!link.TryUsePort([&](CCSerial& port) { d = DiagnoseOpenPort(port, plan, stop, progress); }, openError, stop))
         return std::nullopt;
     if (openError != 0) {
         d.cause = PortCause::CannotOpen;

@@ -106,11 +106,14 @@ void ModbusPoller::Work(std::stop_token stop, const std::function<void(Lamp)>& i
             light(Lamp::Red);
             if (stop.stop_requested())
                 break;
-            auto exchange = link_.BeginExchange(ReplyKind::Modbus);
+            auto exchange = link_.BeginExchange(ReplyKind::Modbus, stop);
             exchange.SendFrame(frame.data(), frame.size());
             if (!fast)
                 pause_(kPace);
             const TransactionResult outcome = exchange.ReceiveModbusReply(doc_, ModbusReplyLength(request));
+            // Asked to end while waiting: nothing failed, and the cycle is not complete.
+            if (outcome == result::kStopped)
+                break;
             // Between the request and its reply: what went wrong.
             if (outcome != result::kSuccess)
                 log_.Insert(link_.StatusText());

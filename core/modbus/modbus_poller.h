@@ -59,11 +59,11 @@ public:
     // how each of the cycle's requests went.
     bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {},
                std::function<void(const std::vector<PollOutcome>&)> cycleRead = {});
-    // Asks the worker to end before its next request, without waiting: a caller that must keep
-    // serving the worker's message boxes waits for Running() to fall, then calls Stop().
+    // Asks the worker to end, without waiting; its wait for a reply ends at once. A caller that
+    // must keep serving the worker's message boxes waits for Running() to fall, then calls Stop().
     void RequestStop() { worker_.RequestStop(); }
-    // Stops the worker, waits until it has really ended (its last reply may take the whole
-    // time-out), then switches the port back to the service link's line.
+    // Stops the worker, waits until it has really ended (a message box it waits for may hold
+    // it), then switches the port back to the service link's line.
     void Stop();
     bool Running() const { return worker_.Running(); }
     int CompletedCycles() const { return cycles_; }
