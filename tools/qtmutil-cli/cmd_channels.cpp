@@ -2,6 +2,7 @@
 // swap, move, reset-bus.
 #include "cli.h"
 #include "csv_recording.h"
+#include "interrupt_stop.h"
 #include "module_session.h"
 #include "output.h"
 
@@ -127,10 +128,15 @@ int MonitorCommand(Cli& cli, Arguments args)
         if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
             monitor.RequestStop();
     };
-    monitor.Start(std::move(hooks));
-    while (monitor.Running() && monitor.CompletedCycles() < cycles)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const MonitorStop stop = monitor.Stop();
+    MonitorStop stop = MonitorStop::NotRunning;
+    {
+        // Ctrl-C ends the run as unticking Monitoring does, its wait for a reply too.
+        const InterruptStop interrupt([&monitor] { monitor.RequestStop(); });
+        monitor.Start(std::move(hooks));
+        while (monitor.Running() && monitor.CompletedCycles() < cycles)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop = monitor.Stop();
+    }
     const bool recorded = EndRecording(cli, recorder);
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
     AfterMonitoring(session.ctx);
@@ -138,8 +144,12 @@ int MonitorCommand(Cli& cli, Arguments args)
     PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     if (!recorded)
         return kUsage;
-    // Any failed request fails the run, as for modbus-poll.
-    return monitor.LastFailureTextId() == 0 ? kOk : kFailed;
+    // Any failed request fails the run, as for modbus-poll, and so does one stopped early.
+    const bool ended = monitor.CompletedCycles() >= cycles;
+    if (!ended)
+        std::cerr << "qtmutil-cli monitor: stopped after " << monitor.CompletedCycles() << " of " << cycles
+                  << " cycles\n";
+    return ended && monitor.LastFailureTextId() == 0 ? kOk : kFailed;
 }
 
 namespace {
