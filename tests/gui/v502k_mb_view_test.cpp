@@ -19,6 +19,7 @@
 #include "gui/pages/record_control.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
+#include "link/link_trace.h"
 #include "sim/virtual_module.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -66,6 +69,19 @@ void SetTestChannels(sim::ModuleState& state)
     state.memory.Status(0)[0] = sim::bits::kEnabled | sim::bits::kDetected | sim::bits::kAssigned;
     state.memory.busStatus[1] = 0x3A;
 }
+
+// Counts the requests the link sends, from the poller's thread.
+class SentRequests : public qtm::ILinkTrace {
+public:
+    void Frame(Clock::time_point, qtm::FrameDirection direction, std::span<const std::uint8_t>) override
+    {
+        if (direction == qtm::FrameDirection::Tx)
+            ++sent;
+    }
+    void Result(Clock::time_point, qtm::TransactionResult) override {}
+
+    std::atomic<int> sent{0};
+};
 
 bool SameLine(const qtm::LineSettings& a, const qtm::LineSettings& b)
 {
@@ -460,6 +476,37 @@ private slots:
         QVERIFY(ShowModbusPage());
         QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{kStopSwitches, kStartSwitches}));
         QCOMPARE(LogLines(), log);
+    }
+
+    // Unticked while a silent module's reply is awaited, the page ends the wait at once instead of
+    // holding the wait cursor for the reply time-out, and reports no failure.
+    void uncheckingEndsTheWaitForASilentModule()
+    {
+        constexpr std::uint32_t kUnwaitableMs = 60000;
+        constexpr int kStopBoundMs = 15000;
+        Frame().Link().SetReplyTimeout(kUnwaitableMs);
+        fixture_->Module().SetFault(sim::RequestKind::Modbus, {sim::FaultType::NoReply, 0, 1.0});
+        const auto requests = std::make_shared<SentRequests>();
+        Frame().Link().SetTrace(requests);
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(requests->sent > 0, kCycleMs);
+        // Fires only while the stop still waits: the page's wait keeps the timers running.
+        bool stillStopping = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] { stillStopping = true; });
+        watchdog.start(kStopBoundMs);
+        Click(controls::kModbusMonitoringCheck);
+        watchdog.stop();
+        Frame().Link().SetTrace(nullptr);
+        QVERIFY2(!stillStopping, "the stop waited for the reply time-out");
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Frame().MonitoringRuns());
+        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+        QVERIFY(fixture_->MessageTexts().empty());
+        // The request, and nothing about a failure.
+        QCOMPARE(LogLines().size(), 1);
+        QVERIFY(LogLines().constFirst().startsWith(QStringLiteral("Tx : 01 03 ")));
     }
 
     void aNewDocumentOrClosingTheWindowEndsTheMonitoring()
