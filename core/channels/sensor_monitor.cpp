@@ -68,14 +68,22 @@ TransactionResult SensorMonitor::Exchange(const ServiceRequest& request, const M
     exchange.SendFrame(frame, length);
     Light(hooks, Lamp::Red);
     if (beforeReply.count() > 0)
-        pause_(beforeReply);
+        Pace(beforeReply, stop);
     const TransactionResult r = exchange.ReceiveServiceReply(doc_, ServiceReplyLength(request));
     if (request.function == fn::kReadStatus && hooks.redrawGrid)
         hooks.redrawGrid();
     Light(hooks, Lamp::Green);
     if (afterReply.count() > 0)
-        pause_(afterReply);
+        Pace(afterReply, stop);
     return r;
+}
+
+void SensorMonitor::Pace(milliseconds duration, std::stop_token stop)
+{
+    if (pause_)
+        pause_(duration);
+    else
+        worker_.WaitUntil(stop, std::chrono::steady_clock::now() + duration);
 }
 
 void SensorMonitor::NoteFailure(TransactionResult r, int textId)

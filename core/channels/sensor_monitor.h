@@ -33,7 +33,8 @@ class SensorMonitor {
 public:
     static constexpr std::chrono::milliseconds kStopWait{6000};
 
-    SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause = SleepPause);
+    // Without a `pause` the monitor keeps its real pace, which a stop cuts short.
+    SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause = {});
     SensorMonitor(const SensorMonitor&) = delete;
     SensorMonitor& operator=(const SensorMonitor&) = delete;
 
@@ -58,6 +59,7 @@ private:
     TransactionResult Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
                                std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply,
                                std::stop_token stop);
+    void Pace(std::chrono::milliseconds duration, std::stop_token stop);
     // Notes a failed request's text (the device's when it is gone, which also stops the worker).
     void NoteFailure(TransactionResult r, int textId);
 

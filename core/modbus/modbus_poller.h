@@ -50,7 +50,8 @@ struct PollOutcome {
 
 class ModbusPoller {
 public:
-    ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause = SleepPause);
+    // Without a `pause` the poll keeps its real pace, which a stop cuts short.
+    ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause = {});
     ModbusPoller(const ModbusPoller&) = delete;
     ModbusPoller& operator=(const ModbusPoller&) = delete;
 
@@ -88,6 +89,7 @@ public:
 private:
     void Work(std::stop_token stop, const std::function<void(Lamp)>& indicator,
               const std::function<void(const std::vector<PollOutcome>&)>& cycleRead);
+    void Pace(std::stop_token stop);
 
     CServiceLink& link_;
     CQtmUtilDoc& doc_;
