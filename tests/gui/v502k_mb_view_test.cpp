@@ -5,6 +5,7 @@
 #include "csv_reader.h"
 #include "failed_reads.h"
 #include "file_choice.h"
+#include "recording_trace.h"
 
 #include "app/navigation.h"
 #include "base/control_ids.h"
@@ -19,7 +20,6 @@
 #include "gui/pages/record_control.h"
 #include "gui/widgets/v_static.h"
 #include "link/line_settings.h"
-#include "link/link_trace.h"
 #include "sim/virtual_module.h"
 
 #include <QAbstractButton>
@@ -69,19 +69,6 @@ void SetTestChannels(sim::ModuleState& state)
     state.memory.Status(0)[0] = sim::bits::kEnabled | sim::bits::kDetected | sim::bits::kAssigned;
     state.memory.busStatus[1] = 0x3A;
 }
-
-// Counts the requests the link sends, from the poller's thread.
-class SentRequests : public qtm::ILinkTrace {
-public:
-    void Frame(Clock::time_point, qtm::FrameDirection direction, std::span<const std::uint8_t>) override
-    {
-        if (direction == qtm::FrameDirection::Tx)
-            ++sent;
-    }
-    void Result(Clock::time_point, qtm::TransactionResult) override {}
-
-    std::atomic<int> sent{0};
-};
 
 bool SameLine(const qtm::LineSettings& a, const qtm::LineSettings& b)
 {
@@ -486,7 +473,7 @@ private slots:
         constexpr int kStopBoundMs = 15000;
         Frame().Link().SetReplyTimeout(kUnwaitableMs);
         fixture_->Module().SetFault(sim::RequestKind::Modbus, {sim::FaultType::NoReply, 0, 1.0});
-        const auto requests = std::make_shared<SentRequests>();
+        const auto requests = std::make_shared<qtm::test::SentFrameCount>();
         Frame().Link().SetTrace(requests);
         QVERIFY(StartMonitoring());
         QTRY_VERIFY_WITH_TIMEOUT(requests->sent > 0, kCycleMs);
