@@ -21,14 +21,14 @@ constexpr std::chrono::milliseconds kQuietGap{50};
 CServiceLink::Exchange::Exchange(CServiceLink& link, ReplyKind kind, std::stop_token stop)
     : link_(&link), lock_(link.exchangeMutex_), kind_(kind), stop_(std::move(stop))
 {
-    link.WatchStop(stop_);
+    link.port_.SetStop(stop_);
 }
 
 CServiceLink::Exchange::~Exchange()
 {
     // An exchange left before its reply was read.
     if (lock_.owns_lock())
-        link_->EndStopWatch();
+        link_->ReleaseStop();
 }
 
 int CServiceLink::Exchange::SendFrame(const std::uint8_t* bytes, std::size_t length)
@@ -62,7 +62,7 @@ TransactionResult CServiceLink::Exchange::Finish(ReplyKind kind, IReplyStore& st
     link_->Count(r, link_->readAt_ - link_->sentAt_);
     if (const auto trace = link_->Trace())
         trace->Result(ILinkTrace::Clock::now(), r);
-    link_->EndStopWatch();
+    link_->ReleaseStop();
     lock_.unlock();
     link_->Report(kind, r);
     return r;
@@ -131,10 +131,10 @@ bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::ui
     }
     openError = port_.IsOpen() || OpenLocked() ? 0 : port_.GetError();
     if (openError == 0) {
-        WatchStop(std::move(stop));
+        port_.SetStop(std::move(stop));
         SettleLine();
         use(port_);
-        EndStopWatch();
+        ReleaseStop();
     }
     ReportRs485Refusal(lock);
     return true;
@@ -283,10 +283,10 @@ bool CServiceLink::UsePort(const std::function<void(CCSerial&)>& use, std::stop_
     ReconnectDroppedLocked();
     if (!port_.IsOpen())
         return false;
-    WatchStop(std::move(stop));
+    port_.SetStop(std::move(stop));
     SettleLine();
     use(port_);
-    EndStopWatch();
+    ReleaseStop();
     return true;
 }
 
@@ -354,12 +354,7 @@ bool CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
     return true;
 }
 
-void CServiceLink::WatchStop(std::stop_token stop)
-{
-    port_.SetStop(std::move(stop));
-}
-
-void CServiceLink::EndStopWatch()
+void CServiceLink::ReleaseStop()
 {
     if (port_.Stopped())
         unsettledUntil_ = std::max(unsettledUntil_, port_.LateUntil());

@@ -154,7 +154,8 @@ public:
     Exchange BeginExchange(ReplyKind kind, std::stop_token stop = {}) { return Exchange(*this, kind, std::move(stop)); }
     // Lends the open port to `use` for an exchange of the caller's own making (a probe of a bus
     // scan), holding the link as an Exchange does; `stop` ends the port's waits as it ends an
-    // exchange's (see CCSerial::Stopped). False, without calling `use`, while the port is closed.
+    // exchange's (see CCSerial::Stopped), and what the reply to a stopped exchange may still bring
+    // is dropped first. False, without calling `use`, while the port is closed.
     bool UsePort(const std::function<void(CCSerial&)>& use, std::stop_token stop = {});
 
     // Builds the request, sends it, waits for the reply of the length its function implies,
@@ -181,17 +182,16 @@ private:
     void ReconnectDroppedLocked();
     // False when the stop came before the frame went out.
     bool SendFrame(const std::uint8_t* bytes, std::size_t length);
-    // The port's waits end at `stop` from now on, the link held.
-    void WatchStop(std::stop_token stop);
-    // And no longer; a wait the stop cut short leaves the line unsettled until its reply could
-    // still come.
-    void EndStopWatch();
+    // Ends the port's stop (CCSerial::SetStop), the link held; a wait the stop cut short leaves
+    // the line unsettled until its reply could still come.
+    void ReleaseStop();
     // Drops what the peer of a stopped exchange may still send, before the port is used again:
     // until the stopped wait would have ended, or until the late reply has come and the line is
     // quiet. A stop of this use ends it early and keeps the line unsettled.
     void SettleLine();
     // Reads exactly `expected` bytes, logs them, empties StatusText, checks the reply against
-    // the request area and stores it when good. Reports nothing.
+    // the request area and stores it when good. Reports nothing. A read the stop cut short gives
+    // kStopped and leaves the texts as they were.
     TransactionResult Receive(ReplyKind kind, IReplyStore& store, std::size_t expected);
     // The length of the echo in front of the reply in `input`, whose first `expected` bytes are
     // in and which has room for the request's length more (see EchoMode); reads on as needed.
