@@ -25,6 +25,13 @@ bool WorkerThread::Start(Body body, std::function<void()> ended)
     return true;
 }
 
+void WorkerThread::RequestStop()
+{
+    // Start replaces the thread under the lock: another thread's stop must not read it meanwhile.
+    std::lock_guard lock(mutex_);
+    thread_.request_stop();
+}
+
 bool WorkerThread::WaitForEnd(std::chrono::milliseconds wait)
 {
     {

@@ -26,7 +26,7 @@ public:
     bool Start(Body body, std::function<void()> ended = {});
     // Asks the body to stop, from any thread, the body's own too. Each start begins without a
     // stop: one asked for while no body runs has no effect on the next.
-    void RequestStop() { thread_.request_stop(); }
+    void RequestStop();
     // From Start until the body has returned.
     bool Running() const { return running_; }
     // A thread is there to wait for: from Start until a wait has seen it end.

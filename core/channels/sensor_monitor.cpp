@@ -65,27 +65,35 @@ bool SensorMonitor::WaitForCycles(int cycles)
 }
 
 TransactionResult SensorMonitor::Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
-                                          milliseconds beforeReply, milliseconds afterReply)
+                                          milliseconds beforeReply, milliseconds afterReply, std::stop_token stop)
 {
     std::uint8_t frame[kRequestBufferSize];
     const std::size_t length = BuildServiceRequest(request, frame);
-    auto exchange = link_.BeginExchange(ReplyKind::Service);
+    auto exchange = link_.BeginExchange(ReplyKind::Service, stop);
     exchange.SendFrame(frame, length);
     Light(hooks, Lamp::Red);
     if (beforeReply.count() > 0)
-        pause_(beforeReply);
+        Pace(beforeReply, stop);
     const TransactionResult r = exchange.ReceiveServiceReply(doc_, ServiceReplyLength(request));
     if (request.function == fn::kReadStatus && hooks.redrawGrid)
         hooks.redrawGrid();
     Light(hooks, Lamp::Green);
     if (afterReply.count() > 0)
-        pause_(afterReply);
+        Pace(afterReply, stop);
     return r;
+}
+
+void SensorMonitor::Pace(milliseconds duration, std::stop_token stop)
+{
+    if (pause_)
+        pause_(duration);
+    else
+        worker_.WaitUntil(stop, std::chrono::steady_clock::now() + duration);
 }
 
 void SensorMonitor::NoteFailure(TransactionResult r, int textId)
 {
-    if (r == result::kSuccess)
+    if (r == result::kSuccess || r == result::kStopped)
         return;
     // An unplugged device ends the monitor: every further request would fail the same way.
     if (r == result::kDeviceGone) {
@@ -104,14 +112,14 @@ void SensorMonitor::Work(std::stop_token stop, const MonitorHooks& hooks)
         // The pauses around a status read only space the requests: fast transfers leave them to
         // the link's frame gap. Those after the commands give the module time for its work.
         const milliseconds around = link_.FastTransfers() ? milliseconds(0) : kAroundStatus;
-        NoteFailure(Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand),
-               ids::kMonitorSearchFailed);
+        NoteFailure(Exchange({fn::kCommand, command::kSearch, 1, {}}, hooks, kAfterCommand, kAfterCommand, stop),
+                    ids::kMonitorSearchFailed);
         if (stop.stop_requested())
             break;
-        NoteFailure(Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand),
-               ids::kMonitorConversionFailed);
+        NoteFailure(Exchange({fn::kCommand, command::kConversion, 1, {}}, hooks, milliseconds(0), kAfterCommand, stop),
+                    ids::kMonitorConversionFailed);
         for (int i = 0; i < n && !stop.stop_requested(); ++i) {
-            const TransactionResult read = Exchange(ChannelStatusRead(i), hooks, around, around);
+            const TransactionResult read = Exchange(ChannelStatusRead(i), hooks, around, around, stop);
             reads[static_cast<std::size_t>(i)] = read;
             NoteFailure(read, ids::kMonitorStatusNotRead);
             Light(hooks, Lamp::Grey);

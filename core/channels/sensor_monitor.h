@@ -33,17 +33,19 @@ class SensorMonitor {
 public:
     static constexpr std::chrono::milliseconds kStopWait{6000};
 
-    SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause = SleepPause);
+    // Without a `pause` the monitor keeps its real pace, which a stop cuts short.
+    SensorMonitor(CServiceLink& link, CQtmUtilDoc& doc, Pause pause = {});
     SensorMonitor(const SensorMonitor&) = delete;
     SensorMonitor& operator=(const SensorMonitor&) = delete;
 
     // False while a worker still runs (also one whose stop timed out).
     bool Start(MonitorHooks hooks);
-    // Asks the worker to stop after the exchange in progress and waits up to `wait`. A worker
-    // that has not ended by then still holds the link for its last exchange and starts no other;
-    // Running() tells when it has really ended.
+    // Asks the worker to stop, which ends the wait of its exchange in progress, and waits up to
+    // `wait`. A worker that has not ended by then (a message box of its last exchange holds it)
+    // starts no other exchange; Running() tells when it has really ended.
     MonitorStop Stop(std::chrono::milliseconds wait = kStopWait);
-    // Asks the worker to stop after the exchange in progress, without waiting: also from its hooks.
+    // Asks the worker to stop, which ends the wait of its exchange in progress, without waiting:
+    // also from its hooks.
     void RequestStop() { worker_.RequestStop(); }
     bool Running() const { return worker_.Running(); }
     int CompletedCycles() const { return cycles_; }
@@ -58,9 +60,11 @@ public:
 
 private:
     void Work(std::stop_token stop, const MonitorHooks& hooks);
-    // One request with its lamp and pauses.
+    // One request with its lamp and pauses; `stop` ends its wait for the reply.
     TransactionResult Exchange(const ServiceRequest& request, const MonitorHooks& hooks,
-                               std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply);
+                               std::chrono::milliseconds beforeReply, std::chrono::milliseconds afterReply,
+                               std::stop_token stop);
+    void Pace(std::chrono::milliseconds duration, std::stop_token stop);
     // Notes a failed request's text (the device's when it is gone, which also stops the worker).
     void NoteFailure(TransactionResult r, int textId);
 

@@ -245,7 +245,7 @@ std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const Diagnosi
     std::uint32_t openError = 0;
     std::string farEndSaid;
     if (!link.TryUsePort([&](CCSerial& port) { d = DiagnoseOpenPort(port, plan, stop, progress); }, openError,
-                         farEndSaid))
+                         farEndSaid, stop))
         return std::nullopt;
     if (openError != 0) {
         d.cause = PortCause::CannotOpen;

@@ -84,11 +84,12 @@ std::string DiagnosisPlanText(const DiagnosisPlan& plan, const StringTable& stri
 using DiagnosisProgress = std::function<void(int done, int total, const LineSettings& line)>;
 
 // Diagnoses an open port. The port is left open at the service line's settings and time-outs.
+// `stop` takes effect between probes; the port's own stop (CCSerial::SetStop) ends their waits.
 PortDiagnosis DiagnoseOpenPort(CCSerial& port, const DiagnosisPlan& plan, std::stop_token stop = {},
                                const DiagnosisProgress& progress = {});
 
 // Diagnoses the link's port, opening it when it is closed (CannotOpen when it will not open), as
-// one long exchange. None, at once, while another exchange holds the link.
+// one long exchange that `stop` ends at once. None, at once, while another exchange holds the link.
 std::optional<PortDiagnosis> DiagnoseLinkPort(CServiceLink& link, const DiagnosisPlan& plan, std::stop_token stop = {},
                                               const DiagnosisProgress& progress = {});
 

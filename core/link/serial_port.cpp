@@ -121,15 +121,16 @@ bool IsText(const std::vector<std::uint8_t>& bytes)
     });
 }
 
-// Waits for `events` on fd until `timeoutMs` (negative: not at all bounded). True when ready.
-bool PollFor(int fd, short events, int timeoutMs)
+// Waits for `events` on fd until `timeoutMs` (negative: not at all bounded), or until `wakeFd`
+// (unless -1) is readable. True when fd is ready.
+bool PollFor(int fd, short events, int timeoutMs, int wakeFd = -1)
 {
-    pollfd p{fd, events, 0};
+    pollfd p[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
     for (;;) {
-        const int r = poll(&p, 1, timeoutMs);
+        const int r = poll(p, wakeFd < 0 ? 1 : 2, timeoutMs);
         if (r < 0 && errno == EINTR)
             continue;
-        return r > 0;
+        return r > 0 && p[0].revents != 0;
     }
 }
 
@@ -355,7 +356,7 @@ int CCSerial::ReadOn(std::uint8_t* buffer, std::size_t n)
         int waitMs = totalMs > 0 ? MillisecondsLeft(deadline) : 0;
         if (gapBounded && got > 0)
             waitMs = totalMs > 0 ? std::min(waitMs, gapMs) : gapMs;
-        if (!WaitFor(POLLIN, waitMs))
+        if (!WaitForInput(waitMs))
             break;
         const ssize_t r = ReadSome(buffer + got, n - got);
         if (r > 0) {
@@ -524,7 +525,7 @@ std::size_t CCSerial::ReadUntilQuiet(std::uint8_t* buffer, std::size_t n, std::c
     std::size_t got = 0;
     while (got < n) {
         const int left = MillisecondsLeft(deadline);
-        if (left == 0 || !WaitFor(POLLIN, std::min(left, static_cast<int>(gap.count()))))
+        if (left == 0 || !WaitForInput(std::min(left, static_cast<int>(gap.count()))))
             break;
         const ssize_t r = ReadSome(buffer + got, n - got);
         if (r > 0)
@@ -535,20 +536,53 @@ std::size_t CCSerial::ReadUntilQuiet(std::uint8_t* buffer, std::size_t n, std::c
     return got;
 }
 
-bool CCSerial::WaitFor(short events, int timeoutMs)
+bool CCSerial::WaitFor(short events, int timeoutMs, int wakeFd)
 {
     if (events == POLLIN && Networked() && inboxRead_ < inbox_.size())
         return true;
     if (!waitHook_)
-        return PollFor(fd_, events, timeoutMs);
+        return PollFor(fd_, events, timeoutMs, wakeFd);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const int left = MillisecondsLeft(deadline);
-        if (PollFor(fd_, events, std::min(left, static_cast<int>(kWaitSlice.count()))))
+        if (PollFor(fd_, events, std::min(left, static_cast<int>(kWaitSlice.count())), wakeFd))
             return true;
-        if (left == 0)
+        if (left == 0 || (wakeFd >= 0 && stop_.Requested()))
             return false;
         waitHook_();
+    }
+}
+
+void CCSerial::SetStop(std::stop_token stop)
+{
+    stop_.Watch(std::move(stop));
+    stopped_ = false;
+    lateUntil_ = {};
+}
+
+bool CCSerial::WaitForInput(int timeoutMs)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Bytes already there are taken even after a stop: only the wait for more is cut short.
+    const bool stopped = stop_.Requested();
+    if (WaitFor(POLLIN, stopped ? 0 : timeoutMs, stop_.Fd()))
+        return true;
+    if (stopped || stop_.Requested()) {
+        stopped_ = true;
+        lateUntil_ = std::max(lateUntil_, until);
+    }
+    return false;
+}
+
+void CCSerial::Sleep(Clock::duration duration)
+{
+    if (stop_.Fd() < 0) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    pollfd wake{stop_.Fd(), POLLIN, 0};
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
+    while (poll(&wake, 1, static_cast<int>(ms)) < 0 && errno == EINTR) {
     }
 }
 
@@ -557,11 +591,11 @@ void CCSerial::Pause(std::chrono::milliseconds duration)
     const auto end = Clock::now() + duration;
     // With nobody to share the wait with, one sleep: every extra wake-up only adds its latency.
     if (!waitHook_) {
-        std::this_thread::sleep_until(end);
+        Sleep(duration);
         return;
     }
-    for (auto now = Clock::now(); now < end; now = Clock::now()) {
-        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, kWaitSlice));
+    for (auto now = Clock::now(); now < end && !stop_.Requested(); now = Clock::now()) {
+        Sleep(std::min<Clock::duration>(end - now, kWaitSlice));
         waitHook_();
     }
 }

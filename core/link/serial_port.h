@@ -13,6 +13,7 @@
 #include "link/direction_lines.h"
 #include "link/line_settings.h"
 #include "link/rs485_mode.h"
+#include "link/stop_wake.h"
 #include "link/stream_codec.h"
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -109,6 +111,16 @@ public:
     static constexpr std::chrono::milliseconds kWaitSlice{20};
     void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
 
+    // From now until the next call, every wait for input (the pre-read pause, a read, a drain)
+    // ends at once when `stop` is asked to stop, as if its time-out had run out; what has come by
+    // then is still taken. An empty token cuts nothing short. Writes and the opening of a
+    // connection keep their own bounds. Called by the one thread that uses the port.
+    void SetStop(std::stop_token stop);
+    // A wait for input has been cut short by the stop since SetStop: bytes it waited for may
+    // still come, until LateUntil() at the latest.
+    bool Stopped() const { return stopped_; }
+    std::chrono::steady_clock::time_point LateUntil() const { return lateUntil_; }
+
 private:
     bool Fail();  // keeps errno, returns false
     // Keeps errno and notes a hang-up when the error (or an end of file) says the device is gone.
@@ -121,8 +133,12 @@ private:
     bool ReleaseDevice();
     int AbandonOpen();
     // Waits for `events` until `timeoutMs` has passed (0: only what is there); true when ready.
-    bool WaitFor(short events, int timeoutMs);
+    bool WaitFor(short events, int timeoutMs, int wakeFd = -1);
+    // WaitFor(POLLIN) that the stop ends; a wait so cut short is noted (Stopped, LateUntil).
+    bool WaitForInput(int timeoutMs);
     void Pause(std::chrono::milliseconds duration);
+    // Sleeps for `duration`, or until the stop.
+    void Sleep(std::chrono::steady_clock::duration duration);
 
     // The byte operations in which a network port differs from a tty.
     ssize_t ReadSome(std::uint8_t* buffer, std::size_t n);
@@ -161,6 +177,9 @@ private:
     SerialTimeouts appliedTimeouts_{};
     std::chrono::milliseconds preReadPause_ = kDefaultPreReadPause;
     std::function<void()> waitHook_;
+    StopWake stop_;
+    bool stopped_ = false;
+    std::chrono::steady_clock::time_point lateUntil_{};
     Rs485Mode rs485Mode_ = kDefaultRs485Mode;
     Rs485Mode rs485InForce_ = Rs485Mode::Off;
     int rs485Refusal_ = 0;

@@ -18,9 +18,17 @@ constexpr std::chrono::milliseconds kQuietGap{50};
 
 }  // namespace
 
-CServiceLink::Exchange::Exchange(CServiceLink& link, ReplyKind kind)
-    : link_(&link), lock_(link.exchangeMutex_), kind_(kind)
+CServiceLink::Exchange::Exchange(CServiceLink& link, ReplyKind kind, std::stop_token stop)
+    : link_(&link), lock_(link.exchangeMutex_), kind_(kind), stop_(std::move(stop))
 {
+    link.port_.SetStop(stop_);
+}
+
+CServiceLink::Exchange::~Exchange()
+{
+    // An exchange left before its reply was read.
+    if (lock_.owns_lock())
+        link_->ReleaseStop();
 }
 
 int CServiceLink::Exchange::SendFrame(const std::uint8_t* bytes, std::size_t length)
@@ -30,7 +38,8 @@ int CServiceLink::Exchange::SendFrame(const std::uint8_t* bytes, std::size_t len
     // A gateway would pass a service frame on as a Modbus request with a CRC of its own, and a
     // device on its bus could act on it.
     refused_ = kind_ == ReplyKind::Service && !CarriesServiceProtocol(link_->DeviceName());
-    return refused_ ? 0 : link_->SendFrame(bytes, length);
+    withheld_ = !refused_ && (stop_.stop_requested() || !link_->SendFrame(bytes, length));
+    return 0;
 }
 
 TransactionResult CServiceLink::Exchange::ReceiveServiceReply(IReplyStore& store, std::size_t expected)
@@ -47,10 +56,13 @@ TransactionResult CServiceLink::Exchange::Finish(ReplyKind kind, IReplyStore& st
 {
     if (!lock_.owns_lock())
         lock_.lock();
-    const TransactionResult r = refused_ ? result::kServiceNotCarried : link_->Receive(kind, store, expected);
+    const TransactionResult r = refused_    ? result::kServiceNotCarried
+                                : withheld_ ? result::kStopped
+                                            : link_->Receive(kind, store, expected);
     link_->Count(r, link_->readAt_ - link_->sentAt_);
     if (const auto trace = link_->Trace())
         trace->Result(ILinkTrace::Clock::now(), r);
+    link_->ReleaseStop();
     lock_.unlock();
     link_->Report(kind, r);
     return r;
@@ -109,7 +121,7 @@ void CServiceLink::ReconnectDroppedLocked()
 }
 
 bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError,
-                              std::string& farEndSaid)
+                              std::string& farEndSaid, std::stop_token stop)
 {
     std::unique_lock lock(exchangeMutex_, std::try_to_lock);
     if (!lock.owns_lock())
@@ -120,8 +132,12 @@ bool CServiceLink::TryUsePort(const std::function<void(CCSerial&)>& use, std::ui
     }
     openError = port_.IsOpen() || OpenLocked() ? 0 : port_.GetError();
     farEndSaid = openError != 0 ? port_.FarEndSaid() : std::string();
-    if (openError == 0)
+    if (openError == 0) {
+        port_.SetStop(std::move(stop));
+        SettleLine();
         use(port_);
+        ReleaseStop();
+    }
     ReportRs485Refusal(lock);
     return true;
 }
@@ -263,13 +279,16 @@ int CServiceLink::ReconfigureLine(const LineSettings& settings)
     return done;
 }
 
-bool CServiceLink::UsePort(const std::function<void(CCSerial&)>& use)
+bool CServiceLink::UsePort(const std::function<void(CCSerial&)>& use, std::stop_token stop)
 {
     std::lock_guard lock(exchangeMutex_);
     ReconnectDroppedLocked();
     if (!port_.IsOpen())
         return false;
+    port_.SetStop(std::move(stop));
+    SettleLine();
     use(port_);
+    ReleaseStop();
     return true;
 }
 
@@ -310,7 +329,7 @@ std::string CServiceLink::StatusText() const
     return statusText_;
 }
 
-int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
+bool CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
 {
     // Nothing longer than the request area is ever sent: the checks of the reply read the
     // request back from there.
@@ -321,6 +340,9 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
         std::this_thread::sleep_until(lastReceive_ + FrameGap(port_.AppliedLine().baudRate));
     }
     ReconnectDroppedLocked();
+    SettleLine();
+    if (port_.Stopped())
+        return false;
     std::copy_n(bytes, length, requestBuffer_.begin());
     sentLength_ = length;
     SetLastFrameLog(FormatFrameLog(requestBuffer_.data(), length, FrameLogMode::Hex, "Tx : "));
@@ -331,7 +353,27 @@ int CServiceLink::SendFrame(const std::uint8_t* bytes, std::size_t length)
     port_.PurgeRx();
     sentAt_ = std::chrono::steady_clock::now();
     port_.Write(requestBuffer_.data(), length);
-    return 0;
+    return true;
+}
+
+void CServiceLink::ReleaseStop()
+{
+    if (port_.Stopped())
+        unsettledUntil_ = std::max(unsettledUntil_, port_.LateUntil());
+    port_.SetStop({});
+}
+
+void CServiceLink::SettleLine()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= unsettledUntil_ || !port_.IsOpen())
+        return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(unsettledUntil_ - now);
+    std::uint8_t first = 0;
+    if (port_.ReadUntilQuiet(&first, 1, left, left) == 1)
+        port_.DrainUntilQuiet(kQuietGap, std::chrono::milliseconds(ReplyTimeout()));
+    if (!port_.Stopped())
+        unsettledUntil_ = {};
 }
 
 TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std::size_t expected)
@@ -347,6 +389,14 @@ TransactionResult CServiceLink::Receive(ReplyKind kind, IReplyStore& store, std:
     const bool whole = fits && port_.Read(buffer.data(), sureEcho + expected) != 0;
     const std::size_t echo = whole ? EchoInFront(kind, buffer, expected) : 0;
     readAt_ = lastReceive_ = ILinkTrace::Clock::now();
+    if (port_.Stopped()) {
+        // The wait was cut short, not answered: the reply may still come, a Modbus one as late as
+        // the drain after a time-out would wait for it (below). The next use of the port drops
+        // it. The last exchange's texts stay: nothing has happened since.
+        const auto drain = service ? std::chrono::milliseconds(0) : std::chrono::milliseconds(portTimeoutMs_.load());
+        unsettledUntil_ = std::max(unsettledUntil_, port_.LateUntil() + drain);
+        return result::kStopped;
+    }
     const std::span<const std::uint8_t> reply(buffer.data() + echo, whole ? expected : 0);
     {
         std::lock_guard lock(stateMutex_);
@@ -418,7 +468,7 @@ std::size_t CServiceLink::EchoInFront(ReplyKind kind, std::span<std::uint8_t> in
 void CServiceLink::Report(ReplyKind kind, TransactionResult r)
 {
     // Every exchange after an unplug fails the same way; one message says it.
-    if (r == result::kSuccess || (r == result::kDeviceGone && goneReported_.exchange(true)))
+    if (r == result::kSuccess || r == result::kStopped || (r == result::kDeviceGone && goneReported_.exchange(true)))
         return;
     Tell(FailureText(kind, r), MessageForResult(kind, r).captionId, MessageIcon::Error);
 }
@@ -479,6 +529,8 @@ void CServiceLink::Count(TransactionResult result, std::chrono::steady_clock::du
 {
     std::lock_guard lock(stateMutex_);
     ExchangeStatistics& s = statistics_;
+    if (result == result::kStopped)
+        return;  // no failure, and no exchange either
     ++s.exchanges;
     if (result == result::kNoConnection || result == result::kDeviceGone) {
         ++(result == result::kNoConnection ? s.timeouts : s.otherFailures);

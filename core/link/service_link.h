@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -52,11 +53,18 @@ struct ExchangeStatistics {
 class CServiceLink {
 public:
     // One request and its reply, holding the link from the send to the end of the receive.
+    // The exchange's stop, once asked for, ends its wait at once: its result is then kStopped,
+    // which is neither reported nor counted.
     class Exchange {
     public:
+        ~Exchange();
+        Exchange(const Exchange&) = delete;
+        Exchange& operator=(const Exchange&) = delete;
+
         // Copies the frame (at most 512 bytes) into the request area, logs it, drops any stale
         // input and writes it. Returns 0. A service request is not sent through a port that
-        // cannot carry it (a Modbus TCP gateway): its reply is then kServiceNotCarried.
+        // cannot carry it (a Modbus TCP gateway): its reply is then kServiceNotCarried; nor is
+        // one whose stop came first.
         int SendFrame(const std::uint8_t* bytes, std::size_t length);
         // Read exactly `expected` bytes, check them against the request just sent, store them
         // on success; then release the link and report any failure.
@@ -65,13 +73,15 @@ public:
 
     private:
         friend class CServiceLink;
-        Exchange(CServiceLink& link, ReplyKind kind);
+        Exchange(CServiceLink& link, ReplyKind kind, std::stop_token stop);
         TransactionResult Finish(ReplyKind kind, IReplyStore& store, std::size_t expected);
 
         CServiceLink* link_;
         std::unique_lock<std::mutex> lock_;
         ReplyKind kind_;
-        bool refused_ = false;  // the port cannot carry the request: nothing was sent
+        std::stop_token stop_;
+        bool refused_ = false;   // the port cannot carry the request: nothing was sent
+        bool withheld_ = false;  // the stop came before the request went out: nothing was sent
     };
 
     // `prompts` and `strings` must outlive the link.
@@ -84,7 +94,9 @@ public:
     // opened first, without a message. False, without waiting, while an exchange holds the link;
     // otherwise true, with `openError` the errno of an open that failed (`use` then not run) or 0,
     // and `farEndSaid` what the far end of a network port said as it turned the open away.
-    bool TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError, std::string& farEndSaid);
+    // `stop` ends the port's waits as it ends an exchange's.
+    bool TryUsePort(const std::function<void(CCSerial&)>& use, std::uint32_t& openError, std::string& farEndSaid,
+                    std::stop_token stop = {});
     // 1 closed; otherwise the port's error code, the failure shown.
     int ClosePort();
     // Closes the port as the program ends; a failure is reported once more with the port number.
@@ -139,12 +151,14 @@ public:
     // stops the trace. The link keeps the trace as long as it may still write to it.
     void SetTrace(std::shared_ptr<ILinkTrace> trace);
 
-    // An exchange of the service protocol or of Modbus RTU.
-    Exchange BeginExchange(ReplyKind kind) { return Exchange(*this, kind); }
+    // An exchange of the service protocol or of Modbus RTU; `stop` is the stop of the worker
+    // that makes it.
+    Exchange BeginExchange(ReplyKind kind, std::stop_token stop = {}) { return Exchange(*this, kind, std::move(stop)); }
     // Lends the open port to `use` for an exchange of the caller's own making (a probe of a bus
-    // scan), holding the link as an Exchange does. False, without calling `use`, while the port
-    // is closed.
-    bool UsePort(const std::function<void(CCSerial&)>& use);
+    // scan), holding the link as an Exchange does; `stop` ends the port's waits as it ends an
+    // exchange's (see CCSerial::Stopped), and what the reply to a stopped exchange may still bring
+    // is dropped first. False, without calling `use`, while the port is closed.
+    bool UsePort(const std::function<void(CCSerial&)>& use, std::stop_token stop = {});
 
     // Builds the request, sends it, waits for the reply of the length its function implies,
     // checks and stores it, and reports a failure. A request that does not fit the request area,
@@ -169,9 +183,18 @@ private:
     // settings and time-outs it had, until it succeeds or the port is closed; a tty that hung up
     // waits for the user to choose it once more (plugged in again, it may have a new name).
     void ReconnectDroppedLocked();
-    int SendFrame(const std::uint8_t* bytes, std::size_t length);
+    // False when the stop came before the frame went out.
+    bool SendFrame(const std::uint8_t* bytes, std::size_t length);
+    // Ends the port's stop (CCSerial::SetStop), the link held; a wait the stop cut short leaves
+    // the line unsettled until its reply could still come.
+    void ReleaseStop();
+    // Drops what the peer of a stopped exchange may still send, before the port is used again:
+    // until the stopped wait would have ended, or until the late reply has come and the line is
+    // quiet. A stop of this use ends it early and keeps the line unsettled.
+    void SettleLine();
     // Reads exactly `expected` bytes, logs them, empties StatusText, checks the reply against
-    // the request area and stores it when good. Reports nothing.
+    // the request area and stores it when good. Reports nothing. A read the stop cut short gives
+    // kStopped and leaves the texts as they were.
     TransactionResult Receive(ReplyKind kind, IReplyStore& store, std::size_t expected);
     // The length of the echo in front of the reply in `input`, whose first `expected` bytes are
     // in and which has room for the request's length more (see EchoMode); reads on as needed.
@@ -210,6 +233,8 @@ private:
     std::atomic<EchoMode> echoMode_{kDefaultEchoMode};
     std::atomic<Rs485Mode> rs485Mode_{kDefaultRs485Mode};
     std::chrono::steady_clock::time_point lastReceive_{};  // when the last reply's read ended
+    // Until then a late reply to a stopped exchange may still come; under the link's lock.
+    std::chrono::steady_clock::time_point unsettledUntil_{};
 
     mutable std::mutex stateMutex_;  // the texts and the port's name, read from any thread
     int portNumber_ = 1;

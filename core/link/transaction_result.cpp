@@ -82,6 +82,7 @@ constexpr Name kNames[] = {
     {result::kNoConnection, "no-connection"},
     {result::kDeviceGone, "device-gone"},
     {result::kServiceNotCarried, "service-not-carried"},
+    {result::kStopped, "stopped"},
 };
 
 }  // namespace

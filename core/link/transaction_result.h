@@ -32,6 +32,9 @@ enum class TransactionResult : int {
     kDeviceGone = -2,
     // The port cannot carry the request: the service protocol through a Modbus TCP gateway.
     kServiceNotCarried = -3,
+    // The worker's stop ended the wait for the reply, or came before the request went out: no
+    // failure, nothing to report or count.
+    kStopped = -4,
 };
 
 namespace result {

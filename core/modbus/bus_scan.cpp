@@ -76,6 +76,9 @@ ScanOutcome RunBusScan(const BusScanSettings& settings, const BusScanHooks& hook
                 break;
             }
             ProbeResult& r = *probed;
+            // The stop may have cut this probe's wait short: its silence tells nothing.
+            if (r.outcome == ProbeOutcome::Silent && stop.stop_requested())
+                break;
             if (r.outcome == ProbeOutcome::Garbled) {
                 ++outcome.garbled;
             } else if (r.outcome != ProbeOutcome::Silent) {
@@ -104,10 +107,15 @@ ScanOutcome ScanLink(CServiceLink& link, const BusScanSettings& settings,
     hooks.setLine = [&](const LineSettings& line) { return link.ReconfigureLine(line) == 1; };
     hooks.probe = [&](std::uint8_t address, const LineSettings& line) -> std::optional<ProbeResult> {
         std::optional<ProbeResult> result;
-        link.UsePort([&](CCSerial& port) {
-            if (!port.HungUp())
-                result = ProbeAddress(port, address, line, settings.moduleLatency);
-        });
+        link.UsePort(
+            [&](CCSerial& port) {
+                // A stop while the line settled: no probe goes out.
+                if (port.Stopped())
+                    result = ProbeResult{};
+                else if (!port.HungUp())
+                    result = ProbeAddress(port, address, line, settings.moduleLatency);
+            },
+            stop);
         return result;
     };
     hooks.progress = std::move(progress);

@@ -75,7 +75,7 @@ struct BusScanHooks {
     std::function<void(const FoundDevice&)> found;      // as each answer comes
 };
 
-// Runs the scan; a stop takes effect before the next probe.
+// Runs the scan; a stop takes effect before the next probe (ScanLink's also ends the probe's wait).
 ScanOutcome RunBusScan(const BusScanSettings& settings, const BusScanHooks& hooks, std::stop_token stop);
 
 // The scan over the link's open port: its line switched as the monitoring page switches it, each

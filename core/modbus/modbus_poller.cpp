@@ -85,6 +85,14 @@ void ModbusPoller::Stop()
     link_.ReconfigureLine(ServiceLineSettings());
 }
 
+void ModbusPoller::Pace(std::stop_token stop)
+{
+    if (pause_)
+        pause_(kPace);
+    else
+        worker_.WaitUntil(stop, std::chrono::steady_clock::now() + kPace);
+}
+
 void ModbusPoller::Work(std::stop_token stop, const std::function<void(Lamp)>& indicator,
                         const std::function<void(const std::vector<PollOutcome>&)>& cycleRead)
 {
@@ -106,11 +114,14 @@ void ModbusPoller::Work(std::stop_token stop, const std::function<void(Lamp)>& i
             light(Lamp::Red);
             if (stop.stop_requested())
                 break;
-            auto exchange = link_.BeginExchange(ReplyKind::Modbus);
+            auto exchange = link_.BeginExchange(ReplyKind::Modbus, stop);
             exchange.SendFrame(frame.data(), frame.size());
             if (!fast)
-                pause_(kPace);
+                Pace(stop);
             const TransactionResult outcome = exchange.ReceiveModbusReply(doc_, ModbusReplyLength(request));
+            // Asked to end while waiting: nothing failed, and the cycle is not complete.
+            if (outcome == result::kStopped)
+                break;
             // Between the request and its reply: what went wrong.
             if (outcome != result::kSuccess)
                 log_.Insert(link_.StatusText());
@@ -128,7 +139,7 @@ void ModbusPoller::Work(std::stop_token stop, const std::function<void(Lamp)>& i
             if (stop.stop_requested())
                 break;
             if (!fast)
-                pause_(kPace);
+                Pace(stop);
         }
         if (stop.stop_requested())
             break;
@@ -146,7 +157,7 @@ void ModbusPoller::Work(std::stop_token stop, const std::function<void(Lamp)>& i
         if (fast)
             worker_.WaitUntil(stop, cycleStart + scanInterval_.load());
         else
-            pause_(kPace);
+            Pace(stop);
     }
     light(Lamp::Grey);
 }

@@ -50,7 +50,8 @@ struct PollOutcome {
 
 class ModbusPoller {
 public:
-    ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause = SleepPause);
+    // Without a `pause` the poll keeps its real pace, which a stop cuts short.
+    ModbusPoller(CServiceLink& link, CQtmUtilDoc& doc, CommunicationLog& log, Pause pause = {});
     ModbusPoller(const ModbusPoller&) = delete;
     ModbusPoller& operator=(const ModbusPoller&) = delete;
 
@@ -59,11 +60,11 @@ public:
     // how each of the cycle's requests went.
     bool Start(const MonitoringSettings& settings, std::function<void(Lamp)> indicator = {},
                std::function<void(const std::vector<PollOutcome>&)> cycleRead = {});
-    // Asks the worker to end before its next request, without waiting: a caller that must keep
-    // serving the worker's message boxes waits for Running() to fall, then calls Stop().
+    // Asks the worker to end, without waiting; its wait for a reply ends at once. A caller that
+    // must keep serving the worker's message boxes waits for Running() to fall, then calls Stop().
     void RequestStop() { worker_.RequestStop(); }
-    // Stops the worker, waits until it has really ended (its last reply may take the whole
-    // time-out), then switches the port back to the service link's line.
+    // Stops the worker, waits until it has really ended (a message box it waits for may hold
+    // it), then switches the port back to the service link's line.
     void Stop();
     bool Running() const { return worker_.Running(); }
     int CompletedCycles() const { return cycles_; }
@@ -88,6 +89,7 @@ public:
 private:
     void Work(std::stop_token stop, const std::function<void(Lamp)>& indicator,
               const std::function<void(const std::vector<PollOutcome>&)>& cycleRead);
+    void Pace(std::stop_token stop);
 
     CServiceLink& link_;
     CQtmUtilDoc& doc_;

@@ -2,7 +2,7 @@
 // then, after Start, its progress and the cause it found, in one sentence with what to do.
 //
 // The diagnosis runs on a worker that holds the link as an exchange does, so the window keeps
-// painting; Cancel stops it before its next probe.
+// painting; Cancel stops it at once, the wait of its probe too.
 #pragma once
 
 #include "base/worker_thread.h"

@@ -1,8 +1,10 @@
 // What the Modbus monitoring page costs: one refresh of the grid's 100 rows, the program's share of
-// a core while it monitors a module on a 9600 baud line, and the memory the log holds after many
-// poll cycles. Runs on Qt's offscreen platform.
+// a core while it monitors a module on a 9600 baud line, the time unticking Monitoring takes on a
+// silent module, and the memory the log holds after many poll cycles. Runs on Qt's offscreen
+// platform.
 #include "app_fixture.h"
 #include "child_process.h"
+#include "recording_trace.h"
 
 #include "base/control_ids.h"
 #include "base/string_ids.h"
@@ -16,6 +18,7 @@
 #include "link/frame_log.h"
 #include "model/qtm_util_doc.h"
 #include "modbus/communication_log.h"
+#include "sim/virtual_module.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <time.h>
 
 namespace {
@@ -147,6 +152,56 @@ void BM_MonitoringCpuShare(benchmark::State& state)
     page->findChild<QAbstractButton*>(ControlName(controls::kModbusMonitoringCheck))->click();
 }
 BENCHMARK(BM_MonitoringCpuShare)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
+
+// Unticking Monitoring while the reply of a silent module is awaited at the default 10 s reply
+// time-out: the time until the click has returned, the poller ended. After each stop the next
+// request first waits out what a late reply could still bring (up to two time-outs), so only a
+// few stops are timed.
+void BM_UntickMonitoringOnASilentModule(benchmark::State& state)
+{
+    AppFixture fixture;
+    if (!fixture.StartWithModule({QStringLiteral("--lang"), QStringLiteral("en")})) {
+        state.SkipWithError("QTMUtil did not start");
+        return;
+    }
+    CMainFrame& frame = fixture.Frame();
+    frame.Link().ApplyReplyTimeout(qtm::kDefaultReplyTimeoutMs);
+    fixture.Module().SetMode(qtm::sim::Sw1Mode::Modbus);
+    fixture.Module().SetFault(qtm::sim::RequestKind::Modbus, {qtm::sim::FaultType::NoReply, 0, 1.0});
+    frame.Tree().setCurrentItem(frame.Tree().ItemOf(qtm::ids::kNavigationModbus));
+    QApplication::processEvents();
+    auto* page = static_cast<CV502KMBView*>(frame.Pages().View(qtm::PageId::Modbus));
+    auto* monitoring = page->findChild<QAbstractButton*>(ControlName(controls::kModbusMonitoringCheck));
+    const auto requests = std::make_shared<qtm::test::SentFrameCount>();
+    frame.Link().SetTrace(requests);
+    double longest = 0;
+    for (auto _ : state) {
+        const int before = requests->sent;
+        monitoring->click();
+        // The event loop runs as the program's does until the request has gone out.
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (requests->sent > before)
+                loop.quit();
+        });
+        look.start(1);
+        loop.exec();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        monitoring->click();
+        const double seconds = static_cast<double>(elapsed.nsecsElapsed()) * 1e-9;
+        if (page->Monitoring()) {
+            state.SkipWithError("the poller still runs after the stop");
+            break;
+        }
+        longest = std::max(longest, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["longest_ms"] = longest * 1000;
+    frame.Link().SetTrace(nullptr);
+}
+BENCHMARK(BM_UntickMonitoringOnASilentModule)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The lines of many poll cycles through the log and the page's list, as the poller writes them
 // (10 requests, 10 replies of up to 205 bytes, each a line): resident memory after 1 000 cycles and

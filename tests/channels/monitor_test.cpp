@@ -1,11 +1,14 @@
 #include "channels/sensor_monitor.h"
 
 #include "operation_fixture.h"
+#include "silent_peer.h"
 
 #include "base/string_ids.h"
 
 #include <algorithm>
 #include <atomic>
+#include <future>
+#include <mutex>
 #include <thread>
 
 using namespace qtm;
@@ -93,20 +96,43 @@ TEST_F(Monitor, EndsByItselfAfterTheCyclesAskedFor)
     EXPECT_FALSE(monitor.WaitForCycles(3));  // ended: no wait for a cycle that will not come
 }
 
-TEST_F(Monitor, AStopDuringAnAwaitedReplyEndsAfterThatExchange)
+TEST_F(Monitor, AStopDuringADelayedReplyEndsItsWaitAndTheNextRunDropsTheLateReply)
 {
     module.SetFault(sim::RequestKind::ChannelStatus, {sim::FaultType::Delay, 300, 1.0});
     ASSERT_TRUE(monitor.Start(hooks));
     ASSERT_TRUE(Eventually([&] { return StatusReadsReceived() >= 1; }));
-    // The reply is 300 ms away: a short wait gives up, the worker still holds the link.
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+    EXPECT_EQ(StatusReadsReceived(), 1u);  // nothing after the exchange in progress
+    EXPECT_EQ(monitor.CompletedCycles(), 0);
+    // The reply still comes; the next run is not misled by it.
+    module.SetFault(sim::RequestKind::ChannelStatus, {});
+    ASSERT_TRUE(monitor.Start(hooks));
+    EXPECT_TRUE(Eventually([&] { return monitor.CompletedCycles() >= 1; }));
+    EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(Monitor, AStopThatCannotWaitForTheWorkerTellsItRunsOn)
+{
+    // The worker held in a hook, as by a message box it waits for.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::once_flag once;
+    MonitorHooks holding = hooks;
+    holding.redrawGrid = [&, released] {
+        std::call_once(once, [&] { held.set_value(); });
+        released.wait();
+    };
+    ASSERT_TRUE(monitor.Start(holding));
+    held.get_future().wait();
     EXPECT_EQ(monitor.Stop(20ms), MonitorStop::TimedOut);
     EXPECT_TRUE(monitor.Running());
     EXPECT_FALSE(monitor.Start(hooks));
+    release.set_value();
     EXPECT_TRUE(Eventually([&] { return !monitor.Running(); }));
-    EXPECT_EQ(StatusReadsReceived(), 1u);  // nothing after the exchange in progress
     EXPECT_EQ(monitor.CompletedCycles(), 0);
     // Once it has ended, monitoring can start again.
-    module.SetFault(sim::RequestKind::ChannelStatus, {});
     ASSERT_TRUE(monitor.Start(hooks));
     EXPECT_EQ(monitor.Stop(), MonitorStop::Ended);
 }
@@ -119,7 +145,7 @@ TEST_F(Monitor, AModuleThatNeverAnswersKeepsItCycling)
     link.SetMessageBoxSwitch(true);  // failures beep into the status text instead of boxes
     module.SetMode(sim::Sw1Mode::Modbus);
     ASSERT_TRUE(monitor.Start(hooks));
-    EXPECT_TRUE(Eventually([&] { return StatusReadsReceived() >= 3; }));
+    EXPECT_TRUE(Eventually([&] { return prompts.Sounds().size() >= 5; }));
     const MonitorStop stop = monitor.Stop();
     EXPECT_EQ(stop, MonitorStop::EndedAfterFailure);
     EXPECT_EQ(MonitorStopTextId(stop), ids::kMonitorClosedIncorrect);  // ended as asked, the sensors not read
@@ -229,3 +255,23 @@ TEST_P(MonitorAtEitherPace, KeepsThePausesAfterTheCommandsAndSpacesStatusReadsOn
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, MonitorAtEitherPace, kBothPaces, PaceName);
+
+TEST(MonitorStop, EndsTheWaitForASilentModuleAtOnce)
+{
+    PtyPair pty;
+    SilentPeer peer(pty);
+    RecordingPrompts prompts;
+    CServiceLink link(prompts, StringTable::BuiltIn(Language::English));
+    link.SetPort(1, pty.SlavePath());
+    link.SetReplyTimeout(static_cast<std::uint32_t>(kUnwaitableTimeout.count()));
+    ASSERT_EQ(link.OpenPort(), 1);
+    CQtmUtilDoc doc;
+    doc.channelCount = 64;
+    SensorMonitor monitor(link, doc);
+    ASSERT_TRUE(monitor.Start({}));
+    ASSERT_TRUE(peer.WaitForRequests(1));
+    // Ended as asked, with nothing failed: not timed out, not ended after a failure.
+    EXPECT_EQ(monitor.Stop(kStopBound), MonitorStop::Ended);
+    EXPECT_EQ(monitor.LastFailureTextId(), 0);
+    EXPECT_TRUE(prompts.Messages().empty());
+}

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <thread>
 
 using namespace qtm;
 using namespace std::chrono_literals;
@@ -144,4 +145,25 @@ TEST(WorkerThread, DestroyingARunningWorkerStopsTheBodyAndWaitsForIt)
     }
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(ended);
+}
+
+// Ctrl-C in the command line asks for the stop on a thread of its own, whenever it comes: also
+// while the owner starts the next body.
+TEST(WorkerThread, AStopFromAnotherThreadMayComeWhileABodyStarts)
+{
+    WorkerThread worker;
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        while (!done)
+            worker.RequestStop();
+    });
+    constexpr int kBodies = 50;
+    std::atomic<int> stopped{0};
+    for (int i = 0; i < kBodies; ++i) {
+        ASSERT_TRUE(worker.Start([&](std::stop_token stop) { stopped += worker.WaitUntil(stop, Never()) ? 1 : 0; }));
+        ASSERT_TRUE(worker.WaitForEnd(kEndLimit));
+    }
+    done = true;
+    stopper.join();
+    EXPECT_EQ(stopped, kBodies);
 }

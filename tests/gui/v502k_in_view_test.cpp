@@ -43,8 +43,10 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -722,12 +724,18 @@ private slots:
     void workerOutlivingItsStopKeepsTheTransfersOff()
     {
         QVERIFY(ReadAll());
-        // A status reply that takes longer than the page waits for a stop.
-        fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::Delay, 7000, 1.0});
+        // The worker held by the message of a failed status read for longer than the page waits
+        // for a stop: a stop ends a wait on the wire, not a message the worker waits for.
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+        fixture_->Prompts().SetWitness([&](const qtm::Message&) {
+            held = true;
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        fixture_->Module().SetFault(qtm::sim::RequestKind::ChannelStatus, {qtm::sim::FaultType::BadCrc, 0, 1.0});
         Click(controls::kSensorMonitoringCheck);
-        // Past the search and the conversion, the worker waits for the first status reply.
-        QTest::qWait(1000);
-        QCOMPARE(Control<CVStatic>(controls::kSensorMonitorLamp)->BkColor(), kRed);
+        QTRY_VERIFY(held);
         Click(controls::kSensorMonitoringCheck);
         QVERIFY(page_->MonitorRunning());
         QCOMPARE(fixture_->Frame().statusBar()->currentMessage(),
@@ -735,6 +743,8 @@ private slots:
         for (int id : {controls::kReadChannelsButton, controls::kSaveChannelsButton, controls::kReadMeasurementsButton,
                        controls::kSensorMonitoringCheck})
             QVERIFY2(!Control<QWidget>(id)->isEnabled(), qPrintable(QString::number(id)));
+        fixture_->Prompts().SetWitness({});
+        released = true;
         QTRY_VERIFY_WITH_TIMEOUT(!page_->MonitorRunning(), 5000);
         QTRY_VERIFY(Control<QPushButton>(controls::kReadChannelsButton)->isEnabled());
         QVERIFY(Control<QCheckBox>(controls::kSensorMonitoringCheck)->isEnabled());

@@ -6,6 +6,7 @@
 #include "test_files.h"
 #include "failed_reads.h"
 #include "file_choice.h"
+#include "recording_trace.h"
 
 #include "app/navigation.h"
 #include "base/control_ids.h"
@@ -48,6 +49,8 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -480,6 +483,37 @@ private slots:
         QVERIFY(ShowModbusPage());
         QCOMPARE(fixture_->MessageTexts(), (std::vector<std::string>{kStopSwitches, kStartSwitches}));
         QCOMPARE(LogLines(), log);
+    }
+
+    // Unticked while a silent module's reply is awaited, the page ends the wait at once instead of
+    // holding the wait cursor for the reply time-out, and reports no failure.
+    void uncheckingEndsTheWaitForASilentModule()
+    {
+        constexpr std::uint32_t kUnwaitableMs = 60000;
+        constexpr int kStopBoundMs = 15000;
+        Frame().Link().SetReplyTimeout(kUnwaitableMs);
+        fixture_->Module().SetFault(sim::RequestKind::Modbus, {sim::FaultType::NoReply, 0, 1.0});
+        const auto requests = std::make_shared<qtm::test::SentFrameCount>();
+        Frame().Link().SetTrace(requests);
+        QVERIFY(StartMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(requests->sent > 0, kCycleMs);
+        // Fires only while the stop still waits: the page's wait keeps the timers running.
+        bool stillStopping = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] { stillStopping = true; });
+        watchdog.start(kStopBoundMs);
+        Click(controls::kModbusMonitoringCheck);
+        watchdog.stop();
+        Frame().Link().SetTrace(nullptr);
+        QVERIFY2(!stillStopping, "the stop waited for the reply time-out");
+        QVERIFY(!page_->Monitoring());
+        QVERIFY(!Frame().MonitoringRuns());
+        QVERIFY(SameLine(Frame().Link().LineInForce(), qtm::ServiceLineSettings()));
+        QVERIFY(fixture_->MessageTexts().empty());
+        // The request, and nothing about a failure.
+        QCOMPARE(LogLines().size(), 1);
+        QVERIFY(LogLines().constFirst().startsWith(QStringLiteral("Tx : 01 03 ")));
     }
 
     // Another document shows its own address and line settings at once; the poller goes on with

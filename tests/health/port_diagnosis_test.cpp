@@ -8,11 +8,13 @@
 #include "link/service_link.h"
 #include "recording_prompts.h"
 #include "scripted_peer.h"
+#include "silent_peer.h"
 #include "sim/virtual_module.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
 
 using namespace qtm;
 using namespace qtm::test;
@@ -187,6 +189,22 @@ TEST(PortDiagnosis, ProbesStopAtAStopRequest)
                                          });
     EXPECT_EQ(d.cause, PortCause::Cancelled);
     EXPECT_EQ(probes, 2);
+}
+
+TEST(PortDiagnosis, AStopEndsTheWaitForASilentModuleAtOnce)
+{
+    PtyPair pty;
+    SilentPeer peer(pty);
+    DiagnosisPlan plan = ShortPlan();
+    plan.serviceWait = kUnwaitableTimeout;
+    plan.moduleLatency = kUnwaitableTimeout;
+    std::stop_source stop;
+    auto diagnosis = std::async(std::launch::async, [&] { return DiagnosePort(pty.SlavePath(), plan, stop.get_token()); });
+    ASSERT_TRUE(peer.WaitForRequests(1));
+    stop.request_stop();
+    ASSERT_EQ(diagnosis.wait_for(kStopBound), std::future_status::ready) << "the stop waited for the reply";
+    EXPECT_EQ(diagnosis.get().cause, PortCause::Cancelled);
+    EXPECT_EQ(peer.Requests(), 1u);
 }
 
 TEST(PortDiagnosis, TheLinkLendsItsPortOnlyWhenNoExchangeHoldsIt)

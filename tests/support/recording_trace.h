@@ -4,6 +4,7 @@
 #include "link/frame_log.h"
 #include "link/link_trace.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ public:
     }
 
     std::vector<Entry> entries;
+};
+
+// Counts the frames the link sends, for a test on another thread to wait for the next request.
+class SentFrameCount : public ILinkTrace {
+public:
+    void Frame(Clock::time_point, FrameDirection direction, std::span<const std::uint8_t>) override
+    {
+        if (direction == FrameDirection::Tx)
+            ++sent;
+    }
+    void Result(Clock::time_point, TransactionResult) override {}
+
+    std::atomic<int> sent{0};
 };
 
 }  // namespace qtm::test

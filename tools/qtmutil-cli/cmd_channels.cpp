@@ -2,6 +2,7 @@
 // swap, move, reset-bus.
 #include "cli.h"
 #include "csv_recording.h"
+#include "interrupt_stop.h"
 #include "module_session.h"
 #include "output.h"
 
@@ -139,11 +140,16 @@ int Monitor(Cli& cli, const MonitorOptions& o, Operands)
         if (!RecordChannelCycle(recorder, session.doc, cli.strings, reads) && !RecordingGoesOn(cli, recorder))
             monitor.RequestStop();
     };
-    // The worker ends after the last cycle asked for, before it starts another.
-    monitor.StopAfter(cycles);
-    monitor.Start(std::move(hooks));
-    monitor.WaitForCycles(cycles);
-    const MonitorStop stop = monitor.Stop();
+    MonitorStop stop = MonitorStop::NotRunning;
+    {
+        // Ctrl-C ends the run as unticking Monitoring does, its wait for a reply too.
+        const InterruptStop interrupt([&monitor] { monitor.RequestStop(); });
+        // The worker ends after the last cycle asked for, before it starts another.
+        monitor.StopAfter(cycles);
+        monitor.Start(std::move(hooks));
+        monitor.WaitForCycles(cycles);
+        stop = monitor.Stop();
+    }
     const bool recorded = EndRecording(cli, recorder);
     cli.progress.SetMessage(cli.strings.Text(MonitorStopTextId(stop)));
     AfterMonitoring(session.ctx);
@@ -157,8 +163,12 @@ int Monitor(Cli& cli, const MonitorOptions& o, Operands)
         PrintChannels(std::cout, session.doc, cli.options.json, {0, -1, false, true});
     if (!recorded)
         return kUsage;
-    // Any failed request fails the run, as for modbus-poll.
-    return ok ? kOk : kFailed;
+    // Any failed request fails the run, as for modbus-poll, and so does one stopped early.
+    const bool ended = monitor.CompletedCycles() >= cycles;
+    if (!ended)
+        std::cerr << "qtmutil-cli monitor: stopped after " << monitor.CompletedCycles() << " of " << cycles
+                  << " cycles\n";
+    return ended && ok ? kOk : kFailed;
 }
 
 struct RearrangeOptions {

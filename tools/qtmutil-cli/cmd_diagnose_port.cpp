@@ -1,6 +1,7 @@
 // diagnose-port: why the module does not answer on --port. Only reads are sent; the plan's
 // longest time is told before it starts. Exit 0 only when the module answers the service protocol.
 #include "cli.h"
+#include "interrupt_stop.h"
 #include "output.h"
 
 #include "base/string_ids.h"
@@ -54,8 +55,13 @@ int DiagnosePort(Cli& cli, const DiagnoseOptions& o, Operands)
     CServiceLink link(cli.prompts, cli.strings);
     link.SetPort(1, cli.options.port);
     link.SetRs485Mode(cli.options.rs485Mode);
-    // Nothing else uses this link: it is never busy.
-    const PortDiagnosis d = *DiagnoseLinkPort(link, plan);
+    // Nothing else uses this link: it is never busy. Ctrl-C ends it as the dialog's Cancel does.
+    std::stop_source stop;
+    PortDiagnosis d;
+    {
+        const InterruptStop interrupt([&stop] { stop.request_stop(); });
+        d = *DiagnoseLinkPort(link, plan, stop.get_token());
+    }
     const std::string sentence = DiagnosisText(d, cli.strings);
     if (cli.options.json)
         PrintJson(d, sentence);

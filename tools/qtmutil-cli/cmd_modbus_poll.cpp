@@ -3,6 +3,7 @@
 // --csv it records every cycle's readings.
 #include "cli.h"
 #include "csv_recording.h"
+#include "interrupt_stop.h"
 #include "module_session.h"
 #include "output.h"
 #include "terminal_prompts.h"
@@ -232,6 +233,8 @@ PollRun Poll(Cli& cli, ModuleSession& session, PollOptions options, Communicatio
         return run;
     session.link.SetMessageBoxSwitch(true);  // failures go into the log, as on the page
     ModbusPoller poller(session.link, session.doc, log);
+    // Ctrl-C ends the poll as a stop on the page does, its wait for a reply too.
+    const InterruptStop interrupt([&poller] { poller.RequestStop(); });
     poller.SetScanInterval(std::chrono::milliseconds(options.scanIntervalMs));
     poller.StopAfter(options.cycles);
     int cycles = 0;

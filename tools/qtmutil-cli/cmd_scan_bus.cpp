@@ -1,6 +1,7 @@
 // scan-bus: looks for modules on the RS485 bus at every address of a range and every chosen
 // line setting, for a technician who has forgotten a module's address or speed.
 #include "cli.h"
+#include "interrupt_stop.h"
 #include "module_session.h"
 #include "output.h"
 
@@ -12,8 +13,6 @@
 #include "modbus/scan_texts.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <iostream>
 
 namespace qtm::cli {
@@ -21,34 +20,6 @@ namespace qtm::cli {
 namespace {
 
 constexpr auto kProgressEvery = std::chrono::seconds(5);
-
-// Set by Ctrl-C; the scan looks at it between probes.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void OnInterrupt(int)
-{
-    interrupted = true;
-}
-
-// Ctrl-C asks the scan to stop while this lives; the old handling comes back at its end.
-class InterruptCatcher {
-public:
-    InterruptCatcher()
-    {
-        interrupted = false;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &old_);
-    }
-    ~InterruptCatcher() { sigaction(SIGINT, &old_, nullptr); }
-    InterruptCatcher(const InterruptCatcher&) = delete;
-    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
-
-private:
-    struct sigaction old_ {};
-};
 
 // "A-B" within 1 to 247.
 bool ParseAddresses(std::string_view text, BusScanSettings& settings)
@@ -191,14 +162,12 @@ int ScanBus(Cli& cli, const BusScanSettings& settings, Operands)
     const StringTable& strings = cli.strings;
     std::cerr << "qtmutil-cli scan-bus: " << ScanEstimateText(settings, strings) << std::endl;
 
-    InterruptCatcher catcher;
     std::stop_source stop;
+    const InterruptStop interrupt([&stop] { stop.request_stop(); });
     auto lastShown = std::chrono::steady_clock::now();
     std::uint32_t lastBaud = 0;
     Parity lastParity = Parity::None;
     const auto progress = [&](const ScanProgress& p) {
-        if (interrupted)
-            stop.request_stop();
         const auto now = std::chrono::steady_clock::now();
         const bool newLine = p.line.baudRate != lastBaud || p.line.parity != lastParity;
         if (!newLine && now - lastShown < kProgressEvery)
@@ -234,7 +203,7 @@ std::unique_ptr<Command> ScanBusCommand()
     return MakeCommand({"scan-bus", "",
                         "find modules on the RS485 bus: probe every address A-B at every baud rate of\n"
                         "LIST and parity, waiting the line's frame times plus MS for an answer;\n"
-                        "prints the estimated time first; Ctrl-C stops it within one probe",
+                        "prints the estimated time first; Ctrl-C stops it at once",
                         true},
                        ScanTable, ScanBus);
 }
