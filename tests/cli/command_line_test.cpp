@@ -1,6 +1,7 @@
 // The command lines of qtmutil-cli and qtm-sim as a user types them: options in any place their
 // command takes them, a missing value refused as a bad one is, and the help of each command.
 #include "child_process.h"
+#include "module_test.h"
 #include "sim/virtual_module.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{QTM_SIM_BINARY, {}, "--address", "0"},
                       ValueCase{QTM_SIM_BINARY, {"--steady"}, "--modbus-tcp", "65536"}));
 
-class CliOrder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        module_ = std::make_unique<sim::VirtualModule>(sim::VirtualModuleOptions{});
-        std::string error;
-        ASSERT_TRUE(module_->Start(&error)) << error;
-    }
-
-    std::unique_ptr<sim::VirtualModule> module_;
-};
+using CliOrder = test::VirtualModuleTest;
 
 // The same request written in two orders: the program's options before the command and the
 // command's before its operands, or each after; and NAME=VALUE for NAME VALUE.

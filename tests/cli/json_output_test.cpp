@@ -3,6 +3,7 @@
 // same member names in both (checked by check_json_output.py with python3-jsonschema); and the
 // lines of --json-lines come as the cycles complete.
 #include "child_process.h"
+#include "module_test.h"
 #include "sim/module_memory.h"
 #include "sim/virtual_module.h"
 
@@ -40,17 +41,7 @@ std::ostream& operator<<(std::ostream& out, const JsonCase& c)
     return out;
 }
 
-class JsonOutput : public ::testing::TestWithParam<JsonCase> {
-protected:
-    void SetUp() override
-    {
-        module_ = std::make_unique<sim::VirtualModule>(sim::VirtualModuleOptions{});
-        std::string error;
-        ASSERT_TRUE(module_->Start(&error)) << error;
-    }
-
-    std::unique_ptr<sim::VirtualModule> module_;
-};
+class JsonOutput : public test::VirtualModuleTest, public ::testing::WithParamInterface<JsonCase> {};
 
 TEST_P(JsonOutput, ValidatesAgainstItsSchemaWithTheSameNamesInBothLanguages)
 {

@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "csv_reader.h"
 #include "libmodbus_server.h"
+#include "module_test.h"
 #include "link/frame_log.h"
 #include "link/service_frame.h"
 #include "modbus/modbus_poller.h"
@@ -35,16 +36,8 @@ using test::RunResult;
 
 namespace {
 
-class Cli : public ::testing::Test {
+class Cli : public test::VirtualModuleTest {
 protected:
-    void SetUp() override
-    {
-        sim::VirtualModuleOptions options;
-        module_ = std::make_unique<sim::VirtualModule>(options);
-        std::string error;
-        ASSERT_TRUE(module_->Start(&error)) << error;
-    }
-
     RunResult Cmd(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"--port", module_->DevicePath(), "--pre-read-wait", "0", "--timeout", "1000",
@@ -52,7 +45,6 @@ protected:
         return RunProgram(QTMUTIL_CLI_BINARY, std::move(args));
     }
 
-    std::unique_ptr<sim::VirtualModule> module_;
     const test::TempFolder folder_{"qtm-cli"};
 };
 
