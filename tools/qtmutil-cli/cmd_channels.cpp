@@ -121,7 +121,10 @@ std::vector<cmdline::Option> MonitorTable(MonitorOptions& o)
 
 int Monitor(Cli& cli, const MonitorOptions& o, Operands)
 {
-    const auto& [cycles, csv, jsonLines] = o;
+    // Named, not bound: a lambda below takes jsonLines, which Clang 14 cannot capture from a binding.
+    const int cycles = o.cycles;
+    const bool jsonLines = o.jsonLines;
+    const CsvOption& csv = o.csv;
     ModuleSession session(cli);
     if (!ConnectWithChannels(session))
         return kFailed;
