@@ -38,7 +38,7 @@ InterruptStop::InterruptStop(std::function<void()> stop) : stop_(std::move(stop)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &old_);
-    watcher_ = std::jthread([this](std::stop_token ending) {
+    watcher_.Start([this](std::stop_token ending) {
         pollfd p{wakeRead, POLLIN, 0};
         while (poll(&p, 1, -1) < 0 && errno == EINTR) {
         }
@@ -55,13 +55,13 @@ InterruptStop::InterruptStop(std::function<void()> stop) : stop_(std::move(stop)
 
 InterruptStop::~InterruptStop()
 {
-    if (!watcher_.joinable())
+    if (!watcher_.Joinable())
         return;
     sigaction(SIGINT, &old_, nullptr);
-    watcher_.request_stop();
+    watcher_.RequestStop();
     const char byte = 'e';
     [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &byte, 1);
-    watcher_.join();
+    watcher_.Join();
     ::close(wakeRead);
     ::close(wakeWrite);
     wakeRead = wakeWrite = -1;

@@ -4,10 +4,11 @@
 // its end: a second Ctrl-C ends the program as usual.
 #pragma once
 
+#include "base/worker_thread.h"
+
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <thread>
 
 namespace qtm::cli {
 
@@ -26,7 +27,7 @@ private:
     std::function<void()> stop_;
     std::atomic<bool> interrupted_{false};
     struct sigaction old_ {};
-    std::jthread watcher_;
+    WorkerThread watcher_;
 };
 
 }  // namespace qtm::cli
